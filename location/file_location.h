@@ -1,0 +1,17 @@
+// File location: turns the file-name argument and the options of a Lingo
+// call into a host file2 interface bound to a path.
+#pragma once
+
+#include "host/call_info.h"
+#include "host/file2.h"
+#include "scripting/error_code.h"
+
+class ScriptingInterface;
+
+inline constexpr int kNameBufferSize = 256;
+
+// Returns 0 with *file2 bound to the file; otherwise a code of this step or
+// the host's status of binding the path. A file2 interface that the host
+// made stays in *file2 on every path; the caller releases it.
+ErrorCode LocateFile(ScriptingInterface& si, const CallInfo* call, /*out*/ HostFile2** file2,
+                     char (&nameBuffer)[kNameBufferSize]);
