@@ -1,0 +1,147 @@
+// File location, the first step of every save and load: the file-name
+// argument and the #prefsFolder option become a host file2 interface bound
+// to the file's path.
+#include "location/file_location.h"
+
+#include <cstring>
+
+#include "host/file.h"
+#include "host/ids.h"
+#include "location/system_directory.h"
+#include "scripting/method_index.h"
+#include "scripting/scripting_interface.h"
+
+namespace {
+
+constexpr int kPathBufferSize = 256;
+
+// The options are the last argument, and are looked at only when the call
+// has exactly this many arguments.
+constexpr int32_t kSaveArgumentsWithOptions = 3;
+constexpr int32_t kLoadArgumentsWithOptions = 2;
+
+// What the step holds until its end, given back in this order on every
+// path: the pathname, the file object, the #prefsFolder entry. The file2
+// interface is the caller's and is never released here.
+class Held {
+ public:
+  explicit Held(HostValueInterface* values) : values_(values) {}
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    releasePathname();
+    if (file != nullptr) file->Release();
+    releasePrefsEntry();
+  }
+
+  void releasePathname() {
+    if (pathname != nullptr) pathname->Release();
+    pathname = nullptr;
+  }
+  void releasePrefsEntry() {
+    if (holdsPrefsEntry) values_->ReleaseValue(&prefsEntry);
+    holdsPrefsEntry = false;
+  }
+
+  HostPathname* pathname = nullptr;
+  HostFile* file = nullptr;
+  HostValue prefsEntry{};
+  bool holdsPrefsEntry = false;
+
+ private:
+  HostValueInterface* values_;
+};
+
+// The first argument's text. A name that does not fit the buffer would be
+// cut to the name of another file, so it is refused rather than truncated:
+// the host is given one byte more than the buffer holds, and a text that
+// uses it is too long.
+ErrorCode ReadFileName(ScriptingInterface& si, const CallInfo* call,
+                       char (&name)[kNameBufferSize]) {
+  if (call->argCount < 1 || call->args == nullptr) return error::kResolvePath;
+  char text[kNameBufferSize + 1] = {};
+  si.value->ValueToText(&call->args[0], text, sizeof text);  // status not looked at
+  text[kNameBufferSize] = '\0';
+  const size_t length = std::strlen(text);
+  if (length >= kNameBufferSize) return error::kPathTooLong;
+  std::memcpy(name, text, length + 1);
+  return error::kOk;
+}
+
+// Looks for the #prefsFolder entry in the options, if the call has any.
+// Only the entry's presence counts: its value is never examined, so
+// #prefsFolder: 0 selects the folder as #prefsFolder: 1 does.
+bool FindPrefsFolderOption(ScriptingInterface& si, const CallInfo* call, Held& held) {
+  const int32_t withOptions =
+      call->methodIndex == kSavePropsToDisk ? kSaveArgumentsWithOptions : kLoadArgumentsWithOptions;
+  if (call->argCount != withOptions) return false;
+  const HostValue* options = &call->args[withOptions - 1];
+  ValueType type = kTypeVoid;
+  si.value->GetValueType(options, &type);  // status not looked at
+  if (type != kTypePropList) return false;
+  // A symbol value holds no counted data, so the key needs no release.
+  HostValue key{};
+  si.value->MakeSymbolValue(si.symPrefsFolder, &key);
+  if (si.list->GetProperty(options, &key, &held.prefsEntry) != kStatusOk) return false;
+  held.holdsPrefsEntry = true;
+  return true;
+}
+
+// Puts the system directory and a separator in front of the name.
+ErrorCode PlaceInPreferencesFolder(ScriptingInterface& si, Held& held,
+                                   char (&name)[kNameBufferSize]) {
+  // Only made for the host's sake; nothing is called on it.
+  void* file = nullptr;
+  si.owner()->callback->CreateInstance(&kFileClassId, &kFileInterfaceId, &file);
+  held.file = static_cast<HostFile*>(file);
+  if (held.file == nullptr) return error::kCreateFileObject;
+
+  char path[kPathBufferSize];
+  const uint32_t directoryLength = SystemDirectory(path, sizeof path);
+  if (directoryLength == 0) return error::kNoSystemDirectory;
+  const size_t nameLength = std::strlen(name);
+  // Directory, separator, name and terminating zero in at most 256 bytes.
+  if (nameLength + directoryLength + 1 >= kPathBufferSize) return error::kPathTooLong;
+
+  const char separator = SystemDirectorySeparator(path);
+  path[directoryLength] = separator;
+  std::memcpy(path + directoryLength + 1, name, nameLength + 1);
+  std::memcpy(name, path, directoryLength + 1 + nameLength + 1);
+  held.releasePrefsEntry();
+  return error::kOk;
+}
+
+}  // namespace
+
+ErrorCode LocateFile(ScriptingInterface& si, const CallInfo* call, HostFile2** file2,
+                     char (&name)[kNameBufferSize]) {
+  const ErrorCode nameCode = ReadFileName(si, call, name);
+  if (nameCode != error::kOk) return nameCode;
+
+  Held held(si.value);
+  if (FindPrefsFolderOption(si, call, held)) {
+    const ErrorCode placed = PlaceInPreferencesFolder(si, held, name);
+    if (placed != error::kOk) return placed;
+  }
+
+  void* created = nullptr;
+  si.owner()->callback->CreateInstance(&kFile2ClassId, &kFile2InterfaceId, &created);
+  *file2 = static_cast<HostFile2*>(created);
+  if (*file2 == nullptr) return error::kCreateFile2;
+
+  (*file2)->NewPathname(&held.pathname);
+  if (held.pathname == nullptr) return error::kCreatePathname;
+
+  // Only the check's answer is looked at, and only its "file not found".
+  HostPathname* pathname = held.pathname;
+  pathname->SetFromText(name, -1, 0, 0);
+  pathname->GetText(name, kNameBufferSize, 0);
+  name[kNameBufferSize - 1] = '\0';
+  pathname->PathnameStep();
+  if (pathname->Check(0) == kStatusFileNotFound) return error::kFileNotFound;
+  pathname->TextStep(name);
+
+  const HostStatus bound = (*file2)->SetPath(pathname);
+  held.releasePathname();
+  return bound;
+}
