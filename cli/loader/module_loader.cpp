@@ -1,0 +1,78 @@
+#include "cli/loader/module_loader.h"
+
+#include "cli/loader/platform_library.h"
+
+namespace loader {
+
+namespace {
+
+// Function addresses come back from the system as void*; the cast to the
+// export's own type is made here, where that type is known.
+template <class Fn>
+bool find(void* library, const char* name, Fn* function, std::string* missing) {
+  void* address = platform::findFunction(library, name);
+  if (address == nullptr) {
+    *missing = name;
+    return false;
+  }
+  *function = reinterpret_cast<Fn>(address);
+  return true;
+}
+
+}  // namespace
+
+LoadedModule::~LoadedModule() { platform::closeLibrary(library_); }
+
+std::unique_ptr<LoadedModule> loadModule(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    *error = "cannot load module: no file name given";
+    return nullptr;
+  }
+  std::string reason;
+  void* library = platform::openLibrary(path, &reason);
+  if (library == nullptr) {
+    *error = "cannot load module " + path + ": " + reason;
+    return nullptr;
+  }
+  ModuleExports exports;
+  std::string missing;
+  if (!find(library, "DllCanUnloadNow", &exports.canUnloadNow, &missing) ||
+      !find(library, "DllGetClassForm", &exports.getClassForm, &missing) ||
+      !find(library, "DllGetClassInfo", &exports.getClassInfo, &missing) ||
+      !find(library, "DllGetClassObject", &exports.getClassObject, &missing) ||
+      !find(library, "DllGetInterface", &exports.getInterface, &missing)) {
+    platform::closeLibrary(library);
+    *error = "not a stashBox module: " + path + " has no export " + missing;
+    return nullptr;
+  }
+  return std::unique_ptr<LoadedModule>(new LoadedModule(library, exports));
+}
+
+const char* moduleFileName() {
+#if defined(_WIN32)
+  return "stashbox.X32";
+#else
+  return "stashbox.so";
+#endif
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::string::size_type end = path.find_last_of(platform::pathSeparators());
+  if (end == std::string::npos) return {};
+  std::string folder = path.substr(0, end);
+  // A root (/ or C:\) keeps its separator.
+  if (folder.empty() || folder.back() == ':') folder += path[end];
+  return folder;
+}
+
+std::string executableDirectory() { return directoryOf(platform::executablePath()); }
+
+std::string moduleBesideExecutable() {
+  std::string folder = executableDirectory();
+  if (folder.empty()) return moduleFileName();
+  const std::string separators = platform::pathSeparators();
+  if (separators.find(folder.back()) == std::string::npos) folder += separators[0];
+  return folder + moduleFileName();
+}
+
+}  // namespace loader
