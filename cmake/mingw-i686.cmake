@@ -5,8 +5,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(SBX_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${SBX_MINGW_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${SBX_MINGW_TRIPLE}-g++)
+# The POSIX thread model: GoogleTest needs std::mutex, which the win32
+# model of this compiler lacks. Its thread library is linked in statically
+# like the rest of the runtime.
+set(CMAKE_C_COMPILER ${SBX_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${SBX_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${SBX_MINGW_TRIPLE}-windres)
 
 # Libraries and headers come from the MinGW sysroot only; the host's
