@@ -1,0 +1,20 @@
+// Text in a saved-value file is Mac Roman; in memory it is Windows-1252.
+// Bytes below 0x80 are the same in both and never change; the upper half
+// is mapped one to one by MacToWinTable, so converting a text one way and
+// back gives every byte back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Entry i is the Windows byte for the Mac byte 0x80 + i.
+extern const std::array<uint8_t, 128> MacToWinTable;
+
+enum TextDirection : char {
+  kMacToWindows = 'c',  // after reading from a file
+  kWindowsToMac = 'd',  // before writing to a file
+};
+
+// Converts the first count bytes of buffer in place; any mode other than
+// the two directions leaves the buffer unchanged.
+void ConvertText(char* buffer, uint32_t count, char mode);
