@@ -1,0 +1,50 @@
+#!/bin/sh
+# demo.sh: the main job, on a fresh Debian 12 machine as root. Installs what
+# the Linux build needs, builds the module and the stashbox command, then
+# saves a property list through the module, shows the file's bytes, loads
+# the value back and asks the module what a result code means.
+#
+# Environment: BUILD_DIR (default build), JOBS (default: the number of
+# processors).
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+jobs=${JOBS:-$(nproc)}
+
+sh "$root/scripts/install-deps.sh" linux
+cmake -S "$root" -B "$build" -G Ninja
+cmake --build "$build" -j "$jobs" --target stashbox
+
+stashbox=$build/bin/stashbox
+work=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-demo.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Shows a command as typed, then runs it.
+run() {
+  printf '\n$ stashbox'
+  printf " '%s'" "$@"
+  printf '\n'
+  "$stashbox" "$@"
+}
+
+value='[#player: "Zoë", #level: 3, #score: 1250.5, #inventory: [#lamp, #rope], #spawn: point(120, 48), #flags: [:]]'
+run save settings.sbx "$value"
+printf '\n$ od -A x -t x1z settings.sbx   # %s bytes, every number big-endian\n' \
+  "$(wc -c < settings.sbx | tr -d ' ')"
+od -A x -t x1z -v settings.sbx
+run load settings.sbx
+
+loaded=$("$stashbox" load settings.sbx)
+if [ "$loaded" != "$value" ]; then
+  echo "demo: the value loaded back differs from the one saved" >&2
+  exit 1
+fi
+printf '\nThe value loaded back equals the one saved.\n'
+
+# A failing call answers a result code; the module names it.
+if run load missing.sbx; then
+  echo "demo: loading a missing file succeeded" >&2
+  exit 1
+fi

@@ -1,0 +1,55 @@
+#!/bin/sh
+# install-deps.sh [linux|all]
+# Installs the Debian 12 packages that stashBox needs, when any is missing:
+#   linux  building and running on Linux (compiler, CMake, Ninja, GoogleTest,
+#          CLI11, Google Benchmark, msgpack-c)
+#   all    (the default) also the Windows cross compiler and Wine
+# Does nothing when everything is present. Needs root (or sudo) to install.
+set -eu
+
+scope=${1:-all}
+
+packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-dev
+  libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev"
+if [ "$scope" = all ]; then
+  packages="$packages g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386"
+elif [ "$scope" != linux ]; then
+  echo "usage: install-deps.sh [linux|all]" >&2
+  exit 2
+fi
+
+installed() {
+  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q ' installed$'
+}
+
+missing=""
+for package in $packages; do
+  installed "$package" || missing="$missing $package"
+done
+if [ -z "$missing" ]; then
+  echo "All packages are installed."
+  exit 0
+fi
+echo "Installing:$missing"
+
+as_root=""
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps.sh: run as root to install:$missing" >&2
+    exit 1
+  fi
+  as_root=sudo
+fi
+
+case "$missing" in
+  *:i386*)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      $as_root dpkg --add-architecture i386
+    fi
+    ;;
+esac
+
+export DEBIAN_FRONTEND=noninteractive
+$as_root apt-get update
+# shellcheck disable=SC2086  # the list is split on purpose
+$as_root apt-get install -y --no-install-recommends $missing
