@@ -1,0 +1,15 @@
+// The stashbox command: parses the command line and runs one subcommand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/streams.h"
+
+namespace cli {
+
+// args is the whole command line as UTF-8 text, the program name first.
+// Returns the exit status (cli/exit_status.h).
+int runCommand(const std::vector<std::string>& args, Streams& io);
+
+}  // namespace cli

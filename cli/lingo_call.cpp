@@ -1,0 +1,141 @@
+#include "cli/lingo_call.h"
+
+#include <iterator>
+#include <string>
+
+#include "cli/exit_status.h"
+#include "cli/value_text_error.h"
+#include "host/value_types.h"
+#include "hostsim/windows1252.h"
+
+namespace cli {
+namespace {
+
+// The module converts the file name into a buffer of 256 bytes, its
+// terminating zero included; a longer name would be cut short silently and
+// name another file.
+constexpr size_t kMaxFileNameBytes = 255;
+
+std::string withoutLineEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+bool textArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
+                  size_t maxBytes, HostValue* value, std::ostream& err) {
+  std::string text, problem;
+  if (!hostsim::utf8ToWindows1252(utf8, &text, &problem)) {
+    usageError(err, std::string(name) + " cannot be a Lingo string: " + problem);
+    return false;
+  }
+  if (text.size() > maxBytes) {
+    usageError(err, std::string(name) + " is longer than " + std::to_string(maxBytes) +
+                        " bytes in Windows-1252, the most the module takes");
+    return false;
+  }
+  host.values()->MakeStringValue(text.c_str(), value);
+  return true;
+}
+
+}  // namespace
+
+int usageError(std::ostream& err, const std::string& message) {
+  err << "stashbox: " << message << "\nRun 'stashbox --help' for more information.\n";
+  return kExitUsage;
+}
+
+bool stringArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
+                    HostValue* value, std::ostream& err) {
+  return textArgument(host, name, utf8, std::string::npos, value, err);
+}
+
+bool fileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value,
+                      std::ostream& err) {
+  return textArgument(host, "FILE", utf8, kMaxFileNameBytes, value, err);
+}
+
+bool valueArgument(hostsim::Host& host, const std::string& argument, HostValue* value,
+                   Streams& io) {
+  std::string text = argument;
+  const bool fromStdin = argument == "-";
+  if (fromStdin) {
+    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
+    if (io.in.bad()) {
+      usageError(io.err, "cannot read VALUE from standard input");
+      return false;
+    }
+    text = withoutLineEnd(std::move(text));
+  }
+  try {
+    *value = host.parse(text);
+  } catch (const hostsim::ParseError& e) {
+    reportUnreadableValue(io.err, fromStdin ? "VALUE (standard input)" : "VALUE", text, e.column(),
+                          e.what());
+    return false;
+  }
+  return true;
+}
+
+void addProperty(hostsim::Host& host, HostValue& propList, const char* name,
+                 const HostValue& entry) {
+  HostSymbol symbol = 0;
+  host.values()->InternSymbol(name, &symbol);
+  HeldValue property(host);
+  host.values()->MakeSymbolValue(symbol, property.slot());
+  host.lists()->AddProperty(&propList, &property.get(), &entry);
+}
+
+bool openModule(Session& session, const std::string& modulePath, std::ostream& err) {
+  const std::string problem = session.open(modulePath);
+  if (problem.empty()) return true;
+  err << "stashbox: " << problem << '\n';
+  return false;
+}
+
+bool runCall(Session& session, std::string_view method, HeldArguments& args, HeldValue& result,
+             std::ostream& err) {
+  const std::string problem = session.call(method, args.span(), result.slot());
+  if (problem.empty()) return true;
+  err << "stashbox: " << method << ": " << problem << '\n';
+  return false;
+}
+
+std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& result) {
+  ValueType type = kTypeVoid;
+  host.values()->GetValueType(&result, &type);
+  if (type != kTypeInteger) return std::nullopt;
+  return static_cast<int32_t>(result.payload);  // the host keeps integers in the payload
+}
+
+std::optional<std::string> stringResult(hostsim::Host& host, const HostValue& result) {
+  ValueType type = kTypeVoid;
+  host.values()->GetValueType(&result, &type);
+  if (type != kTypeString) return std::nullopt;
+  const char* text = nullptr;
+  if (host.values()->GetStringPointer(&result, &text) != kStatusOk || text == nullptr) {
+    return std::nullopt;
+  }
+  std::string utf8 = hostsim::windows1252ToUtf8(text);
+  host.values()->ReleaseStringPointer(&result);
+  return utf8;
+}
+
+int resultCodeError(Session& session, int32_t code, std::ostream& err) {
+  hostsim::Host& host = session.host();
+  HeldArguments args(host);
+  HostValue number = kVoidValue;
+  host.values()->MakeIntegerValue(code, &number);
+  args.add(number);
+  HeldValue message(host);
+  if (!runCall(session, "stashBoxGetError", args, message, err)) return kExitModuleFault;
+  const std::optional<std::string> text = stringResult(host, message.get());
+  if (!text) {
+    err << "stashbox: error " << code << " (stashBoxGetError answered " << host.print(message.get())
+        << ", not a message)\n";
+    return kExitModuleFault;
+  }
+  err << "stashbox: error " << code << ": " << *text << '\n';
+  return kExitResultCode;
+}
+
+}  // namespace cli

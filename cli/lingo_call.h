@@ -1,0 +1,55 @@
+// What the three subcommands share: turning command-line text into Lingo
+// values, running a call, and reporting result codes and faults.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/held_values.h"
+#include "cli/session.h"
+#include "cli/streams.h"
+
+namespace cli {
+
+// Reports a usage error on stderr and returns kExitUsage.
+int usageError(std::ostream& err, const std::string& message);
+
+// A Lingo string of the UTF-8 text. On failure reports on stderr, naming
+// the argument, and returns false.
+bool stringArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
+                    HostValue* value, std::ostream& err);
+
+// The file name argument: a Lingo string that the module can take whole
+// (at most 255 bytes of Windows-1252).
+bool fileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value,
+                      std::ostream& err);
+
+// The value text of the argument VALUE; "-" reads it from standard input.
+// On failure reports on stderr, pointing at the place, and returns false.
+bool valueArgument(hostsim::Host& host, const std::string& text, HostValue* value, Streams& io);
+
+// Adds the entry #name: entry to a property list; the list takes a
+// reference of its own to the entry.
+void addProperty(hostsim::Host& host, HostValue& propList, const char* name,
+                 const HostValue& entry);
+
+// Loads and sets up the module; reports a failure on stderr.
+bool openModule(Session& session, const std::string& modulePath, std::ostream& err);
+
+// Runs method(args) and stores its result; reports a fault on stderr.
+bool runCall(Session& session, std::string_view method, HeldArguments& args, HeldValue& result,
+             std::ostream& err);
+
+// The integer the result holds, if it is an integer.
+std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& result);
+
+// The text of a Lingo string result, as UTF-8, if it is a string.
+std::optional<std::string> stringResult(hostsim::Host& host, const HostValue& result);
+
+// Reports "stashbox: error CODE: MESSAGE" with the module's message and
+// returns kExitResultCode (or kExitModuleFault when no message comes).
+int resultCodeError(Session& session, int32_t code, std::ostream& err);
+
+}  // namespace cli

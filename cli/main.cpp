@@ -1,0 +1,18 @@
+// The stashbox command: a host program around the stashBox module.
+#include <exception>
+#include <iostream>
+
+#include "cli/command.h"
+#include "cli/exit_status.h"
+#include "cli/platform.h"
+
+int main(int argc, char** argv) {
+  cli::useBinaryStandardStreams();
+  cli::Streams io{std::cin, std::cout, std::cerr};
+  try {
+    return cli::runCommand(cli::utf8Arguments(argc, argv), io);
+  } catch (const std::exception& e) {
+    std::cerr << "stashbox: internal error: " << e.what() << '\n';
+    return cli::kExitModuleFault;
+  }
+}

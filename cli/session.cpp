@@ -1,0 +1,165 @@
+#include "cli/session.h"
+
+#include <cstdio>
+
+#include "host/exports.h"
+#include "host/ids.h"
+#include "host/registry.h"
+
+namespace cli {
+namespace {
+
+// A real host trusts the terminating record; this bound only keeps a
+// module that forgets it from sending the walk through memory.
+constexpr size_t kMaxClassRecords = 64;
+// The class instance is the module's own data; anything larger than this
+// is a broken answer, not a real need.
+constexpr int32_t kMaxClassInstanceSize = 1 << 16;
+
+std::string statusText(HostStatus status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+std::string failed(const char* operation, HostStatus status) {
+  return std::string(operation) + " failed with status " + statusText(status);
+}
+
+}  // namespace
+
+Session::Session() {
+  host_.xtra();
+  host_.ledger().markBaseline();
+}
+
+Session::~Session() { close(); }
+
+std::string Session::open(const std::string& modulePath) {
+  std::string problem;
+  module_ = loader::loadModule(modulePath, &problem);
+  if (!module_) return problem;
+  Guid classId{};
+  if (problem = enumerateClasses(&classId); !problem.empty()) return problem;
+  if (problem = makeClassInstance(classId); !problem.empty()) return problem;
+  if (problem = registerModule(classId); !problem.empty()) return problem;
+  return createScriptingInterface(classId);
+}
+
+std::string Session::enumerateClasses(Guid* classId) {
+  ClassInfoRecord* records = nullptr;
+  const HostStatus status = module_->exports().getClassInfo(host_.allocator(), &records);
+  if (status != kStatusOk) return failed("DllGetClassInfo", status);
+  if (records == nullptr) return "DllGetClassInfo gave no class records";
+  bool terminated = false, registration = false, scripting = false;
+  for (size_t i = 0; i < kMaxClassRecords; ++i) {
+    const ClassInfoRecord& record = records[i];
+    if (record.classId == kNullGuid && record.interfaceId == kNullGuid) {
+      terminated = true;
+      break;
+    }
+    if (record.interfaceId == kScriptingInterfaceId && !scripting) {
+      scripting = true;
+      *classId = record.classId;
+    }
+  }
+  if (scripting) {
+    for (size_t i = 0; i < kMaxClassRecords && !(records[i].classId == kNullGuid); ++i) {
+      registration = registration || (records[i].classId == *classId &&
+                                      records[i].interfaceId == kRegistrationInterfaceId);
+    }
+  }
+  host_.allocator()->Free(records);
+  if (!terminated) return "DllGetClassInfo gave class records without a terminating record";
+  if (!scripting) return "the module offers no scripting interface";
+  if (!registration) return "the module's class offers no registration interface";
+  return {};
+}
+
+std::string Session::makeClassInstance(const Guid& classId) {
+  int32_t size = -1;
+  ClassCreateFn create = nullptr;
+  ClassDestroyFn destroy = nullptr;
+  const HostStatus status = module_->exports().getClassForm(&classId, &size, &create, &destroy);
+  if (status != kStatusOk) return failed("DllGetClassForm", status);
+  if (size < 0 || size > kMaxClassInstanceSize || create == nullptr || destroy == nullptr) {
+    return "DllGetClassForm gave an unusable class form";
+  }
+  classInstance_.assign(static_cast<size_t>(size) + 1, 0);  // never empty, so never null
+  if (const HostStatus created = create(classInstance_.data()); created != kStatusOk) {
+    return failed("creating the class instance", created);
+  }
+  destroyClass_ = destroy;
+  return {};
+}
+
+std::string Session::registerModule(const Guid& classId) {
+  HostUnknown* object = nullptr;
+  HostStatus status =
+      module_->exports().getInterface(host_.xtra(), &classId, &kRegistrationInterfaceId, &object);
+  if (status != kStatusOk) return failed("DllGetInterface (registration)", status);
+  if (object == nullptr) return "DllGetInterface gave no registration interface";
+  auto* registration = static_cast<HostRegistrationInterface*>(object);
+  status = registration->Register(host_.registry(), host_.xtraDictionary());
+  registration->Release();
+  if (status != kStatusOk) return failed("Register", status);
+  for (const hostsim::RegistryEntry& entry : host_.registryEntries()) {
+    if (entry.key != "msgTable" || !(entry.interfaceId == kScriptingInterfaceId)) continue;
+    const std::string_view data(reinterpret_cast<const char*>(entry.data.data()),
+                                entry.data.size());
+    methods_ = std::make_unique<MethodTable>(data.substr(0, data.find('\0')));
+  }
+  if (!methods_) return "the module registered no method table";
+  return {};
+}
+
+std::string Session::createScriptingInterface(const Guid& classId) {
+  HostUnknown* object = nullptr;
+  const HostStatus status =
+      module_->exports().getInterface(host_.xtra(), &classId, &kScriptingInterfaceId, &object);
+  if (status != kStatusOk) return failed("DllGetInterface (scripting)", status);
+  if (object == nullptr) return "DllGetInterface gave no scripting interface";
+  scripting_ = static_cast<HostScriptingInterface*>(object);
+  return {};
+}
+
+std::string Session::call(std::string_view method, std::span<HostValue> args, HostValue* result) {
+  *result = kVoidValue;
+  if (scripting_ == nullptr) return "the module is not set up";
+  const std::optional<int> index = methods_->indexOf(method);
+  if (!index) return "the module's method table has no method " + std::string(method);
+  CallInfo info{};
+  info.methodIndex = *index;
+  info.result = kVoidValue;
+  info.argCount = static_cast<int32_t>(args.size());
+  info.args = args.data();
+  const HostStatus status = scripting_->Call(&info);
+  *result = info.result;
+  if (status != kStatusOk) return failed("Call", status);
+  return {};
+}
+
+std::string Session::close() {
+  std::string problems;
+  if (scripting_ != nullptr) {
+    scripting_->Release();
+    scripting_ = nullptr;
+  }
+  if (destroyClass_ != nullptr) {
+    destroyClass_(classInstance_.data());
+    destroyClass_ = nullptr;
+  }
+  if (module_) {
+    if (const HostStatus status = module_->exports().canUnloadNow(); status != kStatusOk) {
+      problems += "the module still has live objects (DllCanUnloadNow answered " +
+                  statusText(status) + ")\n";
+    }
+    module_.reset();
+    const std::string leaks = host_.ledger().report();
+    if (!leaks.empty()) problems += "host resources were not given back:\n" + leaks;
+  }
+  while (!problems.empty() && problems.back() == '\n') problems.pop_back();
+  return problems;
+}
+
+}  // namespace cli

@@ -1,0 +1,16 @@
+// The command's standard streams, passed down so that tests can run the
+// whole command in-process.
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+namespace cli {
+
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+}  // namespace cli

@@ -1,0 +1,25 @@
+#include "cli/value_text_error.h"
+
+#include <algorithm>
+#include <string>
+
+namespace cli {
+namespace {
+
+// A tab or line end would move the caret off its place.
+std::string oneLine(std::string_view text) {
+  std::string line(text);
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  return line;
+}
+
+}  // namespace
+
+void reportUnreadableValue(std::ostream& err, std::string_view name, std::string_view text,
+                           size_t column, std::string_view reason) {
+  err << "stashbox: cannot read " << name << ": " << reason << "\n  " << oneLine(text) << "\n  "
+      << std::string(column > 0 ? column - 1 : 0, ' ') << "^\n";
+}
+
+}  // namespace cli

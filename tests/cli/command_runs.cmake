@@ -1,0 +1,73 @@
+# Runs the built stashbox program as a user does, through its real command
+# line and standard streams, and checks each run's exit status, standard
+# output and standard error.
+#   cmake -DSTASHBOX=<program> [-DEMULATOR=<runner>] -DWORK=<folder> -P command_runs.cmake
+
+if(NOT STASHBOX OR NOT WORK)
+  message(FATAL_ERROR "usage: cmake -DSTASHBOX=... -DWORK=... -P command_runs.cmake")
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/prefs)
+set(ENV{XDG_CONFIG_HOME} ${WORK}/prefs)
+set(ENV{LC_ALL} C.UTF-8)  # so that Wine passes UTF-8 arguments on as they are
+
+# expect(NAME <name> STATUS <n> STDOUT <regex> STDERR <regex> [INPUT <text>] ARGS <arg>...)
+function(expect)
+  cmake_parse_arguments(E "" "NAME;STATUS;STDOUT;STDERR;INPUT" "ARGS" ${ARGN})
+  set(input)
+  if(DEFINED E_INPUT)
+    file(WRITE ${WORK}/input.txt "${E_INPUT}")
+    set(input INPUT_FILE ${WORK}/input.txt)
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${STASHBOX} ${E_ARGS} WORKING_DIRECTORY ${WORK} ${input}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status STREQUAL E_STATUS OR NOT out MATCHES "${E_STDOUT}" OR NOT err MATCHES "${E_STDERR}")
+    message(SEND_ERROR "${E_NAME}: stashbox ${E_ARGS}\n"
+                       "  exit status ${status}, expected ${E_STATUS}\n"
+                       "  stdout [${out}], expected to match [${E_STDOUT}]\n"
+                       "  stderr [${err}], expected to match [${E_STDERR}]")
+  endif()
+endfunction()
+
+expect(NAME help STATUS 0 STDOUT "EXIT STATUS" STDERR "^$" ARGS --help)
+expect(NAME message STATUS 0 STDOUT "^list access error\n$" STDERR "^$" ARGS error 5000)
+expect(NAME negative_code STATUS 0 STDOUT "^unknown error\n$" STDERR "^$" ARGS error -11)
+
+# Saved from the command line, loaded back: text outside ASCII in the file
+# name and in the value travels as UTF-8 both ways.
+expect(NAME save STATUS 0 STDOUT "^$" STDERR "^$"
+       ARGS save "café.bin" "[#a: 1, #b: \"xé€\"]")
+expect(NAME load STATUS 0 STDOUT "^\\[#a: 1, #b: \"xé€\"\\]\n$" STDERR "^$"
+       ARGS load "café.bin")
+if(NOT EXISTS "${WORK}/café.bin")
+  message(SEND_ERROR "save: no file named café.bin")
+endif()
+
+# The worked example's 56 bytes, with the value read from standard input.
+expect(NAME save_stdin STATUS 0 STDOUT "^$" STDERR "^$" INPUT "[#a: 1, #b: \"x\"]\n"
+       ARGS save f.bin -)
+file(READ ${WORK}/f.bin bytes HEX)
+set(expected "0001000400000030000000020000000a0002000000020000000000010000000100000002"
+             "000100000003000000027800000261000002620000")
+string(CONCAT expected ${expected})
+if(NOT bytes STREQUAL expected)
+  message(SEND_ERROR "save_stdin: f.bin holds ${bytes}, expected ${expected}")
+endif()
+
+# On Linux the preferences folder is $XDG_CONFIG_HOME; on Windows it is the
+# system directory, which the in-process tests cover.
+if(NOT EMULATOR)
+  expect(NAME prefs_save STATUS 0 STDOUT "^$" STDERR "^$" ARGS save p.bin 7 --prefs-folder)
+  expect(NAME prefs_load STATUS 0 STDOUT "^7\n$" STDERR "^$" ARGS load p.bin --prefs-folder)
+  if(NOT EXISTS ${WORK}/prefs/p.bin)
+    message(SEND_ERROR "prefs_save: no file p.bin in the preferences folder")
+  endif()
+endif()
+
+expect(NAME result_code STATUS 1 STDOUT "^$" STDERR "^stashbox: error 9002: file not found\n$"
+       ARGS load missing.bin)
+expect(NAME bad_value STATUS 2 STDOUT "^$" STDERR "^stashbox: cannot read VALUE: .*\n  1 2\n    \\^\n$"
+       ARGS save g.bin "1 2")
+expect(NAME usage STATUS 2 STDOUT "^$" STDERR "^stashbox: A subcommand is required")
+expect(NAME missing_module STATUS 3 STDOUT "^$" STDERR "^stashbox: cannot load module nowhere.so: "
+       ARGS --module nowhere.so error 5000)

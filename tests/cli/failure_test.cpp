@@ -1,0 +1,212 @@
+// How the command fails: result codes (exit 1), usage errors and value
+// text it cannot read (exit 2), and a module it cannot use (exit 3).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_command.h"
+
+namespace {
+
+using cli_test::CommandRun;
+using cli_test::runStashbox;
+
+std::string testName(std::string name) {
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+class FailureTest : public testing::Test {
+ protected:
+  cli_test::TempFolder folder_;
+};
+
+// Files the load is pointed at, by their bytes.
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  const char* err;
+};
+
+const LoadCase kLoadCases[] = {
+    {"wrong version", std::string("\x00\x02\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
+     "stashbox: error 7000: wrong file version\n"},
+    {"wrong header size", std::string("\x00\x01\x00\x0C\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
+     "stashbox: error 7001: header size incorrect\n"},
+    {"header only", std::string("\x00\x01\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
+     "stashbox: error 5004: read error\n"},
+    {"empty file", "", "stashbox: error 5004: read error\n"},
+    // A file that holds just an integer that is a result code reads as
+    // that failure: the Lingo result cannot tell the two apart.
+    {"the integer 9002",
+     std::string("\x00\x01\x00\x04\x00\x00\x00\x14\x00\x00\x00\x00"
+                 "\x00\x00\x00\x01\x00\x00\x23\x2A",
+                 20),
+     "stashbox: error 9002: file not found\n"},
+};
+
+class LoadFailureTest : public FailureTest, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadFailureTest, ReportsTheResultCode) {
+  const std::string file = folder_.file("f");
+  cli_test::writeBytes(cli_test::pathFromUtf8(file), GetParam().bytes);
+  const CommandRun run = runStashbox({"load", file});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest, testing::ValuesIn(kLoadCases),
+                         [](const auto& info) { return testName(info.param.name); });
+
+TEST_F(FailureTest, IntegersThatAreNoResultCodesLoadAsValues) {
+  for (const char* number : {"0", "42", "-1", "4999", "9004"}) {
+    const std::string file = folder_.file(std::string("n") + number);
+    ASSERT_EQ(runStashbox({"save", file, number}).status, 0);
+    EXPECT_EQ(runStashbox({"load", file}).out, std::string(number) + "\n");
+  }
+}
+
+TEST_F(FailureTest, ResultCodesOfCallsOnMissingFiles) {
+  const CommandRun load = runStashbox({"load", folder_.file("missing.bin")});
+  EXPECT_EQ(load.status, 1);
+  EXPECT_EQ(load.out, "");
+  EXPECT_EQ(load.err, "stashbox: error 9002: file not found\n");
+
+  const CommandRun save = runStashbox({"save", folder_.file("no/such/folder/f.bin"), "1"});
+  EXPECT_EQ(save.status, 1);
+  EXPECT_EQ(save.out, "");
+  EXPECT_EQ(save.err, "stashbox: error 9001: could not resolve path\n");
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* errStart;
+};
+
+const UsageCase kUsageCases[] = {
+    {"no subcommand", {}, "stashbox: A subcommand is required"},
+    {"unknown subcommand",
+     {"frobnicate"},
+     "stashbox: The following argument was not expected: frobnicate"},
+    {"unknown option",
+     {"load", "f", "--fast"},
+     "stashbox: The following argument was not expected: --fast"},
+    {"save without a value", {"save", "f"}, "stashbox: VALUE is required"},
+    {"load with a value",
+     {"load", "f", "1"},
+     "stashbox: The following argument was not expected: 1"},
+    {"type without its text", {"save", "f", "1", "--type"}, "stashbox: "},
+    // U+0100 has no Windows-1252 byte.
+    {"file name outside Windows-1252",
+     {"save", "\xC4\x80.bin", "1"},
+     "stashbox: FILE cannot be a Lingo string: "},
+    {"file name outside Windows-1252 on load",
+     {"load", "\xC4\x80.bin"},
+     "stashbox: FILE cannot be a Lingo string: "},
+    {"file name of 256 bytes",
+     {"save", std::string(256, 'n'), "1"},
+     "stashbox: FILE is longer than 255 bytes"},
+    // U+65E5 has no Windows-1252 byte either.
+    {"type outside Windows-1252",
+     {"save", "f", "1", "--type", "\xE6\x97\xA5"},
+     "stashbox: --type cannot be a Lingo string: "},
+    {"creator that is not UTF-8",
+     {"save", "f", "1", "--creator", "\xFF"},
+     "stashbox: --creator cannot be a Lingo string: "},
+    {"value outside Windows-1252",
+     {"save", "f", "\"\xE6\x97\xA5\""},
+     "stashbox: cannot read VALUE: "},
+    {"unfinished list", {"save", "f", "[1, 2"}, "stashbox: cannot read VALUE: "},
+    {"integer out of range", {"save", "f", "2147483648"}, "stashbox: cannot read VALUE: "},
+    {"two values", {"save", "f", "1 2"}, "stashbox: cannot read VALUE: "},
+    {"empty value", {"save", "f", ""}, "stashbox: cannot read VALUE: "},
+};
+
+class UsageTest : public FailureTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageTest, IsReportedWithExitStatus2AndNoCall) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  const CommandRun run = runStashbox(GetParam().args);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind(GetParam().errStart, 0), 0u) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));  // no file was made
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, UsageTest, testing::ValuesIn(kUsageCases),
+                         [](const auto& info) { return testName(info.param.name); });
+
+// The limit counts the bytes of the Lingo string, not of the UTF-8 text.
+TEST_F(FailureTest, AFileNameOf255WindowsBytesIsTaken) {
+  std::string folder, file;
+  for (int i = 0; i < 100; ++i) folder += "\xC3\xA9";  // é: two bytes of UTF-8, one of Lingo
+  file = folder + std::string(54, 'e');
+  const std::string name = folder + "/" + file;  // 255 bytes in Windows-1252
+  std::filesystem::create_directory(folder_.path() / cli_test::pathFromUtf8(folder));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  const CommandRun save = runStashbox({"save", name, "1"});
+  const CommandRun longer = runStashbox({"save", name + "e", "1"});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(save.status, 0) << save.err;
+  EXPECT_EQ(longer.status, 2);
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / cli_test::pathFromUtf8(name)));
+}
+
+// The text, and a caret under the character where reading stopped.
+struct PointerCase {
+  const char* name;
+  const char* text;
+  const char* pointer;
+};
+
+const PointerCase kPointerCases[] = {
+    {"ascii", "[1, 2,, 3]", "         ^"},
+    {"after non-ASCII text", "[\"\xC3\xA9\xC3\xA9\", ?]", "        ^"},
+    {"a tab", "[1,\t?]", "      ^"},
+};
+
+class PointerTest : public FailureTest, public testing::WithParamInterface<PointerCase> {};
+
+TEST_P(PointerTest, PointsAtThePlace) {
+  const CommandRun run = runStashbox({"save", folder_.file("f"), GetParam().text});
+  ASSERT_EQ(run.status, 2);
+  const size_t firstEnd = run.err.find('\n');
+  ASSERT_NE(firstEnd, std::string::npos);
+  std::string shown = GetParam().text;
+  for (char& c : shown) c = c == '\t' ? ' ' : c;
+  EXPECT_EQ(run.err.substr(firstEnd + 1), "  " + shown + "\n" + GetParam().pointer + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PointerTest, testing::ValuesIn(kPointerCases),
+                         [](const auto& info) { return testName(info.param.name); });
+
+TEST_F(FailureTest, UnreadableStandardInputNamesItsSource) {
+  const CommandRun run = runStashbox({"save", folder_.file("f"), "-"}, "[1,\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("stashbox: cannot read VALUE (standard input): ", 0), 0u) << run.err;
+}
+
+TEST_F(FailureTest, AModuleThatCannotBeLoadedIsExitStatus3) {
+  const std::string missing = folder_.file("missing.module");
+  const std::string text = folder_.file("text.module");
+  cli_test::writeBytes(cli_test::pathFromUtf8(text), "not a module\n");
+  for (const std::string& module : {missing, text}) {
+    const CommandRun run = runStashbox({"--module", module, "error", "5000"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("stashbox: cannot load module " + module + ": ", 0), 0u) << run.err;
+  }
+}
+
+TEST_F(FailureTest, ModuleMayFollowTheSubcommand) {
+  const CommandRun run = runStashbox({"error", "5000", "--module", folder_.file("missing")});
+  EXPECT_EQ(run.status, 3);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The command's session: the module set up as a host does, Lingo calls by
+// method name, and what close() finds left behind.
+#include "cli/session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/lingo_call.h"
+#include "cli/loader/module_loader.h"
+
+namespace {
+
+class SessionTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(session_.open(loader::moduleBesideExecutable()), ""); }
+
+  // stashBoxGetError(code) through the session.
+  std::string message(int32_t code) {
+    hostsim::Host& host = session_.host();
+    cli::HeldArguments args(host);
+    HostValue number = kVoidValue;
+    host.values()->MakeIntegerValue(code, &number);
+    args.add(number);
+    cli::HeldValue result(host);
+    EXPECT_EQ(session_.call("stashBoxGetError", args.span(), result.slot()), "");
+    return cli::stringResult(host, result.get()).value_or("(no string)");
+  }
+
+  cli::Session session_;
+};
+
+TEST_F(SessionTest, CallsMethodsByTheirNameInTheMethodTable) {
+  EXPECT_EQ(message(5003), "could not convert to Lingo value");
+  EXPECT_EQ(message(9002), "file not found");
+  EXPECT_EQ(session_.close(), "");
+}
+
+TEST_F(SessionTest, RefusesAMethodTheModuleDoesNotOffer) {
+  HostValue result = kVoidValue;
+  EXPECT_EQ(session_.call("frobnicate", {}, &result),
+            "the module's method table has no method frobnicate");
+  EXPECT_EQ(session_.close(), "");
+}
+
+TEST_F(SessionTest, CloseReportsValuesNotGivenBack) {
+  HostValue kept = session_.host().parse("[\"kept\"]");
+  const std::string problems = session_.close();
+  EXPECT_NE(problems.find("host resources were not given back"), std::string::npos) << problems;
+  session_.host().release(kept);
+}
+
+TEST_F(SessionTest, NoCallsAfterClose) {
+  ASSERT_EQ(session_.close(), "");
+  HostValue result = kVoidValue;
+  EXPECT_EQ(session_.call("stashBoxGetError", {}, &result), "the module is not set up");
+  EXPECT_EQ(session_.close(), "");  // closing twice is harmless
+}
+
+TEST(SessionOpen, NamesAModuleFileThatCannotBeLoaded) {
+  cli::Session session;
+  const std::string problem = session.open("no-such-module.file");
+  EXPECT_EQ(problem.rfind("cannot load module no-such-module.file: ", 0), 0u) << problem;
+  EXPECT_EQ(session.close(), "");
+}
+
+}  // namespace
