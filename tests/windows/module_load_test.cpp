@@ -3,6 +3,8 @@
 // found by name and driven against the reference host.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,7 +169,7 @@ TEST_F(ModuleLoadTest, RegisterWritesTheLoadOptionAndTheMethodTable) {
   EXPECT_EQ(entries[1].key, "msgTable");
   // The module file hands over the very text that the code holds, with its
   // terminating zero.
-  const std::string text(kMethodTable, sizeof(kMethodTable));
+  const std::string text(kMethodTable, std::strlen(kMethodTable) + 1);
   EXPECT_EQ(std::string(entries[1].data.begin(), entries[1].data.end()), text);
   EXPECT_EQ(entries[1].size, 0);
 }
