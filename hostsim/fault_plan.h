@@ -8,11 +8,16 @@
 // "memory.ResizeHandle", "misc.GetType12Value", "media.GetType5Handle",
 // "double.GetType19Value", "long.GetType18Value", "file2.Prepare",
 // "pathname.Check", "stream.Write", "stream.SetPosition", ...
+//
+// Every operation consults the plan except AddRef and Release, which
+// answer counts and cannot fail.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "host/status.h"
 
@@ -21,12 +26,15 @@ namespace hostsim {
 struct Fault {
   // What a failing status-returning operation answers. Operations that
   // return a number instead of a status (file2.Exists, list.CountEntries,
-  // memory.HandleSize, memory.ResizeHandle) answer this number instead;
-  // arm them with 0 for "no", "empty" or "failed".
+  // memory.HandleSize) answer this number instead; arm them with 0 for
+  // "no" or "empty". memory.ResizeHandle, which answers nonzero on success,
+  // answers 0 under any fault and leaves the handle as it was.
   HostStatus status = kStatusFailed;
-  // For operations that hand out an object, a handle, memory or a pointer:
-  // hand out null (true), or hand out the object as usual but still answer
-  // `status` (false, the "nonzero status with a stored service" case).
+  // true: the operation does nothing; whatever it would hand out (an
+  // object, a handle, memory, a pointer, a value) is handed out as null
+  // (VOID for values). false: the operation does its work as usual and
+  // still answers `status` (the "nonzero status with a stored service"
+  // case). stream.Close closes the stream either way.
   bool handOutNull = true;
 };
 
@@ -39,8 +47,10 @@ class FaultPlan {
   void clear();
 
   // Called by every host operation: counts the call and answers the fault
-  // to apply, if any.
-  const Fault* onCall(const std::string& op);
+  // to apply, if any. The answer stays valid until the next call.
+  const Fault* onCall(std::string_view op);
+  // The same for "<object>.<operation>", cheap while nothing is armed.
+  const Fault* onCall(std::string_view object, std::string_view operation);
 
  private:
   struct Armed {
@@ -48,7 +58,8 @@ class FaultPlan {
     bool always;
     Fault fault;
   };
-  std::multimap<std::string, Armed> armed_;
+  std::multimap<std::string, Armed, std::less<>> armed_;
+  Fault fired_;
 };
 
 }  // namespace hostsim

@@ -27,20 +27,12 @@
 #include "hostsim/call_log.h"
 #include "hostsim/fault_plan.h"
 #include "hostsim/ledger.h"
+#include "hostsim/parse_error.h"
+#include "hostsim/registry_entry.h"
 
 namespace hostsim {
 
 class HostImpl;
-
-// One entry that Register put into the registry.
-struct RegistryEntry {
-  Guid classId;
-  Guid interfaceId;
-  int32_t entryType;
-  std::string key;
-  std::vector<uint8_t> data;  // the bytes that were put: 4 for type 3, the text and its zero for type 9
-  int32_t size;
-};
 
 class Host {
  public:
@@ -58,6 +50,8 @@ class Host {
   const std::vector<RegistryEntry>& registryEntries() const;
 
   // The services, for tests and the command to build and look at values.
+  // Calls through them are logged and may meet armed faults like the
+  // module's own.
   HostValueInterface* values();
   HostListInterface* lists();
   HostMemoryInterface* memory();
@@ -70,8 +64,12 @@ class Host {
   CallLog& log();
   Ledger& ledger();
 
+  // The helpers below are the host's own: they are not logged and meet no
+  // faults.
+
   // Lingo literal text (UTF-8) to a value holding one reference, and back.
-  // parse throws ParseError on bad text; print gives one line.
+  // parse throws ParseError on bad text; print gives one line (see
+  // hostsim/value_text.h for the notation).
   HostValue parse(std::string_view text);
   std::string print(const HostValue& value);
   // Deep equality: same type code, same contents (floats compared by bits).
@@ -79,13 +77,19 @@ class Host {
   // Gives back a reference that parse or a make operation handed out.
   void release(HostValue& value);
 
+  // A string of Windows-1252 bytes, holding one reference.
+  HostValue makeString(std::string_view bytes);
   // A value of a type code that the host cannot describe further
   // (4, 13, 14, 15, 21 and above), for tests.
   HostValue makeOpaque(uint32_t typeCode);
+  // Gives back every entry of a list or property list, leaving it empty:
+  // breaks a list that holds itself, which could never die otherwise.
+  void clearList(HostValue& list);
 
-  // The system directory that the module sees (for the preferences folder);
-  // empty means "use the platform's". Tests point it at a temporary folder.
-  // (The module asks the operating system itself; this only informs tests.)
+  // New handles and allocations stay within this many bytes together
+  // (256 MiB unless changed); beyond it they are refused with null.
+  void setMemoryLimit(uint64_t bytes);
+  uint64_t memoryLimit() const;
 
  private:
   std::unique_ptr<HostImpl> impl_;

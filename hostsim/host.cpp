@@ -1,0 +1,124 @@
+#include "hostsim/host.h"
+
+#include "host/ids.h"
+#include "hostsim/host_objects.h"
+#include "hostsim/host_state.h"
+#include "hostsim/list_service.h"
+#include "hostsim/media_value_service.h"
+#include "hostsim/memory_service.h"
+#include "hostsim/misc_value_service.h"
+#include "hostsim/number_value_services.h"
+#include "hostsim/value_service.h"
+#include "hostsim/value_text.h"
+
+namespace hostsim {
+namespace {
+
+constexpr size_t kLeaksNamed = 5;
+constexpr size_t kLeakTextLimit = 60;
+
+}  // namespace
+
+class HostImpl {
+ public:
+  HostImpl()
+      : callback(state, {{&kHostUtilsInterfaceId, static_cast<HostUtilsInterface*>(&utils)},
+                         {&kHostMiscValueInterfaceId, static_cast<HostMiscValueInterface*>(&misc)},
+                         {&kHostMediaValueInterfaceId,
+                          static_cast<HostMediaValueInterface*>(&media)},
+                         {&kHostValueInterfaceId, static_cast<HostValueInterface*>(&value)},
+                         {&kHostListInterfaceId, static_cast<HostListInterface*>(&list)},
+                         {&kHostMemoryInterfaceId, static_cast<HostMemoryInterface*>(&memory)},
+                         {&kHostDoubleValueInterfaceId,
+                          static_cast<HostDoubleValueInterface*>(&doubles)},
+                         {&kHostLongValueInterfaceId,
+                          static_cast<HostLongValueInterface*>(&longs)}}),
+        xtra(state, &callback, &allocator) {
+    state.ledger.setLeakDescriber([this] { return describeLeaks(); });
+  }
+
+  std::vector<std::string> describeLeaks() const {
+    std::vector<std::string> lines;
+    const std::vector<HostValue> live = state.values.liveSince(state.ledger.baselineStamp());
+    for (size_t i = 0; i < live.size(); ++i) {
+      if (i == kLeaksNamed) {
+        lines.push_back("... and " + std::to_string(live.size() - kLeaksNamed) + " more values");
+        break;
+      }
+      lines.push_back("live value: " + printValueText(state, live[i], kLeakTextLimit));
+    }
+    for (std::string& line : state.handles.describeLive(state.ledger.baselineStamp(), kLeaksNamed)) {
+      lines.push_back(std::move(line));
+    }
+    return lines;
+  }
+
+  HostState state;
+  std::vector<RegistryEntry> entries;
+  ValueService value{state};
+  ListService list{state};
+  MemoryService memory{state};
+  MiscValueService misc{state};
+  MediaValueService media{state};
+  DoubleValueService doubles{state};
+  LongValueService longs{state};
+  UtilsService utils{state};
+  AllocatorObject allocator{state};
+  CallbackObject callback;
+  RegistryObject registry{state, entries};
+  XtraObject xtra;
+};
+
+Host::Host() : impl_(std::make_unique<HostImpl>()) {}
+Host::~Host() = default;
+
+XtraInstance* Host::xtra() { return &impl_->xtra; }
+HostAllocator* Host::allocator() { return &impl_->allocator; }
+HostCallback* Host::callback() { return &impl_->callback; }
+HostRegistry* Host::registry() { return &impl_->registry; }
+HostDictionary* Host::xtraDictionary() { return impl_->registry.xtraDictionary(); }
+const std::vector<RegistryEntry>& Host::registryEntries() const { return impl_->entries; }
+
+HostValueInterface* Host::values() { return &impl_->value; }
+HostListInterface* Host::lists() { return &impl_->list; }
+HostMemoryInterface* Host::memory() { return &impl_->memory; }
+HostMiscValueInterface* Host::miscValues() { return &impl_->misc; }
+HostMediaValueInterface* Host::mediaValues() { return &impl_->media; }
+HostDoubleValueInterface* Host::doubleValues() { return &impl_->doubles; }
+HostLongValueInterface* Host::longValues() { return &impl_->longs; }
+
+FaultPlan& Host::faults() { return impl_->state.faults; }
+CallLog& Host::log() { return impl_->state.log; }
+Ledger& Host::ledger() { return impl_->state.ledger; }
+
+HostValue Host::parse(std::string_view text) { return parseValueText(impl_->state, text); }
+
+std::string Host::print(const HostValue& value) { return printValueText(impl_->state, value); }
+
+bool Host::equal(const HostValue& a, const HostValue& b) {
+  return valuesEqual(impl_->state, a, b);
+}
+
+void Host::release(HostValue& value) { impl_->state.values.release(value, "Host::release"); }
+
+HostValue Host::makeString(std::string_view bytes) {
+  ValueData* data;
+  const HostValue value = impl_->state.values.make(kTypeString, &data);
+  data->bytes = bytes;
+  return value;
+}
+
+HostValue Host::makeOpaque(uint32_t typeCode) { return impl_->state.values.make(typeCode); }
+
+void Host::clearList(HostValue& list) {
+  ValueData* data = impl_->state.values.data(list);
+  if (data == nullptr || (data->type != kTypeList && data->type != kTypePropList)) return;
+  std::vector<HostValue> items;
+  items.swap(data->items);
+  for (const HostValue& item : items) impl_->state.values.release(item, "Host::clearList");
+}
+
+void Host::setMemoryLimit(uint64_t bytes) { impl_->state.handles.setLimit(bytes); }
+uint64_t Host::memoryLimit() const { return impl_->state.handles.limit(); }
+
+}  // namespace hostsim

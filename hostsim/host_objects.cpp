@@ -1,0 +1,151 @@
+#include "hostsim/host_objects.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/ids.h"
+#include "hostsim/file_objects.h"
+#include "hostsim/host_state.h"
+#include "hostsim/log_format.h"
+
+namespace hostsim {
+
+AllocatorObject::AllocatorObject(HostState& state)
+    : HostObject(state, "allocator", "allocator", false, nullptr) {}
+
+AllocatorObject::~AllocatorObject() {
+  for (auto& [memory, size] : blocks_) std::free(memory);
+}
+
+void* AllocatorObject::Allocate(uint32_t size) {
+  const Gate g = enter("Allocate", [&] { return std::to_string(size); });
+  if (g.refused || size > state_.handles.limit()) return nullptr;
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) return nullptr;
+  std::memset(memory, Handles::kFreshByte, size == 0 ? 1 : size);
+  blocks_[memory] = size;
+  ++state_.ledger.current.liveAllocations;
+  return memory;
+}
+
+void AllocatorObject::Free(void* memory) {
+  enter("Free");
+  if (memory == nullptr) return;
+  auto it = blocks_.find(memory);
+  if (it == blocks_.end()) {
+    misuse("Free of memory it did not allocate, or freed already");
+    return;
+  }
+  std::memset(memory, Handles::kFreedByte, it->second);
+  std::free(memory);
+  blocks_.erase(it);
+  --state_.ledger.current.liveAllocations;
+}
+
+CallbackObject::CallbackObject(HostState& state, std::vector<ServiceEntry> services)
+    : HostObject(state, "callback", "callback", false, nullptr), services_(std::move(services)) {}
+
+HostStatus CallbackObject::QueryInterface(const Guid* iid, void** object) {
+  const Gate g = enter("QueryInterface", [&] { return guidName(iid); });
+  if (object == nullptr) {
+    misuse("QueryInterface without a place for the service");
+    return kStatusFailed;
+  }
+  *object = nullptr;
+  if (g.refused) return g.status;
+  for (const ServiceEntry& entry : services_) {
+    if (iid != nullptr && *entry.id == *iid) {
+      entry.service->AddRef();
+      *object = entry.service;
+      return g.status;
+    }
+  }
+  return g.faulted ? g.status : kStatusNoInterface;
+}
+
+HostStatus CallbackObject::CreateInstance(const Guid* classId, const Guid* iid, void** object) {
+  const Gate g = enter("CreateInstance",
+                       [&] { return guidName(classId) + ", " + guidName(iid); });
+  if (object == nullptr) {
+    misuse("CreateInstance without a place for the object");
+    return kStatusFailed;
+  }
+  *object = nullptr;
+  if (g.refused) return g.status;
+  if (classId == nullptr || iid == nullptr) return kStatusNoClass;
+  if (*classId == kFile2ClassId) {
+    if (!(*iid == kFile2InterfaceId)) return kStatusNoInterface;
+    *object = static_cast<HostFile2*>(state_.objects.make<File2Object>(state_, "file2"));
+    return g.status;
+  }
+  if (*classId == kFileClassId) {
+    if (!(*iid == kFileInterfaceId)) return kStatusNoInterface;
+    *object = static_cast<HostFile*>(state_.objects.make<FileObject>(state_, "file"));
+    return g.status;
+  }
+  return kStatusNoClass;
+}
+
+DictionaryObject::DictionaryObject(HostState& state, std::string name, const Guid& classId,
+                                   const Guid& interfaceId, std::vector<RegistryEntry>& entries)
+    : HostObject(state, "dictionary", std::move(name), false, nullptr),
+      classId_(classId),
+      interfaceId_(interfaceId),
+      entries_(entries) {}
+
+HostStatus DictionaryObject::Put(int32_t entryType, const void* data, int32_t size,
+                                 const char* key) {
+  const Gate g = enter("Put", [&] { return std::to_string(entryType) + ", " + textArgument(key); });
+  if (g.refused) return g.status;
+  if (key == nullptr || data == nullptr) {
+    misuse("Put without a key or data");
+    return kStatusFailed;
+  }
+  size_t length = 0;
+  if (entryType == 3) {
+    length = 4;
+  } else if (entryType == 9) {
+    length = std::strlen(static_cast<const char*>(data)) + 1;
+  } else if (size > 0) {
+    length = static_cast<size_t>(size);
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  entries_.push_back(RegistryEntry{classId_, interfaceId_, entryType, key,
+                                   std::vector<uint8_t>(bytes, bytes + length), size});
+  return g.status;
+}
+
+RegistryObject::RegistryObject(HostState& state, std::vector<RegistryEntry>& entries)
+    : HostObject(state, "registry", "registry", false, nullptr),
+      entries_(entries),
+      xtraDictionary_(state, "dictionary", kNullGuid, kNullGuid, entries) {}
+
+HostStatus RegistryObject::AddRegistryEntry(HostDictionary* xtraDictionary, const Guid* classId,
+                                            const Guid* iid, HostDictionary** entry) {
+  const Gate g = enter("AddRegistryEntry",
+                       [&] { return guidName(classId) + ", " + guidName(iid); });
+  if (entry == nullptr) {
+    misuse("AddRegistryEntry without a place for the entry");
+    return kStatusFailed;
+  }
+  *entry = nullptr;
+  if (g.refused) return g.status;
+  if (xtraDictionary != &xtraDictionary_ || classId == nullptr || iid == nullptr) {
+    misuse("AddRegistryEntry without the xtra's dictionary and both ids");
+    return kStatusFailed;
+  }
+  const std::string name = "dictionary#" + std::to_string(entryDictionaries_.size() + 1);
+  entryDictionaries_.push_back(
+      std::make_unique<DictionaryObject>(state_, name, *classId, *iid, entries_));
+  *entry = entryDictionaries_.back().get();
+  return g.status;
+}
+
+XtraObject::XtraObject(HostState& state, HostCallback* callback, HostAllocator* allocator)
+    : HostObject(state, "xtra", "xtra", false, nullptr) {
+  reserved = 0;
+  this->callback = callback;
+  this->allocator = allocator;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,26 @@
+// What every host object shares: the fault plan, the call log, the
+// ledger, the symbols, handles and values, and the objects made for one
+// operation (file2, pathname, file, stream).
+#pragma once
+
+#include "hostsim/call_log.h"
+#include "hostsim/fault_plan.h"
+#include "hostsim/handles.h"
+#include "hostsim/ledger.h"
+#include "hostsim/objects.h"
+#include "hostsim/symbols.h"
+#include "hostsim/values.h"
+
+namespace hostsim {
+
+struct HostState {
+  FaultPlan faults;
+  CallLog log;
+  Ledger ledger;
+  Symbols symbols;
+  Handles handles{ledger};
+  ValueStore values{ledger, handles};
+  Objects objects;  // declared last: its streams may still write at tear-down
+};
+
+}  // namespace hostsim

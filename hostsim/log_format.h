@@ -1,0 +1,24 @@
+// How the call log writes the arguments of host operations.
+#pragma once
+
+#include <string>
+
+#include "host/guid.h"
+#include "host/value.h"
+
+namespace hostsim {
+
+struct HostState;
+
+// The name of a known id ("HostValueInterface", "File2Class", "NullId"),
+// else the id in registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+std::string guidName(const Guid* id);
+std::string guidText(const Guid& id);
+// A zero-terminated Windows-1252 text quoted as value text, or "null".
+std::string textArgument(const char* text);
+// A value as short value text ("[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1..."),
+// or "null".
+std::string valueArgument(const HostState& state, const HostValue* value);
+std::string symbolArgument(const HostState& state, HostSymbol symbol);
+
+}  // namespace hostsim

@@ -1,0 +1,28 @@
+// The file system calls of the reference host, one body per platform
+// (platform_files_posix.cpp, platform_files_windows.cpp). Paths are the
+// host's Windows-1252 text: UTF-8 for POSIX, UTF-16 for Windows.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace hostsim::platform {
+
+bool isSeparator(char c);
+// The folder part of a path; "" for a path without one, which means the
+// working directory.
+std::string folderOf(const std::string& path);
+// "" is the working directory.
+bool isFolder(const std::string& path);
+bool isRegularFile(const std::string& path);
+// Creates an empty file, or empties an existing one.
+bool createEmptyFile(const std::string& path);
+// Removes a regular file; false for anything else.
+bool removeFile(const std::string& path);
+// An existing file, unbuffered, for reading or for reading and writing.
+std::FILE* openFile(const std::string& path, bool forWriting);
+bool seekTo(std::FILE* file, uint64_t offset);
+bool fileSize(std::FILE* file, uint64_t* size);
+
+}  // namespace hostsim::platform

@@ -1,0 +1,63 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "hostsim/platform_files.h"
+#include "hostsim/windows1252.h"
+
+namespace hostsim::platform {
+namespace {
+
+std::string native(const std::string& path) { return windows1252ToUtf8(path); }
+
+}  // namespace
+
+bool isSeparator(char c) { return c == '/'; }
+
+std::string folderOf(const std::string& path) {
+  const size_t last = path.find_last_of('/');
+  if (last == std::string::npos) return "";
+  if (last == 0) return "/";
+  return path.substr(0, last);
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.empty() ? "." : native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(native(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool createEmptyFile(const std::string& path) {
+  if (path.empty()) return false;
+  std::FILE* file = std::fopen(native(path).c_str(), "wb");
+  if (file == nullptr) return false;
+  return std::fclose(file) == 0;
+}
+
+bool removeFile(const std::string& path) {
+  return isRegularFile(path) && unlink(native(path).c_str()) == 0;
+}
+
+std::FILE* openFile(const std::string& path, bool forWriting) {
+  if (!isRegularFile(path)) return nullptr;
+  std::FILE* file = std::fopen(native(path).c_str(), forWriting ? "r+b" : "rb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+bool seekTo(std::FILE* file, uint64_t offset) {
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool fileSize(std::FILE* file, uint64_t* size) {
+  if (fseeko(file, 0, SEEK_END) != 0) return false;
+  const off_t end = ftello(file);
+  if (end < 0) return false;
+  *size = static_cast<uint64_t>(end);
+  return true;
+}
+
+}  // namespace hostsim::platform

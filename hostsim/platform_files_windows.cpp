@@ -1,0 +1,77 @@
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cwchar>
+
+#include "hostsim/platform_files.h"
+#include "hostsim/windows1252.h"
+
+namespace hostsim::platform {
+namespace {
+
+std::wstring native(const std::string& path) {
+  std::wstring wide;
+  wide.reserve(path.size());
+  for (char c : path) wide += static_cast<wchar_t>(windows1252ToUnicode(static_cast<uint8_t>(c)));
+  return wide;
+}
+
+bool statOf(const std::string& path, struct _stat64* info) {
+  return _wstat64(path.empty() ? L"." : native(path).c_str(), info) == 0;
+}
+
+}  // namespace
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string folderOf(const std::string& path) {
+  const size_t last = path.find_last_of("\\/");
+  const bool drive = path.size() >= 2 && path[1] == ':';
+  if (last == std::string::npos) return drive ? path.substr(0, 2) : "";
+  // A folder at the root keeps its separator: "\", "C:\".
+  if (last == 0 || (drive && last == 2)) return path.substr(0, last + 1);
+  return path.substr(0, last);
+}
+
+bool isFolder(const std::string& path) {
+  struct _stat64 info;
+  return statOf(path, &info) && (info.st_mode & _S_IFDIR) != 0;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct _stat64 info;
+  return !path.empty() && statOf(path, &info) && (info.st_mode & _S_IFREG) != 0;
+}
+
+bool createEmptyFile(const std::string& path) {
+  if (path.empty()) return false;
+  std::FILE* file = _wfopen(native(path).c_str(), L"wb");
+  if (file == nullptr) return false;
+  return std::fclose(file) == 0;
+}
+
+bool removeFile(const std::string& path) {
+  return isRegularFile(path) && _wremove(native(path).c_str()) == 0;
+}
+
+std::FILE* openFile(const std::string& path, bool forWriting) {
+  if (!isRegularFile(path)) return nullptr;
+  std::FILE* file = _wfopen(native(path).c_str(), forWriting ? L"r+b" : L"rb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+bool seekTo(std::FILE* file, uint64_t offset) {
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
+bool fileSize(std::FILE* file, uint64_t* size) {
+  if (_fseeki64(file, 0, SEEK_END) != 0) return false;
+  const __int64 end = _ftelli64(file);
+  if (end < 0) return false;
+  *size = static_cast<uint64_t>(end);
+  return true;
+}
+
+}  // namespace hostsim::platform

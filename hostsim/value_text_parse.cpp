@@ -1,0 +1,570 @@
+// Reading Lingo value text (the notation is described in value_text.h).
+// Lists are read with an explicit stack instead of recursion, so that any
+// nesting the printer writes reads back.
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "hostsim/host_state.h"
+#include "hostsim/value_text.h"
+#include "hostsim/windows1252.h"
+
+namespace hostsim {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isWordStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool isWordChar(char c) { return isWordStart(c) || isDigit(c); }
+
+bool sameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A number as written: an integer unless it has a '.' or an exponent.
+struct Number {
+  bool isFloat;
+  int64_t integer;  // when !isFloat, within 64 bits
+  double real;
+};
+
+class Parser {
+ public:
+  Parser(HostState& state, std::string_view text) : state_(state), text_(text) {}
+
+  ~Parser() {
+    // Whatever is still held here belongs to a text that failed.
+    for (Frame& frame : frames_) {
+      if (frame.made) release(frame.container);
+      if (frame.haveKey) release(frame.key);
+    }
+  }
+
+  HostValue parse() {
+    HostValue done{};
+    bool finished = false;
+    while (!finished) {
+      skipSpace();
+      HostValue value;
+      if (peek() == '[') {
+        const size_t open = pos_++;
+        skipSpace();
+        if (peek() == ']') {
+          ++pos_;
+          value = state_.values.make(kTypeList);
+        } else if (peek() == ':') {
+          ++pos_;
+          skipSpace();
+          expect(']', "expected ']' after '[:'");
+          value = state_.values.make(kTypePropList);
+        } else {
+          frames_.push_back(Frame{open});
+          continue;  // the first entry comes next
+        }
+      } else {
+        value = scalar();
+      }
+      // Hand the value to the list it belongs to; a closing ']' hands the
+      // finished list on to its own list in turn.
+      for (;;) {
+        if (frames_.empty()) {
+          done = value;
+          finished = true;
+          break;
+        }
+        if (!place(value)) break;  // another entry or an entry's value follows
+        value = frames_.back().container;
+        frames_.pop_back();
+      }
+    }
+    skipSpace();
+    if (pos_ < text_.size()) {
+      release(done);
+      fail("unexpected text after the value");
+    }
+    return done;
+  }
+
+ private:
+  struct Frame {
+    size_t open;  // where the '[' stands
+    bool made = false;
+    bool properties = false;
+    HostValue container{};
+    bool haveKey = false;
+    HostValue key{};
+  };
+
+  // Puts value into the innermost list; true when that list was closed.
+  bool place(const HostValue& value) {
+    Frame& frame = frames_.back();
+    skipSpace();
+    if (!frame.made) {
+      frame.properties = peek() == ':';
+      frame.container = state_.values.make(frame.properties ? kTypePropList : kTypeList);
+      frame.made = true;
+    }
+    ValueData* list = state_.values.data(frame.container);
+    if (frame.properties) {
+      if (!frame.haveKey) {
+        frame.key = value;
+        frame.haveKey = true;
+        expect(':', "expected ':' after a property");
+        return false;
+      }
+      list->items.push_back(frame.key);
+      list->items.push_back(value);
+      frame.haveKey = false;
+    } else {
+      list->items.push_back(value);
+      if (peek() == ':') fail("a list entry has no property; a property list needs one for every entry");
+    }
+    skipSpace();
+    if (peek() == ',') {
+      ++pos_;
+      return false;
+    }
+    if (peek() == ']') {
+      ++pos_;
+      return true;
+    }
+    if (pos_ >= text_.size()) {
+      pos_ = frame.open;
+      fail("'[' is not closed");
+    }
+    fail(frame.properties ? "expected ',' or ']' after a property's value"
+                          : "expected ',' or ']' after a list entry");
+  }
+
+  HostValue scalar() {
+    const char c = peek();
+    if (c == '"') return makeString(stringLiteral());
+    if (c == '#') return symbolWord();
+    if (c == '-' && pos_ + 1 < text_.size() && isWordStart(text_[pos_ + 1])) {
+      const size_t start = pos_++;
+      if (!sameWord(word(), "inf")) {
+        pos_ = start;
+        fail("expected a number after '-'");
+      }
+      return makeFloat(-std::numeric_limits<double>::infinity());
+    }
+    if (c == '-' || isDigit(c)) {
+      const Number n = number();
+      if (n.isFloat) return makeFloat(n.real);
+      return ValueStore::integer(checkedInteger(n, std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max(),
+                                                "integer out of range (32 bits)"));
+    }
+    if (isWordStart(c)) return wordValue();
+    if (pos_ >= text_.size()) fail("expected a value");
+    if (c == ']' || c == ',' || c == ':' || c == ')') {
+      fail(std::string("expected a value before '") + c + "'");
+    }
+    failAtCharacter("expected a value, not ");
+  }
+
+  HostValue wordValue() {
+    const size_t start = pos_;
+    const std::string_view w = word();
+    if (sameWord(w, "VOID")) return kVoidValue;
+    if (sameWord(w, "inf")) return makeFloat(std::numeric_limits<double>::infinity());
+    if (sameWord(w, "nan")) return makeFloat(std::numeric_limits<double>::quiet_NaN());
+    open(w, start);
+    if (sameWord(w, "point")) {
+      HostPoint p;
+      p.v[0] = int32Argument();
+      comma();
+      p.v[1] = int32Argument();
+      close();
+      ValueData* data;
+      const HostValue v = state_.values.make(kTypePoint, &data);
+      std::memcpy(data->ints, p.v, sizeof p.v);
+      return v;
+    }
+    if (sameWord(w, "rect")) {
+      int32_t r[4];
+      for (int i = 0; i < 4; ++i) {
+        if (i > 0) comma();
+        r[i] = int32Argument();
+      }
+      close();
+      ValueData* data;
+      const HostValue v = state_.values.make(kTypeRect, &data);
+      std::memcpy(data->ints, r, sizeof r);
+      return v;
+    }
+    if (sameWord(w, "symbol")) {
+      skipSpace();
+      if (peek() != '"') fail("expected a string for the symbol's name");
+      const std::string name = stringLiteral();
+      close();
+      return ValueStore::symbol(state_.symbols.intern(name));
+    }
+    if (sameWord(w, "media5") || sameWord(w, "media20")) {
+      const std::string bytes = byteArgument();
+      close();
+      const HostHandle handle =
+          state_.handles.allocateCopy(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      if (handle == nullptr) {
+        pos_ = start;
+        fail("no memory for the value's handle");
+      }
+      state_.handles.setOwnedByValue(handle, true);
+      ValueData* data;
+      const HostValue v = state_.values.make(w.size() == 6 ? kTypeHandle5 : kTypeHandle20, &data);
+      data->handle = handle;
+      return v;
+    }
+    if (sameWord(w, "pair11")) {
+      uint32_t words[2];
+      for (int i = 0; i < 2; ++i) {
+        if (i > 0) comma();
+        words[i] = static_cast<uint32_t>(
+            integerArgument(0, std::numeric_limits<uint32_t>::max(), "out of range (32 bits, unsigned)"));
+      }
+      close();
+      ValueData* data;
+      const HostValue v = state_.values.make(kTypePair11, &data);
+      std::memcpy(data->ints, words, sizeof words);
+      return v;
+    }
+    for (ValueType type : {kTypeShort12, kTypeShort16, kTypeShort17}) {
+      if (sameWord(w, "short" + std::to_string(type))) {
+        const int64_t n = integerArgument(-32768, 32767, "out of range (16 bits)");
+        close();
+        ValueData* data;
+        const HostValue v = state_.values.make(type, &data);
+        data->ints[0] = static_cast<int32_t>(n);
+        return v;
+      }
+    }
+    if (sameWord(w, "quad18")) {
+      const size_t at = pos_;
+      const std::string bytes = byteArgument();
+      if (bytes.size() != 4) {
+        pos_ = at;
+        skipSpace();
+        fail("quad18 takes exactly 4 bytes");
+      }
+      close();
+      ValueData* data;
+      const HostValue v = state_.values.make(kTypeQuad18, &data);
+      std::memcpy(&data->ints[0], bytes.data(), 4);
+      return v;
+    }
+    if (sameWord(w, "double19")) {
+      const double d = realArgument();
+      close();
+      ValueData* data;
+      const HostValue v = state_.values.make(kTypeDouble19, &data);
+      data->number = d;
+      return v;
+    }
+    if (sameWord(w, "opaque")) {
+      skipSpace();
+      const size_t at = pos_;
+      const int64_t code = integerArgument(0, std::numeric_limits<uint32_t>::max(),
+                                           "out of range (32 bits, unsigned)");
+      if (!(code == 4 || (code >= 13 && code <= 15) || code > 20)) {
+        pos_ = at;
+        fail("opaque takes a type code of 4, 13, 14, 15 or above 20");
+      }
+      close();
+      return state_.values.make(static_cast<ValueType>(code));
+    }
+    pos_ = start;  // open() accepted only the words above
+    fail("unknown word");
+  }
+
+  // "word(" for the words that take arguments; anything else is unknown.
+  void open(std::string_view w, size_t start) {
+    static const char* const kCalls[] = {"point",   "rect",    "symbol",  "media5",
+                                         "media20", "pair11",  "short12", "short16",
+                                         "short17", "quad18",  "double19", "opaque"};
+    bool known = false;
+    for (const char* call : kCalls) known = known || sameWord(w, call);
+    if (!known) {
+      pos_ = start;
+      fail("unknown word '" + std::string(w) + "'");
+    }
+    skipSpace();
+    if (peek() != '(') fail("expected '(' after " + std::string(w));
+    ++pos_;
+  }
+
+  void comma() {
+    skipSpace();
+    expect(',', "expected ','");
+  }
+
+  void close() {
+    skipSpace();
+    expect(')', "expected ')'");
+  }
+
+  int64_t integerArgument(int64_t lowest, int64_t highest, const std::string& range) {
+    skipSpace();
+    if (!(peek() == '-' || isDigit(peek()))) fail("expected an integer");
+    const Number n = number();
+    if (n.isFloat) {
+      pos_ = numberStart_;
+      fail("expected an integer, not a float");
+    }
+    return checkedInteger(n, lowest, highest, "integer " + range);
+  }
+
+  int32_t int32Argument() {
+    return static_cast<int32_t>(integerArgument(std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max(),
+                                                "out of range (32 bits)"));
+  }
+
+  double realArgument() {
+    skipSpace();
+    if (isWordStart(peek()) || (peek() == '-' && pos_ + 1 < text_.size() &&
+                                isWordStart(text_[pos_ + 1]))) {
+      const size_t at = pos_;
+      const bool negative = peek() == '-';
+      if (negative) ++pos_;
+      const std::string_view w = word();
+      if (sameWord(w, "inf")) {
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+      }
+      if (!negative && sameWord(w, "nan")) return std::numeric_limits<double>::quiet_NaN();
+      pos_ = at;
+      fail("expected a number");
+    }
+    if (!(peek() == '-' || isDigit(peek()))) fail("expected a number");
+    const Number n = number();
+    return n.isFloat ? n.real : static_cast<double>(n.integer);
+  }
+
+  std::string byteArgument() {
+    skipSpace();
+    if (!(peek() == 'x' || peek() == 'X') || pos_ + 1 >= text_.size() || text_[pos_ + 1] != '"') {
+      fail("expected bytes written x\"0a0b...\"");
+    }
+    pos_ += 2;
+    std::string bytes;
+    for (;;) {
+      if (pos_ >= text_.size()) fail("bytes not closed with '\"'");
+      if (text_[pos_] == '"') break;
+      const int high = hexDigit(text_[pos_]);
+      if (high < 0) failAtCharacter("expected a hexadecimal digit, not ");
+      ++pos_;
+      if (pos_ >= text_.size() || text_[pos_] == '"') fail("odd number of hexadecimal digits");
+      const int low = hexDigit(text_[pos_]);
+      if (low < 0) failAtCharacter("expected a hexadecimal digit, not ");
+      ++pos_;
+      bytes += static_cast<char>(high * 16 + low);
+    }
+    ++pos_;
+    return bytes;
+  }
+
+  HostValue symbolWord() {
+    ++pos_;
+    if (!isWordStart(peek())) fail("expected a name after '#' (or write symbol(\"...\"))");
+    return ValueStore::symbol(state_.symbols.intern(word()));
+  }
+
+  std::string_view word() {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && isWordChar(text_[pos_])) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+
+  Number number() {
+    const size_t start = pos_;
+    if (peek() == '-') ++pos_;
+    if (!isDigit(peek())) fail("expected a digit");
+    while (isDigit(peek())) ++pos_;
+    bool isFloat = false;
+    if (peek() == '.') {
+      isFloat = true;
+      ++pos_;
+      if (!isDigit(peek())) fail("expected a digit after '.'");
+      while (isDigit(peek())) ++pos_;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      isFloat = true;
+      ++pos_;
+      if (peek() == '+' || peek() == '-') ++pos_;
+      if (!isDigit(peek())) fail("expected a digit in the exponent");
+      while (isDigit(peek())) ++pos_;
+    }
+    if (isWordChar(peek()) || peek() == '.') fail("malformed number");
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + pos_;
+    Number n{isFloat, 0, 0};
+    if (isFloat) {
+      const auto r = std::from_chars(first, last, n.real);
+      if (r.ec != std::errc() || r.ptr != last) {
+        pos_ = start;
+        fail("float out of range");
+      }
+    } else {
+      const auto r = std::from_chars(first, last, n.integer);
+      if (r.ec != std::errc() || r.ptr != last) {
+        // Beyond 64 bits: out of every range the notation has.
+        n.integer = first[0] == '-' ? std::numeric_limits<int64_t>::min()
+                                    : std::numeric_limits<int64_t>::max();
+      }
+    }
+    numberStart_ = start;
+    return n;
+  }
+
+  int64_t checkedInteger(const Number& n, int64_t lowest, int64_t highest,
+                         const std::string& message) {
+    if (n.integer < lowest || n.integer > highest) {
+      pos_ = numberStart_;
+      fail(message);
+    }
+    return n.integer;
+  }
+
+  // A quoted text, as Windows-1252 bytes.
+  std::string stringLiteral() {
+    const size_t open = pos_++;
+    std::string bytes;
+    for (;;) {
+      if (pos_ >= text_.size()) {
+        pos_ = open;
+        fail("string not closed with '\"'");
+      }
+      const char c = text_[pos_];
+      if (c == '"') {
+        ++pos_;
+        return bytes;
+      }
+      if (c == '\\') {
+        bytes += escape();
+        continue;
+      }
+      const size_t at = pos_;
+      char32_t ch;
+      if (!decodeUtf8(text_, pos_, ch)) fail("text is not UTF-8");
+      const int b = unicodeToWindows1252(ch);
+      if (b < 0) {
+        pos_ = at;
+        fail("character " + describeCharacter(ch) + " has no Windows-1252 byte");
+      }
+      bytes += static_cast<char>(b);
+    }
+  }
+
+  char escape() {
+    const size_t at = pos_++;
+    const char c = peek();
+    ++pos_;
+    switch (c) {
+      case '"':
+        return '"';
+      case '\\':
+        return '\\';
+      case 'n':
+        return '\n';
+      case 'r':
+        return '\r';
+      case 't':
+        return '\t';
+      case 'x': {
+        const int high = pos_ < text_.size() ? hexDigit(text_[pos_]) : -1;
+        const int low = pos_ + 1 < text_.size() ? hexDigit(text_[pos_ + 1]) : -1;
+        if (high < 0 || low < 0) {
+          pos_ = at;
+          fail("\\x takes two hexadecimal digits");
+        }
+        pos_ += 2;
+        return static_cast<char>(high * 16 + low);
+      }
+    }
+    pos_ = at;
+    if (at + 1 >= text_.size()) fail("string not closed with '\"'");
+    fail(std::string("unknown escape '\\") + c + "' (known: \\\" \\\\ \\n \\r \\t \\xHH)");
+  }
+
+  HostValue makeString(const std::string& bytes) {
+    ValueData* data;
+    const HostValue v = state_.values.make(kTypeString, &data);
+    data->bytes = bytes;
+    return v;
+  }
+
+  HostValue makeFloat(double number) {
+    ValueData* data;
+    const HostValue v = state_.values.make(kTypeFloat, &data);
+    data->number = number;
+    return v;
+  }
+
+  void release(const HostValue& value) { state_.values.release(value, "parse"); }
+
+  char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+
+  void skipSpace() {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
+            text_[pos_] == '\r')) {
+      ++pos_;
+    }
+  }
+
+  void expect(char c, const std::string& message) {
+    if (peek() != c) fail(message);
+    ++pos_;
+  }
+
+  // Columns count characters, not bytes.
+  size_t column() const {
+    size_t column = 1;
+    for (size_t i = 0; i < pos_ && i < text_.size(); ++i) {
+      if ((static_cast<uint8_t>(text_[i]) & 0xC0) != 0x80) ++column;
+    }
+    return column;
+  }
+
+  [[noreturn]] void fail(const std::string& message) const {
+    throw ParseError(column(), message);
+  }
+
+  [[noreturn]] void failAtCharacter(const std::string& message) {
+    size_t at = pos_;
+    char32_t c;
+    if (!decodeUtf8(text_, at, c)) fail("text is not UTF-8");
+    fail(message + describeCharacter(c));
+  }
+
+  HostState& state_;
+  std::string_view text_;
+  size_t pos_ = 0;
+  size_t numberStart_ = 0;
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+HostValue parseValueText(HostState& state, std::string_view text) {
+  return Parser(state, text).parse();
+}
+
+}  // namespace hostsim

@@ -1,0 +1,240 @@
+// Printing Lingo value text (the notation is described in value_text.h).
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "hostsim/host_state.h"
+#include "hostsim/value_text.h"
+#include "hostsim/windows1252.h"
+
+namespace hostsim {
+namespace {
+
+bool isWordStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isWordChar(char c) { return isWordStart(c) || (c >= '0' && c <= '9'); }
+
+void appendHexByte(std::string& out, uint8_t byte) {
+  static const char kDigits[] = "0123456789abcdef";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0x0F];
+}
+
+std::string byteLiteral(const uint8_t* bytes, size_t size) {
+  std::string out = "x\"";
+  for (size_t i = 0; i < size; ++i) appendHexByte(out, bytes[i]);
+  out += '"';
+  return out;
+}
+
+std::string handleLiteral(const HostState& state, HostHandle handle) {
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  if (!state.handles.peek(handle, &bytes, &size)) return "x\"\"";
+  return byteLiteral(bytes, size);
+}
+
+class Printer {
+ public:
+  Printer(const HostState& state, size_t limit) : state_(state), limit_(limit) {}
+
+  std::string print(const HostValue& root) {
+    visit(root);
+    while (!frames_.empty()) {
+      if (out_.size() > limit_) break;
+      Frame& top = frames_.back();
+      if (top.next == top.data->items.size()) {
+        out_ += ']';
+        frames_.pop_back();
+        continue;
+      }
+      const size_t index = top.next++;
+      if (top.properties) {
+        if (index % 2 == 1) {
+          out_ += ": ";
+        } else if (index > 0) {
+          out_ += ", ";
+        }
+      } else if (index > 0) {
+        out_ += ", ";
+      }
+      const HostValue item = top.data->items[index];
+      visit(item);  // may push, so `top` is not used after this
+    }
+    if (out_.size() > limit_) {
+      out_.resize(limit_);
+      out_ += "...";
+    }
+    return out_;
+  }
+
+ private:
+  struct Frame {
+    const ValueData* data;
+    size_t next;
+    bool properties;
+  };
+
+  void visit(const HostValue& value) {
+    switch (value.tag) {
+      case kIntegerTag:
+        out_ += std::to_string(static_cast<int32_t>(value.payload));
+        return;
+      case kSymbolTag:
+        if (const std::string* name = state_.symbols.name(value.payload)) {
+          out_ += symbolText(*name);
+        } else {
+          out_ += "<unknown symbol " + std::to_string(value.payload) + ">";
+        }
+        return;
+      case kVoidTag:
+        if (value.payload == 0) {
+          out_ += "VOID";
+          return;
+        }
+        break;
+    }
+    const ValueData* data = state_.values.data(value);
+    if (data == nullptr) {
+      out_ += "<no value>";
+      return;
+    }
+    if (data->type == kTypeList || data->type == kTypePropList) {
+      enter(*data);
+    } else {
+      scalar(*data);
+    }
+  }
+
+  void enter(const ValueData& data) {
+    const bool properties = data.type == kTypePropList;
+    if (data.items.empty()) {
+      out_ += properties ? "[:]" : "[]";
+      return;
+    }
+    for (const Frame& frame : frames_) {
+      if (frame.data == &data) {
+        out_ += "[...]";  // the list holds itself
+        return;
+      }
+    }
+    out_ += '[';
+    frames_.push_back({&data, 0, properties});
+  }
+
+  void scalar(const ValueData& data) {
+    const auto& v = data.ints;
+    switch (data.type) {
+      case kTypeString:
+        out_ += quoteText(data.bytes);
+        return;
+      case kTypeFloat:
+        out_ += formatFloat(data.number);
+        return;
+      case kTypePoint:
+        out_ += "point(" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ")";
+        return;
+      case kTypeRect:
+        out_ += "rect(" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " +
+                std::to_string(v[2]) + ", " + std::to_string(v[3]) + ")";
+        return;
+      case kTypeHandle5:
+        out_ += "media5(" + handleLiteral(state_, data.handle) + ")";
+        return;
+      case kTypeHandle20:
+        out_ += "media20(" + handleLiteral(state_, data.handle) + ")";
+        return;
+      case kTypePair11:
+        out_ += "pair11(" + std::to_string(static_cast<uint32_t>(v[0])) + ", " +
+                std::to_string(static_cast<uint32_t>(v[1])) + ")";
+        return;
+      case kTypeShort12:
+        out_ += "short12(" + std::to_string(v[0]) + ")";
+        return;
+      case kTypeShort16:
+        out_ += "short16(" + std::to_string(v[0]) + ")";
+        return;
+      case kTypeShort17:
+        out_ += "short17(" + std::to_string(v[0]) + ")";
+        return;
+      case kTypeQuad18: {
+        uint8_t bytes[4];
+        std::memcpy(bytes, &v[0], 4);
+        out_ += "quad18(" + byteLiteral(bytes, 4) + ")";
+        return;
+      }
+      case kTypeDouble19:
+        out_ += "double19(" + formatFloat(data.number) + ")";
+        return;
+      default:
+        out_ += "opaque(" + std::to_string(data.type) + ")";
+        return;
+    }
+  }
+
+  const HostState& state_;
+  size_t limit_;
+  std::string out_;
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+std::string formatFloat(double number) {
+  if (std::isnan(number)) return "nan";
+  if (std::isinf(number)) return number < 0 ? "-inf" : "inf";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  std::string text(buffer, result.ptr);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string quoteText(std::string_view bytes) {
+  std::string out = "\"";
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+    }
+    if (byte < 0x20 || byte == 0x7F || isUnassignedInWindows1252(byte)) {
+      out += "\\x";
+      appendHexByte(out, byte);
+    } else {
+      appendUtf8(out, windows1252ToUnicode(byte));
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string symbolText(std::string_view name) {
+  bool plain = !name.empty() && isWordStart(name[0]);
+  for (char c : name) plain = plain && isWordChar(c);
+  if (plain) return "#" + std::string(name);
+  return "symbol(" + quoteText(name) + ")";
+}
+
+std::string printValueText(const HostState& state, const HostValue& value, size_t limit) {
+  return Printer(state, limit).print(value);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,163 @@
+#include "hostsim/values.h"
+
+#include <algorithm>
+
+namespace hostsim {
+
+ValueStore::~ValueStore() {
+  for (Slot& s : slots_) {
+    if (s.refs > 0 && s.data.handle != nullptr && handles_.isLive(s.data.handle)) {
+      handles_.setOwnedByValue(s.data.handle, false);
+      handles_.free(s.data.handle, "value");
+    }
+  }
+}
+
+HostValue ValueStore::make(ValueType type, ValueData** data) {
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[index];
+  s.refs = 1;
+  s.pins = 0;
+  s.stamp = ledger_.stamp();
+  s.data = ValueData{};
+  s.data.type = type;
+  ++ledger_.current.liveValues;
+  if (data != nullptr) *data = &s.data;
+  return {kCountedTag | (s.generation << 8), index};
+}
+
+ValueStore::Slot* ValueStore::slot(const HostValue& value) {
+  if (!isCounted(value) || value.payload >= slots_.size()) return nullptr;
+  Slot& s = slots_[value.payload];
+  if (s.refs <= 0 || (value.tag >> 8) != s.generation) return nullptr;
+  return &s;
+}
+
+const ValueStore::Slot* ValueStore::slot(const HostValue& value) const {
+  return const_cast<ValueStore*>(this)->slot(value);
+}
+
+ValueData* ValueStore::data(const HostValue& value) {
+  Slot* s = slot(value);
+  return s == nullptr ? nullptr : &s->data;
+}
+
+const ValueData* ValueStore::data(const HostValue& value) const {
+  const Slot* s = slot(value);
+  return s == nullptr ? nullptr : &s->data;
+}
+
+bool ValueStore::typeOf(const HostValue& value, ValueType* type) const {
+  switch (value.tag) {
+    case kIntegerTag:
+      *type = kTypeInteger;
+      return true;
+    case kVoidTag:
+      if (value.payload != 0) return false;
+      *type = kTypeVoid;
+      return true;
+    case kSymbolTag:
+      *type = kTypeSymbol;
+      return true;
+  }
+  const Slot* s = slot(value);
+  if (s == nullptr) return false;
+  *type = s->data.type;
+  return true;
+}
+
+bool ValueStore::isLive(const HostValue& value) const {
+  ValueType type;
+  return typeOf(value, &type);
+}
+
+void ValueStore::retain(const HostValue& value) {
+  if (Slot* s = slot(value)) ++s->refs;
+}
+
+bool ValueStore::release(const HostValue& value, std::string_view op) {
+  if (!isCounted(value)) {
+    if (isLive(value) || isEmptyRecord(value)) return true;
+    ledger_.misuse(std::string(op) + " of a record that is no value");
+    return false;
+  }
+  Slot* s = slot(value);
+  if (s == nullptr) {
+    ledger_.misuse(std::string(op) + " of a value that was already released");
+    return false;
+  }
+  if (--s->refs == 0) destroy(value.payload);
+  return true;
+}
+
+// Iterative, so that a deeply nested list cannot exhaust the stack.
+void ValueStore::destroy(uint32_t first) {
+  std::vector<uint32_t> dying{first};
+  while (!dying.empty()) {
+    const uint32_t index = dying.back();
+    dying.pop_back();
+    Slot& s = slots_[index];
+    for (const HostValue& item : s.data.items) {
+      Slot* child = slot(item);
+      if (child != nullptr && --child->refs == 0) dying.push_back(item.payload);
+    }
+    if (s.data.handle != nullptr && handles_.isLive(s.data.handle)) {
+      handles_.setOwnedByValue(s.data.handle, false);
+      handles_.free(s.data.handle, "the release of a value");
+    }
+    if (s.pins > 0) {
+      ledger_.misuse("a string was released while GetStringPointer still held its text");
+      ledger_.current.pinnedStrings -= s.pins;
+    }
+    s.data = ValueData{};
+    s.refs = 0;
+    s.pins = 0;
+    s.generation = (s.generation + 1) & 0xFFFFFF;
+    if (s.generation == 0) s.generation = 1;
+    --ledger_.current.liveValues;
+    free_.push_back(index);
+  }
+}
+
+bool ValueStore::pin(const HostValue& value) {
+  Slot* s = slot(value);
+  if (s == nullptr) return false;
+  ++s->pins;
+  ++ledger_.current.pinnedStrings;
+  return true;
+}
+
+bool ValueStore::unpin(const HostValue& value, std::string_view op) {
+  Slot* s = slot(value);
+  if (s == nullptr || s->pins == 0) {
+    ledger_.misuse(std::string(op) + " without GetStringPointer");
+    return false;
+  }
+  --s->pins;
+  --ledger_.current.pinnedStrings;
+  return true;
+}
+
+std::vector<HostValue> ValueStore::liveSince(uint64_t sinceStamp) const {
+  std::vector<std::pair<uint64_t, HostValue>> found;
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    if (s.refs > 0 && s.stamp > sinceStamp) {
+      found.push_back({s.stamp, HostValue{kCountedTag | (s.generation << 8), i}});
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<HostValue> values;
+  for (const auto& entry : found) values.push_back(entry.second);
+  return values;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,93 @@
+// The host's Lingo values. A HostValue is {tag, payload}:
+//   {1, n}      the integer n (not counted)
+//   {2, 0}      VOID, type code 0 (not counted)
+//   {3, s}      the symbol s (not counted)
+//   {g<<8|0x40, i}  a counted value kept in slot i of the table; g is the
+//               slot's generation, so a record kept after the value died
+//               is recognised instead of reaching the slot's next value.
+// Every counted value handed out carries one reference; the value dies
+// when the last one is given back, and its entries' references (and its
+// handle, for type codes 5 and 20) go with it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/value.h"
+#include "host/value_types.h"
+#include "hostsim/handles.h"
+#include "hostsim/ledger.h"
+
+namespace hostsim {
+
+inline constexpr uint32_t kIntegerTag = 1;
+inline constexpr uint32_t kVoidTag = 2;
+inline constexpr uint32_t kSymbolTag = 3;
+inline constexpr uint32_t kCountedTag = 0x40;
+
+struct ValueData {
+  ValueType type = kTypeVoid;
+  std::string bytes;             // 3: the text, Windows-1252
+  double number = 0;             // 6, 19
+  int32_t ints[4] = {};          // 8, 9; 11 (as bits); 12, 16, 17; 18 (its bytes in ints[0])
+  std::vector<HostValue> items;  // 7: entries; 10: property, entry, property, entry, ...
+  HostHandle handle = nullptr;   // 5, 20: the value's own handle
+};
+
+class ValueStore {
+ public:
+  ValueStore(Ledger& ledger, Handles& handles) : ledger_(ledger), handles_(handles) {}
+  ~ValueStore();
+  ValueStore(const ValueStore&) = delete;
+  ValueStore& operator=(const ValueStore&) = delete;
+
+  static HostValue integer(int32_t number) { return {kIntegerTag, static_cast<uint32_t>(number)}; }
+  static HostValue symbol(HostSymbol symbol) { return {kSymbolTag, symbol}; }
+  static bool isEmptyRecord(const HostValue& v) { return v.tag == 0 && v.payload == 0; }
+
+  // A new counted value of `type` with one reference; fill in its data.
+  HostValue make(ValueType type, ValueData** data = nullptr);
+  // The data of a live counted value; null for anything else.
+  ValueData* data(const HostValue& value);
+  const ValueData* data(const HostValue& value) const;
+  // False when the record is no live value.
+  bool typeOf(const HostValue& value, ValueType* type) const;
+  bool isLive(const HostValue& value) const;
+  bool isCounted(const HostValue& value) const { return (value.tag & 0xFF) == kCountedTag; }
+
+  // A reference of the host's own (a list keeping an entry).
+  void retain(const HostValue& value);
+  // Gives back one reference; `op` names the caller in the misuse that a
+  // released or unknown record causes. The empty record {0, 0} is
+  // accepted and ignored.
+  bool release(const HostValue& value, std::string_view op);
+
+  // Pins of GetStringPointer.
+  bool pin(const HostValue& value);
+  bool unpin(const HostValue& value, std::string_view op);
+
+  // Live values stamped after `sinceStamp`, oldest first.
+  std::vector<HostValue> liveSince(uint64_t sinceStamp) const;
+
+ private:
+  struct Slot {
+    ValueData data;
+    uint32_t generation = 1;
+    int32_t refs = 0;  // 0: free
+    int32_t pins = 0;
+    uint64_t stamp = 0;
+  };
+  Slot* slot(const HostValue& value);
+  const Slot* slot(const HostValue& value) const;
+  void destroy(uint32_t index);
+
+  Ledger& ledger_;
+  Handles& handles_;
+  std::deque<Slot> slots_;  // a deque keeps data pointers valid as it grows
+  std::vector<uint32_t> free_;
+};
+
+}  // namespace hostsim
