@@ -1,0 +1,68 @@
+#include "tests/persist/persist_fixture.h"
+
+#include "host/exports.h"
+#include "host/ids.h"
+#include "persist/load.h"
+#include "persist/save.h"
+
+void PersistTest::SetUp() {
+  HostTest::SetUp();
+  HostUnknown* object = nullptr;
+  ASSERT_EQ(DllGetInterface(host.xtra(), &kXtraClassId, &kScriptingInterfaceId, &object), 0);
+  si_ = static_cast<ScriptingInterface*>(static_cast<HostScriptingInterface*>(object));
+}
+
+void PersistTest::TearDown() {
+  for (HostValue& v : held_) host.release(v);
+  held_.clear();
+  if (si_ != nullptr) si_->Release();
+  HostTest::TearDown();
+}
+
+HostValue PersistTest::Value(std::string_view text) { return Held(host.parse(text)); }
+
+HostValue PersistTest::Held(HostValue value) {
+  held_.push_back(value);
+  return value;
+}
+
+ErrorCode PersistTest::Run(int32_t method, std::vector<HostValue> args, HostValue* result) {
+  CallInfo call = {};
+  call.methodIndex = method;
+  call.result = kVoidValue;
+  call.argCount = static_cast<int32_t>(args.size());
+  call.args = args.data();
+  const ErrorCode code = method == 0 ? SaveOperation(*si_, &call) : LoadOperation(*si_, &call);
+  *result = call.result;
+  return code;
+}
+
+ErrorCode PersistTest::Save(const HostValue& value, std::string_view name) {
+  HostValue file = host.makeString(Path(name));
+  HostValue result;
+  const ErrorCode code = Run(0, {file, value}, &result);
+  host.release(file);
+  EXPECT_EQ(result.tag, kVoidValue.tag) << "the save does not touch the result";
+  return code;
+}
+
+ErrorCode PersistTest::Load(HostValue* value, std::string_view name) {
+  HostValue file = host.makeString(Path(name));
+  const ErrorCode code = Run(1, {file}, value);
+  host.release(file);
+  Held(*value);
+  return code;
+}
+
+void PersistTest::ExpectLoads(std::string_view expected, std::string_view name) {
+  HostValue v;
+  ASSERT_EQ(Load(&v, name), error::kOk);
+  EXPECT_EQ(host.print(v), expected);
+}
+
+void PersistTest::ExpectRefused(ErrorCode expected, std::string_view name) {
+  HostValue v;
+  EXPECT_EQ(Load(&v, name), expected);
+  EXPECT_EQ(v.tag, kVoidValue.tag) << host.print(v);
+  EXPECT_EQ(v.payload, kVoidValue.payload);
+}

@@ -1,0 +1,58 @@
+// The fixture of the persistence tests: the reference host, the module's
+// scripting instance on it, a temporary folder, and the save and load
+// operations called on files in that folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scripting/error_code.h"
+#include "scripting/scripting_interface.h"
+#include "tests/persist/saved_file.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/temp_dir.h"
+
+class PersistTest : public HostTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  ScriptingInterface& si() { return *si_; }
+
+  // A value from value text, given back at tear-down.
+  HostValue Value(std::string_view text);
+  // Keeps a value made elsewhere until tear-down.
+  HostValue Held(HostValue value);
+
+  std::string Path(std::string_view name) const { return dir_.file(name); }
+  Bytes FileBytes(std::string_view name = "f") const { return readFileBytes(Path(name)); }
+  void PutFile(const Bytes& bytes, std::string_view name = "f") const {
+    writeFileBytes(Path(name), bytes);
+  }
+
+  // savePropsToDisk(file, value): the save operation's code.
+  ErrorCode Save(const HostValue& value, std::string_view name = "f");
+  ErrorCode Save(std::string_view valueText, std::string_view name = "f") {
+    return Save(Value(valueText), name);
+  }
+  // loadPropsFromDisk(file): the load operation's code; the result goes to
+  // *value (held until tear-down).
+  ErrorCode Load(HostValue* value, std::string_view name = "f");
+  // Loads and expects success with a value that prints as expected.
+  void ExpectLoads(std::string_view expected, std::string_view name = "f");
+  // Loads and expects the code, with nothing in the call's result.
+  void ExpectRefused(ErrorCode expected, std::string_view name = "f");
+
+  // The lines of the call log whose operation starts with prefix.
+  std::vector<std::string> Calls(std::string_view prefix = {}) {
+    return host.log().matching(prefix);
+  }
+
+ private:
+  ErrorCode Run(int32_t method, std::vector<HostValue> args, HostValue* result);
+
+  TempDir dir_;
+  ScriptingInterface* si_ = nullptr;
+  std::vector<HostValue> held_;
+};
