@@ -6,6 +6,7 @@
 #include "cli/exit_status.h"
 #include "cli/value_text_error.h"
 #include "host/value_types.h"
+#include "hostsim/parse_error.h"
 #include "hostsim/windows1252.h"
 
 namespace cli {

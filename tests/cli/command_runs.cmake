@@ -47,9 +47,18 @@ endif()
 expect(NAME save_stdin STATUS 0 STDOUT "^$" STDERR "^$" INPUT "[#a: 1, #b: \"x\"]\n"
        ARGS save f.bin -)
 file(READ ${WORK}/f.bin bytes HEX)
-set(expected "0001000400000030000000020000000a0002000000020000000000010000000100000002"
-             "000100000003000000027800000261000002620000")
-string(CONCAT expected ${expected})
+set(expected
+    0001 0004                 # version 1, header size 4
+    00000030                  # symbol table at offset 48
+    00000002                  # two symbols
+    0000000a 0002             # code 10, property list of two pairs
+    00000002 0000             # property: symbol 0 (#a)
+    00000001 00000001         # value: integer 1
+    00000002 0001             # property: symbol 1 (#b)
+    00000003 00000002 7800    # value: string of 2 bytes, "x" and zero
+    0002 6100                 # symbol 0: length 2, "a" and zero
+    0002 6200)                # symbol 1: length 2, "b" and zero
+string(REPLACE ";" "" expected "${expected}")
 if(NOT bytes STREQUAL expected)
   message(SEND_ERROR "save_stdin: f.bin holds ${bytes}, expected ${expected}")
 endif()

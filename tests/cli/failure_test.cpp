@@ -88,9 +88,7 @@ struct UsageCase {
 
 const UsageCase kUsageCases[] = {
     {"no subcommand", {}, "stashbox: A subcommand is required"},
-    {"unknown subcommand",
-     {"frobnicate"},
-     "stashbox: The following argument was not expected: frobnicate"},
+    {"unknown subcommand", {"frobnicate"}, "stashbox: unknown subcommand frobnicate"},
     {"unknown option",
      {"load", "f", "--fast"},
      "stashbox: The following argument was not expected: --fast"},
@@ -166,8 +164,8 @@ struct PointerCase {
 };
 
 const PointerCase kPointerCases[] = {
-    {"ascii", "[1, 2,, 3]", "         ^"},
-    {"after non-ASCII text", "[\"\xC3\xA9\xC3\xA9\", ?]", "        ^"},
+    {"ascii", "[1, 2,, 3]", "        ^"},
+    {"after non-ASCII text", "[\"\xC3\xA9\xC3\xA9\", ?]", "         ^"},
     {"a tab", "[1,\t?]", "      ^"},
 };
 

@@ -112,6 +112,25 @@ TEST_F(SaveLoadTest, SavingAgainReplacesTheFile) {
   EXPECT_EQ(runStashbox({"load", file}).out, "1\n");
 }
 
+TEST_F(SaveLoadTest, ValuesMayBeginWithADash) {
+  struct Case {
+    std::vector<std::string> saveArgs;
+    const char* printed;
+  };
+  const std::string file = folder_.file("f");
+  const Case cases[] = {
+      {{"save", file, "-1.5"}, "-1.5"},  // a digit after the dash: no option
+      {{"save", file, "-7"}, "-7"},
+      {{"save", file, "--", "-inf"}, "-inf"},
+      {{"save", "--type", "TEXT", "--", file, "-inf"}, "-inf"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun save = runStashbox(c.saveArgs);
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_EQ(runStashbox({"load", file}).out, std::string(c.printed) + "\n");
+  }
+}
+
 struct StdinCase {
   const char* name;
   const char* input;
