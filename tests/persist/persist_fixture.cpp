@@ -66,3 +66,29 @@ void PersistTest::ExpectRefused(ErrorCode expected, std::string_view name) {
   EXPECT_EQ(v.tag, kVoidValue.tag) << host.print(v);
   EXPECT_EQ(v.payload, kVoidValue.payload);
 }
+
+std::vector<std::string> LinesOf(const hostsim::CallLog& log,
+                                 std::initializer_list<std::string_view> prefixes) {
+  std::vector<std::string> out;
+  for (const std::string& line : log.lines()) {
+    for (std::string_view p : prefixes) {
+      if (line.compare(0, p.size(), p) == 0) {
+        out.push_back(line);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string OperationOf(const std::string& line) { return line.substr(0, line.find('(')); }
+
+std::string CountsText(const hostsim::LedgerCounts& c) {
+  std::string out;
+  for (const auto& [name, n] : c.references) out += name + "=" + std::to_string(n) + " ";
+  out += "values=" + std::to_string(c.liveValues) + " handles=" + std::to_string(c.liveHandles) +
+         " locks=" + std::to_string(c.heldLocks) + " streams=" + std::to_string(c.openStreams) +
+         " allocations=" + std::to_string(c.liveAllocations) +
+         " pins=" + std::to_string(c.pinnedStrings);
+  return out;
+}

@@ -56,3 +56,12 @@ class PersistTest : public HostTest {
   ScriptingInterface* si_ = nullptr;
   std::vector<HostValue> held_;
 };
+
+// The lines of a call log whose operation starts with one of the prefixes.
+std::vector<std::string> LinesOf(const hostsim::CallLog& log,
+                                 std::initializer_list<std::string_view> prefixes);
+// The "object.Operation" of a log line.
+std::string OperationOf(const std::string& line);
+// The ledger's counts as one line, to compare in tests that go through
+// many operations in one host.
+std::string CountsText(const hostsim::LedgerCounts& counts);
