@@ -17,22 +17,24 @@ namespace {
 constexpr size_t kLeaksNamed = 5;
 constexpr size_t kLeakTextLimit = 60;
 
+template <class Interface, class Service>
+ServiceEntry service(const Guid& id, Service& object) {
+  return {&id, static_cast<Interface*>(&object), &object};
+}
+
 }  // namespace
 
 class HostImpl {
  public:
   HostImpl()
-      : callback(state, {{&kHostUtilsInterfaceId, static_cast<HostUtilsInterface*>(&utils)},
-                         {&kHostMiscValueInterfaceId, static_cast<HostMiscValueInterface*>(&misc)},
-                         {&kHostMediaValueInterfaceId,
-                          static_cast<HostMediaValueInterface*>(&media)},
-                         {&kHostValueInterfaceId, static_cast<HostValueInterface*>(&value)},
-                         {&kHostListInterfaceId, static_cast<HostListInterface*>(&list)},
-                         {&kHostMemoryInterfaceId, static_cast<HostMemoryInterface*>(&memory)},
-                         {&kHostDoubleValueInterfaceId,
-                          static_cast<HostDoubleValueInterface*>(&doubles)},
-                         {&kHostLongValueInterfaceId,
-                          static_cast<HostLongValueInterface*>(&longs)}}),
+      : callback(state, {service<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
+                         service<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
+                         service<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
+                         service<HostValueInterface>(kHostValueInterfaceId, value),
+                         service<HostListInterface>(kHostListInterfaceId, list),
+                         service<HostMemoryInterface>(kHostMemoryInterfaceId, memory),
+                         service<HostDoubleValueInterface>(kHostDoubleValueInterfaceId, doubles),
+                         service<HostLongValueInterface>(kHostLongValueInterfaceId, longs)}),
         xtra(state, &callback, &allocator) {
     state.ledger.setLeakDescriber([this] { return describeLeaks(); });
   }
@@ -106,6 +108,12 @@ HostValue Host::makeString(std::string_view bytes) {
   const HostValue value = impl_->state.values.make(kTypeString, &data);
   data->bytes = bytes;
   return value;
+}
+
+std::optional<std::string> Host::stringOf(const HostValue& value) {
+  const ValueData* data = impl_->state.values.data(value);
+  if (data == nullptr || data->type != kTypeString) return std::nullopt;
+  return data->bytes;
 }
 
 HostValue Host::makeOpaque(uint32_t typeCode) { return impl_->state.values.make(typeCode); }

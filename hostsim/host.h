@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,8 @@ class Host {
 
   // A string of Windows-1252 bytes, holding one reference.
   HostValue makeString(std::string_view bytes);
+  // The Windows-1252 bytes of a string value; nothing for any other value.
+  std::optional<std::string> stringOf(const HostValue& value);
   // A value of a type code that the host cannot describe further
   // (4, 13, 14, 15, 21 and above), for tests.
   HostValue makeOpaque(uint32_t typeCode);

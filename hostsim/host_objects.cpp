@@ -55,7 +55,7 @@ HostStatus CallbackObject::QueryInterface(const Guid* iid, void** object) {
   if (g.refused) return g.status;
   for (const ServiceEntry& entry : services_) {
     if (iid != nullptr && *entry.id == *iid) {
-      entry.service->AddRef();
+      entry.core->takeReferenceFor();
       *object = entry.service;
       return g.status;
     }

@@ -32,6 +32,7 @@ class AllocatorObject final : public HostObject<HostAllocator> {
 struct ServiceEntry {
   const Guid* id;
   HostUnknown* service;
+  ObjectCore* core;  // the same object
 };
 
 // QueryInterface looks up the eight services; CreateInstance makes file2

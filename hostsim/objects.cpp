@@ -72,9 +72,14 @@ HostStatus ObjectCore::queryInterface(const Guid* iid, void** object, void* self
   if (iid == nullptr || ownInterfaceId_ == nullptr || !(*iid == *ownInterfaceId_)) {
     return g.faulted ? g.status : kStatusNoInterface;
   }
-  addRef();
+  takeReferenceFor();
   *object = self;
   return g.status;
+}
+
+void ObjectCore::takeReferenceFor() {
+  ++references_;
+  state_.ledger.addReference(name_, 1);
 }
 
 uint32_t ObjectCore::addRef() {

@@ -41,6 +41,9 @@ class ObjectCore {
   const std::string& name() const { return name_; }
   bool dead() const { return dead_; }
   int64_t references() const { return references_; }
+  // A reference taken by the host for a caller (a service handed out by
+  // the callback): counted like AddRef, but not logged.
+  void takeReferenceFor();
 
  protected:
   struct Gate {

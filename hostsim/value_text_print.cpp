@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "hostsim/host_state.h"
@@ -49,6 +50,7 @@ class Printer {
       Frame& top = frames_.back();
       if (top.next == top.data->items.size()) {
         out_ += ']';
+        onStack_.erase(top.data);
         frames_.pop_back();
         continue;
       }
@@ -116,11 +118,9 @@ class Printer {
       out_ += properties ? "[:]" : "[]";
       return;
     }
-    for (const Frame& frame : frames_) {
-      if (frame.data == &data) {
-        out_ += "[...]";  // the list holds itself
-        return;
-      }
+    if (!onStack_.insert(&data).second) {
+      out_ += "[...]";  // the list holds itself
+      return;
     }
     out_ += '[';
     frames_.push_back({&data, 0, properties});
@@ -180,6 +180,7 @@ class Printer {
   size_t limit_;
   std::string out_;
   std::vector<Frame> frames_;
+  std::unordered_set<const ValueData*> onStack_;
 };
 
 }  // namespace
