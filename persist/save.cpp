@@ -91,8 +91,10 @@ ErrorCode Save::WriteNames() {
   HostHandle table = si_.symbols.table;
   if (table == nullptr) return error::kOk;
   const auto* block = static_cast<const HostSymbol*>(si_.memory->LockHandle(table));
+  if (block == nullptr) return error::kMemory;  // not locked: nothing to give back
   ErrorCode result = error::kOk;
   for (uint32_t i = 0; i < si_.symbols.count && result == error::kOk; ++i) {
+    name_[0] = '\0';  // nothing of the file name may reach the table
     si_.value->SymbolToText(block[i], name_, format::kSymbolTextBufferSize);
     const size_t length = strnlen(name_, format::kMaxSymbolNameLength);
     name_[length] = '\0';

@@ -221,6 +221,7 @@ ErrorCode ValueReader::Text(HostValue* dest) {
   h = si_.memory->NewHandle(length);
   if (h == nullptr) return error::kMemory;
   auto* text = static_cast<char*>(si_.memory->LockHandle(h));
+  if (text == nullptr) return error::kMemory;  // not locked; the load frees the handle
   ErrorCode result = Bytes(text, length);
   if (result == error::kOk && std::memchr(text, 0, length) == nullptr) result = error::kRead;
   if (result != error::kOk) {
@@ -243,7 +244,9 @@ ErrorCode ValueReader::HandleBytes(uint32_t code, HostValue* dest) {
   h = nullptr;
   h = si_.memory->NewHandle(length);
   if (h == nullptr) return error::kMemory;
-  ErrorCode result = Bytes(si_.memory->LockHandle(h), length);
+  void* block = si_.memory->LockHandle(h);
+  if (block == nullptr && length > 0) return error::kMemory;  // not locked
+  ErrorCode result = Bytes(block, length);
   if (result == error::kOk) {
     const HostStatus s = code == format::kHandle5
                              ? si_.mediaValue->MakeType5ValueFromHandle(h, dest)

@@ -223,8 +223,12 @@ ErrorCode ValueWriter::HandleBytes(ValueType code, const HostValue* value) {
   ErrorCode result = Write32(size);
   if (result == error::kOk) {
     const void* bytes = si_.memory->LockHandle(h);
-    result = Write(bytes, size);
-    si_.memory->UnlockHandle(h);
+    if (bytes == nullptr && size > 0) {
+      result = error::kMemory;  // not locked: nothing to unlock
+    } else {
+      result = Write(bytes, size);
+      si_.memory->UnlockHandle(h);
+    }
   }
   // After a failure a handle of ours stays in the scratch field for the
   // save to free; the host's own handle must never be freed.
