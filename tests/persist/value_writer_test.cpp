@@ -1,0 +1,204 @@
+// The value writer: what each failing host getter answers, who frees the
+// handles of codes 5 and 20, and the refusals of what a file cannot hold.
+#include <gtest/gtest.h>
+
+#include "persist/saved_value_format.h"
+#include "tests/persist/persist_fixture.h"
+
+namespace {
+
+using namespace persist_test;
+using ValueWriterTest = PersistTest;
+
+// The first 12 bytes of a save that failed in the value.
+const char* const kHeaderZeros = "0001 0004 00000000 00000000";
+
+struct GetterFault {
+  const char* value;
+  const char* op;
+  hostsim::Fault fault;
+  ErrorCode expected;
+  const char* written;  // what follows the header, hex
+};
+void PrintTo(const GetterFault& c, std::ostream* os) {
+  *os << c.value << ", " << c.op << (c.fault.handOutNull ? " (null)" : "");
+}
+
+class GetterFaults : public PersistTest, public ::testing::WithParamInterface<GetterFault> {};
+
+TEST_P(GetterFaults, EndTheWriteWithTheirCode) {
+  const GetterFault& c = GetParam();
+  const HostValue v = Value(c.value);
+  host.faults().failOn(c.op, 1, c.fault);
+  EXPECT_EQ(Save(v), c.expected);
+  if (c.expected != error::kOk) {
+    EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(std::string(kHeaderZeros) + c.written)));
+  }
+}
+
+constexpr hostsim::Fault kNull = {kStatusFailed, true};
+constexpr hostsim::Fault kStored = {kStatusFailed, false};  // handed out, status still nonzero
+
+const GetterFault kGetterFaults[] = {
+    {"short12(1)", "misc.GetType12Value", kNull, error::kFromLingo, "0000000C"},
+    {"short16(1)", "misc.GetType16Value", kNull, error::kFromLingo, "00000010"},
+    {"short17(1)", "misc.GetType17Value", kStored, error::kFromLingo, "00000011"},
+    {"pair11(1, 2)", "misc.GetType11Record", kNull, error::kFromLingo, "0000000B"},
+    {"quad18(x\"01020304\")", "long.GetType18Value", kNull, error::kFromLingo, "00000012"},
+    // Code 19 answers "write error", unlike its neighbours.
+    {"double19(1.5)", "double.GetType19Value", kNull, error::kWrite, "00000013"},
+    {"media5(x\"01\")", "media.GetType5Handle", kNull, error::kFromLingo, "00000005"},
+    // The handle that came with the failing status is freed all the same.
+    {"media5(x\"01\")", "media.GetType5Handle", kStored, error::kFromLingo, "00000005"},
+    // Code 20's status is not looked at, but no handle means nothing to write.
+    {"media20(x\"01\")", "media.GetType20Handle", kNull, error::kFromLingo, "00000014"},
+    {"media20(x\"01\")", "media.GetType20Handle", kStored, error::kOk, ""},
+    {"\"s\"", "value.GetStringPointer", kNull, error::kFromLingo, "00000003"},
+    {"[1]", "list.GetEntry", kNull, error::kListAccess, "00000007 0001"},
+    {"[1]", "list.GetEntry", kStored, error::kListAccess, "00000007 0001"},
+    {"[#a: 1]", "list.GetPropertyName", kNull, error::kListAccess, "0000000A 0001"},
+    {"[#a: 1]", "list.GetPropertyName", kStored, error::kListAccess, "0000000A 0001"},
+    {"[#a: 1]", "list.GetEntry", kNull, error::kListAccess, "0000000A 0001 00000002 0000"},
+    {"[1]", "list.CountEntries", {-1, true}, error::kFromLingo, "00000007"},
+    {"#a", "memory.NewHandle", kNull, error::kMemory, "00000002"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, GetterFaults, ::testing::ValuesIn(kGetterFaults));
+
+// Code 5 hands out a copy that the writer frees; code 20 the value's own
+// handle, which must survive every save, also a failing one.
+TEST_F(ValueWriterTest, HandlesOfCode5AreFreedAndThoseOfCode20Kept) {
+  struct Case {
+    const char* value;
+    int failingWrite;  // 0: none; 5: the size; 6: the bytes
+    ErrorCode expected;
+  };
+  const Case cases[] = {
+      {"media5(x\"0a0b\")", 0, error::kOk},  {"media5(x\"0a0b\")", 5, error::kWrite},
+      {"media5(x\"0a0b\")", 6, error::kWrite}, {"media20(x\"0a0b\")", 0, error::kOk},
+      {"media20(x\"0a0b\")", 5, error::kWrite}, {"media20(x\"0a0b\")", 6, error::kWrite},
+  };
+  for (const Case& c : cases) {
+    const HostValue v = Value(c.value);
+    const std::string before = CountsText(host.ledger().counts());
+    host.log().clear();
+    if (c.failingWrite) host.faults().failOn("stream.Write", c.failingWrite);
+    EXPECT_EQ(Save(v), c.expected) << c.value << " " << c.failingWrite;
+    EXPECT_EQ(host.print(v), c.value) << "the value keeps its bytes";
+    EXPECT_EQ(CountsText(host.ledger().counts()), before) << c.value << " " << c.failingWrite;
+    EXPECT_TRUE(host.ledger().takeMisuses().empty());
+    EXPECT_EQ(si().scratch, nullptr);
+    const bool ours = std::string(c.value).rfind("media5", 0) == 0;
+    EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), ours ? 1u : 0u) << c.value;
+  }
+}
+
+// A list's entries as value text: n copies of item.
+std::string ListText(size_t n, std::string_view item, bool properties = false) {
+  std::string text = "[";
+  for (size_t i = 0; i < n; ++i) {
+    if (i) text += ", ";
+    if (properties) text += std::to_string(i) + ": ";
+    text += item;
+  }
+  return text + (n == 0 && properties ? ":]" : "]");
+}
+
+TEST_F(ValueWriterTest, AListOf65535EntriesIsStoredWhole) {
+  host.log().enable(false);
+  ASSERT_EQ(Save(ListText(format::kMaxEntries, "VOID")), error::kOk);
+  const Bytes file = FileBytes();
+  ASSERT_EQ(file.size(), 12u + 6u + 4u * format::kMaxEntries);
+  EXPECT_EQ(hexBytes(Bytes(file.begin() + 12, file.begin() + 18)), "00 00 00 07 FF FF");
+  HostValue loaded;
+  ASSERT_EQ(Load(&loaded), error::kOk);
+  EXPECT_EQ(host.lists()->CountEntries(&loaded), 65535);
+}
+
+// More entries than the 16-bit count holds: refused before the count, so
+// the file never claims a count that differs from what follows.
+TEST_F(ValueWriterTest, MoreThan65535EntriesAreRefusedBeforeTheCount) {
+  host.log().enable(false);
+  struct Case {
+    bool properties;
+    const char* code;
+  };
+  for (const Case& c : {Case{false, "00000007"}, Case{true, "0000000A"}}) {
+    EXPECT_EQ(Save(ListText(format::kMaxEntries + 1, "1", c.properties)), error::kFromLingo);
+    EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(std::string(kHeaderZeros) + c.code)));
+  }
+}
+
+std::string Nested(uint32_t depth, std::string_view inner = "") {
+  return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+TEST_F(ValueWriterTest, NestingUpToTheBoundSavesAndLoads) {
+  host.log().enable(false);
+  const std::string text = Nested(format::kMaxNesting, "#deep");
+  ASSERT_EQ(Save(text), error::kOk);
+  ExpectLoads(text);
+}
+
+TEST_F(ValueWriterTest, NestingBeyondTheBoundIsRefused) {
+  host.log().enable(false);
+  EXPECT_EQ(Save(Nested(format::kMaxNesting + 1)), error::kFromLingo);
+  const Bytes file = FileBytes();
+  // Every level up to the bound has its code and count; the next one only
+  // its code.
+  EXPECT_EQ(file.size(), 12u + 6u * format::kMaxNesting + 4u);
+}
+
+TEST_F(ValueWriterTest, AListThatHoldsItselfIsRefused) {
+  for (const char* entries : {"[]", "[1, [2]]"}) {
+    HostValue list = host.parse(entries);
+    ASSERT_EQ(host.lists()->AppendToList(&list, &list), kStatusOk);
+    EXPECT_EQ(Save(list), error::kFromLingo) << entries;
+    host.clearList(list);
+    host.release(list);
+  }
+}
+
+// A name the table's 63-byte buffer would cut is refused when the symbol
+// first enters the table, before any name is written.
+TEST_F(ValueWriterTest, SymbolNamesUpTo62CharactersAreStoredExactly) {
+  const std::string name62(format::kMaxSymbolNameLength, 'n');
+  ASSERT_EQ(Save("[#" + name62 + ", #" + name62 + "]"), error::kOk);
+  EXPECT_EQ(hexBytes(FileBytes()),
+            hexBytes(SavedFile(bytesFromHex("00000007 0002 00000002 0000 00000002 0000"),
+                               {name62})));
+  ExpectLoads("[#" + name62 + ", #" + name62 + "]");
+
+  for (uint32_t length : {format::kMaxSymbolNameLength + 1, uint32_t{200}}) {
+    const std::string longer(length, 'n');
+    host.log().clear();
+    EXPECT_EQ(Save("[#a, #" + longer + "]"), error::kFromLingo) << length;
+    EXPECT_EQ(hexBytes(FileBytes()),
+              hexBytes(bytesFromHex(std::string(kHeaderZeros) +
+                                    "00000007 0002 00000002 0000 00000002")));
+    EXPECT_EQ(host.log().matching("memory.ResizeHandle").size(), 0u);
+  }
+}
+
+// Symbols s0, s1, ... in lists of at most 65535 entries.
+std::string ManySymbols(uint32_t n) {
+  std::string text = "[";
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i % 32768 == 0) text += i ? "], [" : "[";
+    else text += ", ";
+    text += "#s" + std::to_string(i);
+  }
+  return text + "]]";
+}
+
+TEST_F(ValueWriterTest, SixtyFiveThousandFiveHundredThirtySixSymbolsFitAndNoMore) {
+  host.log().enable(false);
+  const std::string all = ManySymbols(format::kMaxSymbols);
+  ASSERT_EQ(Save(all), error::kOk);
+  const Bytes file = FileBytes();
+  EXPECT_EQ(hexBytes(Bytes(file.begin() + 8, file.begin() + 12)), "00 01 00 00");
+  ExpectLoads(all);
+
+  EXPECT_EQ(Save(ManySymbols(format::kMaxSymbols + 1)), error::kFromLingo);
+}
+
+}  // namespace
