@@ -19,8 +19,12 @@ function(expect)
     file(WRITE ${WORK}/input.txt "${E_INPUT}")
     set(input INPUT_FILE ${WORK}/input.txt)
   endif()
+  # Through files, not pipes: a helper process that the emulator leaves
+  # running would hold a pipe open and make every run wait for it.
   execute_process(COMMAND ${EMULATOR} ${STASHBOX} ${E_ARGS} WORKING_DIRECTORY ${WORK} ${input}
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                  RESULT_VARIABLE status OUTPUT_FILE ${WORK}/stdout.txt ERROR_FILE ${WORK}/stderr.txt)
+  file(READ ${WORK}/stdout.txt out)
+  file(READ ${WORK}/stderr.txt err)
   if(NOT status STREQUAL E_STATUS OR NOT out MATCHES "${E_STDOUT}" OR NOT err MATCHES "${E_STDERR}")
     message(SEND_ERROR "${E_NAME}: stashbox ${E_ARGS}\n"
                        "  exit status ${status}, expected ${E_STATUS}\n"

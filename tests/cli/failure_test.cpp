@@ -2,9 +2,11 @@
 // text it cannot read (exit 2), and a module it cannot use (exit 3).
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "tests/cli/run_command.h"
 
 namespace {
@@ -200,6 +202,16 @@ TEST_F(FailureTest, AModuleThatCannotBeLoadedIsExitStatus3) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("stashbox: cannot load module " + module + ": ", 0), 0u) << run.err;
   }
+}
+
+// A full disk or a closed pipe must not pass for success.
+TEST_F(FailureTest, OutputThatCannotBeWrittenIsExitStatus3) {
+  std::istringstream in;
+  std::ostream out(nullptr);  // every write fails
+  std::ostringstream err;
+  cli::Streams io{in, out, err};
+  EXPECT_EQ(cli::runCommand({"stashbox", "error", "5000"}, io), 3);
+  EXPECT_EQ(err.str(), "stashbox: cannot write the output\n");
 }
 
 TEST_F(FailureTest, ModuleMayFollowTheSubcommand) {
