@@ -23,10 +23,12 @@ cd "$work"
 
 # Shows a command as typed, then runs it.
 run() {
-  printf '\n$ stashbox'
+  subcommand=$1
+  shift
+  printf '\n$ stashbox %s' "$subcommand"
   printf " '%s'" "$@"
   printf '\n'
-  "$stashbox" "$@"
+  "$stashbox" "$subcommand" "$@"
 }
 
 value='[#player: "Zoë", #level: 3, #score: 1250.5, #inventory: [#lamp, #rope], #spawn: point(120, 48), #flags: [:]]'
