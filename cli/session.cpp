@@ -1,6 +1,8 @@
 #include "cli/session.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "host/exports.h"
 #include "host/ids.h"
@@ -9,8 +11,8 @@
 namespace cli {
 namespace {
 
-// A real host trusts the terminating record; this bound only keeps a
-// module that forgets it from sending the walk through memory.
+// A real host trusts the terminating record; this bound only keeps the
+// walk short when a module forgets it.
 constexpr size_t kMaxClassRecords = 64;
 // The class instance is the module's own data; anything larger than this
 // is a broken answer, not a real need.
@@ -47,32 +49,31 @@ std::string Session::open(const std::string& modulePath) {
 }
 
 std::string Session::enumerateClasses(Guid* classId) {
-  ClassInfoRecord* records = nullptr;
-  const HostStatus status = module_->exports().getClassInfo(host_.allocator(), &records);
+  ClassInfoRecord* array = nullptr;
+  const HostStatus status = module_->exports().getClassInfo(host_.allocator(), &array);
   if (status != kStatusOk) return failed("DllGetClassInfo", status);
-  if (records == nullptr) return "DllGetClassInfo gave no class records";
-  bool terminated = false, registration = false, scripting = false;
-  for (size_t i = 0; i < kMaxClassRecords; ++i) {
-    const ClassInfoRecord& record = records[i];
-    if (record.classId == kNullGuid && record.interfaceId == kNullGuid) {
-      terminated = true;
-      break;
-    }
-    if (record.interfaceId == kScriptingInterfaceId && !scripting) {
-      scripting = true;
-      *classId = record.classId;
-    }
+  if (array == nullptr) return "DllGetClassInfo gave no class records";
+  std::vector<ClassInfoRecord> records;
+  bool terminated = false;
+  for (size_t i = 0; i < kMaxClassRecords && !terminated; ++i) {
+    terminated = array[i].classId == kNullGuid && array[i].interfaceId == kNullGuid;
+    if (!terminated) records.push_back(array[i]);
   }
-  if (scripting) {
-    for (size_t i = 0; i < kMaxClassRecords && !(records[i].classId == kNullGuid); ++i) {
-      registration = registration || (records[i].classId == *classId &&
-                                      records[i].interfaceId == kRegistrationInterfaceId);
-    }
-  }
-  host_.allocator()->Free(records);
+  host_.allocator()->Free(array);  // the host owns the array once it is returned
   if (!terminated) return "DllGetClassInfo gave class records without a terminating record";
-  if (!scripting) return "the module offers no scripting interface";
-  if (!registration) return "the module's class offers no registration interface";
+
+  auto offering = [&](const Guid& interfaceId) {
+    return std::find_if(records.begin(), records.end(), [&](const ClassInfoRecord& record) {
+      return record.interfaceId == interfaceId;
+    });
+  };
+  const auto scripting = offering(kScriptingInterfaceId);
+  if (scripting == records.end()) return "the module offers no scripting interface";
+  *classId = scripting->classId;
+  const auto registration = offering(kRegistrationInterfaceId);
+  if (registration == records.end() || !(registration->classId == *classId)) {
+    return "the module's class offers no registration interface";
+  }
   return {};
 }
 
