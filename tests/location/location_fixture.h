@@ -1,0 +1,81 @@
+// A fixture that runs file location directly on a scripting instance of
+// the module, with a preferences folder of the test's own where the
+// platform lets us choose it.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/file2.h"
+#include "hostsim/value_text.h"
+#include "lingo_calls.h"
+#include "location/file_location.h"
+#include "location/system_directory.h"
+#include "scripting/scripting_interface.h"
+
+// Sets an environment variable for one test and puts it back afterwards.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+  }
+  ~ScopedEnvironment() { old_ ? set(*old_) : unset(); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+#ifdef _WIN32
+  void set(const std::string& value) { _putenv_s(name_, value.c_str()); }
+  void unset() { _putenv_s(name_, ""); }
+#else
+  void set(const std::string& value) { setenv(name_, value.c_str(), 1); }
+  void unset() { unsetenv(name_); }
+#endif
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class LocationTest : public LingoTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  ScriptingInterface& si() { return static_cast<ScriptingInterface&>(*lingo.scripting()); }
+
+  struct Located {
+    ErrorCode code;
+    HostFile2* file2;
+  };
+  // Runs file location for method with these arguments (value text; the
+  // first is the file name as UTF-8 text). The file2 interface, if any,
+  // is released by the fixture at the end of the test.
+  Located locate(int32_t method, const std::string& fileName,
+                 std::vector<std::string> otherArgs = {});
+  // The same with argument values that stay the caller's.
+  Located locate(int32_t method, std::vector<HostValue>& args);
+
+  // The path that file2 was bound to, as the call log shows it; empty if
+  // it was never bound.
+  std::string boundPath();
+  // How the call log writes the binding of file2 to this path.
+  static std::string bindingOf(std::string_view path) {
+    return "file2.SetPath(" + hostsim::quoteText(path) + ")";
+  }
+
+  // The directory that stands for the system directory, and the path of a
+  // file name in it.
+  std::string systemDirectory() const { return systemDirectory_; }
+  std::string inPreferencesFolder(std::string_view name) const;
+
+  // Not on Windows, whose system directory the test cannot choose.
+  ScopedEnvironment configHome{"XDG_CONFIG_HOME"};
+  ScopedEnvironment home{"HOME"};
+
+ private:
+  std::string systemDirectory_;
+  std::vector<HostFile2*> file2s_;
+};
