@@ -115,7 +115,9 @@ ErrorCode Load::ReadTable(uint32_t tablePosition, uint32_t* valuePosition, uint3
     if (std::memchr(name_, 0, length) == nullptr) return error::kRead;
     ConvertText(name_, length, kMacToWindows);
     HostSymbol symbol = 0;
-    si_.value->InternSymbol(name_, &symbol);
+    // A name the host cannot make a symbol of would load as some other
+    // symbol.
+    if (si_.value->InternSymbol(name_, &symbol) != kStatusOk) return error::kToLingo;
     // The block may have moved since the last entry.
     static_cast<HostSymbol*>(*symbols.table)[i] = symbol;
   }

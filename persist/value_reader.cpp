@@ -251,14 +251,13 @@ ErrorCode ValueReader::HandleBytes(uint32_t code, HostValue* dest) {
     const HostStatus s = code == format::kHandle5
                              ? si_.mediaValue->MakeType5ValueFromHandle(h, dest)
                              : si_.mediaValue->MakeType20ValueFromHandle(h, dest);
-    // A maker that fails has not taken the handle: it stays in the
-    // scratch field for the load to free.
-    if (s != kStatusOk) {
-      *dest = kVoidValue;
-      result = error::kToLingo;
-    }
+    if (s != kStatusOk) result = error::kToLingo;
   }
   si_.memory->UnlockHandle(h);
-  if (result == error::kOk) h = nullptr;  // the new value owns it
+  // The new value owns the handle, also one that a failing maker made all
+  // the same: giving the value back frees it. Otherwise the handle stays in
+  // the scratch field for the load to free.
+  if (result == error::kOk || (result == error::kToLingo && !IsVoid(*dest))) h = nullptr;
+  if (result != error::kOk) Discard(dest);
   return result;
 }

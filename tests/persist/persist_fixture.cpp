@@ -50,7 +50,6 @@ ErrorCode PersistTest::Load(HostValue* value, std::string_view name) {
   HostValue file = host.makeString(Path(name));
   const ErrorCode code = Run(1, {file}, value);
   host.release(file);
-  Held(*value);
   return code;
 }
 
@@ -58,6 +57,7 @@ void PersistTest::ExpectLoads(std::string_view expected, std::string_view name) 
   HostValue v;
   ASSERT_EQ(Load(&v, name), error::kOk);
   EXPECT_EQ(host.print(v), expected);
+  host.release(v);
 }
 
 void PersistTest::ExpectRefused(ErrorCode expected, std::string_view name) {
@@ -65,6 +65,7 @@ void PersistTest::ExpectRefused(ErrorCode expected, std::string_view name) {
   EXPECT_EQ(Load(&v, name), expected);
   EXPECT_EQ(v.tag, kVoidValue.tag) << host.print(v);
   EXPECT_EQ(v.payload, kVoidValue.payload);
+  host.release(v);
 }
 
 std::vector<std::string> LinesOf(const hostsim::CallLog& log,

@@ -37,7 +37,7 @@ class PersistTest : public HostTest {
     return Save(Value(valueText), name);
   }
   // loadPropsFromDisk(file): the load operation's code; the result goes to
-  // *value (held until tear-down).
+  // *value, which the caller gives back.
   ErrorCode Load(HostValue* value, std::string_view name = "f");
   // Loads and expects success with a value that prints as expected.
   void ExpectLoads(std::string_view expected, std::string_view name = "f");

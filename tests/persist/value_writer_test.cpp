@@ -112,6 +112,7 @@ TEST_F(ValueWriterTest, AListOf65535EntriesIsStoredWhole) {
   HostValue loaded;
   ASSERT_EQ(Load(&loaded), error::kOk);
   EXPECT_EQ(host.lists()->CountEntries(&loaded), 65535);
+  host.release(loaded);
 }
 
 // More entries than the 16-bit count holds: refused before the count, so
