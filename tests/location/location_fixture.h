@@ -71,7 +71,9 @@ class LocationTest : public LingoTest {
   std::string systemDirectory() const { return systemDirectory_; }
   std::string inPreferencesFolder(std::string_view name) const;
 
-  // Not on Windows, whose system directory the test cannot choose.
+  // The variables that choose the preferences folder where it is the
+  // user's configuration folder; on Windows the real system directory
+  // answers and these change nothing.
   ScopedEnvironment configHome{"XDG_CONFIG_HOME"};
   ScopedEnvironment home{"HOME"};
 
