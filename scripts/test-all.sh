@@ -1,73 +1,80 @@
 #!/bin/sh
 # test-all.sh: everything CI does, on a fresh Debian 12 machine as root.
 # Installs what is missing, builds the Linux and the Windows targets, and
-# runs every test with CTest, the Windows programs under Wine.
+# runs every test with CTest, the Windows programs under Wine. A failing
+# phase does not stop the others that do not need it; the exit status is
+# nonzero when any phase failed.
 #
 # Environment: BUILD_DIR (default build), BUILD_WIN_DIR (default
 # build-win), JOBS (default: the number of processors).
-set -eu
+set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 build_win=${BUILD_WIN_DIR:-$root/build-win}
 jobs=${JOBS:-$(nproc)}
 
-times=""
 started=$(date +%s)
-phase_start=$started
-current=""
+summary=""
+failed=0
 
+# phase NAME COMMAND...: runs one phase, notes its time and its outcome.
 phase() {
-  current=$1
-  phase_start=$(date +%s)
-  printf '\n==== %s\n' "$current"
-}
-
-phase_done() {
-  times="$times$(printf '%-16s %5d s' "$current" $(($(date +%s) - phase_start)))
+  name=$1
+  shift
+  printf '\n==== %s\n' "$name"
+  phase_started=$(date +%s)
+  if "$@"; then outcome=ok; else outcome=FAILED; failed=1; fi
+  summary="$summary$(printf '%-14s %5d s  %s' "$name" $(($(date +%s) - phase_started)) \
+    "$outcome")
 "
-  current=""
+  [ "$outcome" = ok ]
 }
 
-summary() {
+skip() {
+  summary="$summary$(printf '%-14s     -    skipped: %s' "$1" "$2")
+"
+}
+
+linux_build() {
+  cmake -S "$root" -B "$build" -G Ninja && cmake --build "$build" -j "$jobs"
+}
+
+windows_build() {
+  cmake -S "$root" -B "$build_win" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" &&
+    cmake --build "$build_win" -j "$jobs"
+}
+
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --timeout 900
+}
+
+# Under Wine with a prefix of our own, made afresh and removed afterwards.
+windows_tests() {
+  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-wine.XXXXXX") || return 1
+  export WINEPREFIX
+  run_tests "$build_win"
   status=$?
-  [ -z "$current" ] || times="$times$(printf '%-16s FAILED' "$current")
-"
-  printf '\n==== time per phase\n%s%-16s %5d s\n' "$times" "total" $(($(date +%s) - started))
-  exit "$status"
-}
-trap summary EXIT
-
-phase "install"
-sh "$root/scripts/install-deps.sh" all
-phase_done
-
-phase "Linux build"
-cmake -S "$root" -B "$build" -G Ninja
-cmake --build "$build" -j "$jobs"
-phase_done
-
-phase "Linux tests"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
-phase_done
-
-phase "Windows build"
-cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-cmake --build "$build_win" -j "$jobs"
-phase_done
-
-phase "Windows tests"
-# A Wine prefix of our own, made afresh and removed afterwards.
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-wine.XXXXXX")
-export WINEPREFIX
-cleanup_wine() {
-  wineserver -k >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1
   rm -rf "$WINEPREFIX"
+  unset WINEPREFIX
+  return $status
 }
-if ctest --test-dir "$build_win" --output-on-failure --no-tests=error -j "$jobs" --timeout 900; then
-  cleanup_wine
-else
-  cleanup_wine
-  exit 1
+
+if phase install sh "$root/scripts/install-deps.sh" all; then
+  if phase "Linux build" linux_build; then
+    phase "Linux tests" run_tests "$build"
+  else
+    skip "Linux tests" "no Linux build"
+  fi
+  if phase "Windows build" windows_build; then
+    phase "Windows tests" windows_tests
+  else
+    skip "Windows tests" "no Windows build"
+  fi
 fi
-phase_done
+
+printf '\n==== time per phase\n%s%-14s %5d s  %s\n' "$summary" total \
+  $(($(date +%s) - started)) "$([ "$failed" -eq 0 ] && echo ok || echo FAILED)"
+exit "$failed"
