@@ -3,6 +3,7 @@
 // cut ends, planted lengths and counts), each loaded through the module
 // with the ledger checked. With file arguments it replays those files.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -67,8 +68,13 @@ int Replay(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return Replay(argc, argv);
-  constexpr int kTrialsPerSeed = 3000;
+  // --trials N sets how many damaged files each seed gives.
+  int trialsPerSeed = 3000;
+  if (argc == 3 && std::strcmp(argv[1], "--trials") == 0) {
+    trialsPerSeed = std::atoi(argv[2]);
+  } else if (argc > 1) {
+    return Replay(argc, argv);
+  }
   std::mt19937 rng(20261222);
   int loaded = 0, refused = 0;
   for (const char* seed : kSeeds) {
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string bytes = valid;
-    for (int t = 0; t < kTrialsPerSeed; ++t) {
+    for (int t = 0; t < trialsPerSeed; ++t) {
       // Mostly one mutation of the valid file, sometimes a pile-up.
       bytes = (t % 4 == 0) ? Mutate(bytes, rng) : Mutate(valid, rng);
       const int code =

@@ -1,11 +1,13 @@
 #include "fuzz/load_target.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 
 #include "bench/lingo_session.h"
 
@@ -15,21 +17,38 @@ namespace {
 bench::LingoSession& Session() {
   static auto* session = [] {
     auto* s = new bench::LingoSession();
-    // Huge lengths in damaged files must be refused cheaply, never crash.
     s->host().ledger().markBaseline();
     return s;
   }();
   return *session;
 }
 
+// The trial file lives in a folder of this run's own, removed at exit.
+class TrialFolder {
+ public:
+  TrialFolder() {
+    // Several runs may share the machine.
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("stashbox-fuzz-" + std::to_string(std::random_device{}()) + "-" +
+            std::to_string(stamp));
+    std::filesystem::create_directories(dir_);
+    file_ = (dir_ / "trial.bin").string();
+  }
+  ~TrialFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& file() const { return file_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string file_;
+};
+
 const std::string& TrialFile() {
-  static const std::string path = [] {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("stashbox-fuzz-" + std::to_string(std::rand()));
-    std::filesystem::create_directories(dir);
-    return (dir / "trial.bin").string();
-  }();
-  return path;
+  static const TrialFolder folder;
+  return folder.file();
 }
 
 }  // namespace
