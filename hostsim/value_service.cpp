@@ -29,6 +29,7 @@ HostStatus ValueService::InternSymbol(const char* text, HostSymbol* symbol) {
     misuse("InternSymbol without a text or a place for the symbol");
     return kStatusFailed;
   }
+  *symbol = 0;
   if (g.refused) return g.status;
   *symbol = state_.symbols.intern(text);
   return g.status;
@@ -122,7 +123,12 @@ HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32
       text = std::to_string(static_cast<int32_t>(value->payload));
       break;
     case kTypeSymbol:
-      text = *state_.symbols.name(value->payload);
+      if (const std::string* name = state_.symbols.name(value->payload)) {
+        text = *name;
+      } else {
+        misuse("ValueToText of a symbol record whose number is no symbol");
+        return kStatusFailed;
+      }
       break;
     case kTypeString:
       text = state_.values.data(*value)->bytes;
