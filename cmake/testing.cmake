@@ -42,7 +42,9 @@ function(sbx_add_test name)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     sbx_windows_test_properties(${name})
   else()
+    # Test names without the parameter's bytes: those can hold addresses,
+    # which change from run to run.
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+                         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   endif()
 endfunction()
