@@ -10,7 +10,8 @@
 // "pathname.Check", "stream.Write", "stream.SetPosition", ...
 //
 // Every operation consults the plan except AddRef and Release, which
-// answer counts and cannot fail.
+// answer counts and cannot fail; allocator.Free, which answers nothing,
+// frees in any case.
 #pragma once
 
 #include <cstdint>

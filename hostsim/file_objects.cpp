@@ -33,16 +33,15 @@ HostStatus PathnameObject::Check(int32_t flags) {
   return platform::isFolder(platform::folderOf(text_)) ? kStatusOk : kStatusFileNotFound;
 }
 
-HostStatus PathnameObject::PathnameStep() {
-  return enter("PathnameStep").status;
-}
+HostStatus PathnameObject::PathnameStep() { return enter("PathnameStep").status; }
 
 HostStatus PathnameObject::TextStep(const char* text) {
   return enter("TextStep", [&] { return textArgument(text); }).status;
 }
 
 HostStatus PathnameObject::GetText(char* buffer, int32_t size, int32_t flags) {
-  const Gate g = enter("GetText", [&] { return std::to_string(size) + ", " + std::to_string(flags); });
+  const Gate g =
+      enter("GetText", [&] { return std::to_string(size) + ", " + std::to_string(flags); });
   if (buffer == nullptr || size <= 0) {
     misuse("GetText without room for the text");
     return kStatusFailed;
@@ -66,7 +65,8 @@ bool File2Object::bound(const char* op) {
 HostStatus File2Object::SetPath(HostPathname* pathname) {
   auto* ours = dynamic_cast<PathnameObject*>(pathname);
   const Gate g = enter("SetPath", [&] {
-    return ours == nullptr || ours->dead() ? std::string("null") : textArgument(ours->text().c_str());
+    return ours == nullptr || ours->dead() ? std::string("null")
+                                           : textArgument(ours->text().c_str());
   });
   if (g.refused) return g.status;
   if (ours == nullptr || ours->dead()) {

@@ -9,9 +9,7 @@ namespace {
 
 constexpr size_t kFreedKept = 4096;
 
-std::string named(std::string_view op, const char* what) {
-  return std::string(op) + " of " + what;
-}
+std::string named(std::string_view op, const char* what) { return std::string(op) + " of " + what; }
 
 }  // namespace
 

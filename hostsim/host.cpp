@@ -49,7 +49,8 @@ class HostImpl {
       }
       lines.push_back("live value: " + printValueText(state, live[i], kLeakTextLimit));
     }
-    for (std::string& line : state.handles.describeLive(state.ledger.baselineStamp(), kLeaksNamed)) {
+    for (std::string& line :
+         state.handles.describeLive(state.ledger.baselineStamp(), kLeaksNamed)) {
       lines.push_back(std::move(line));
     }
     return lines;
@@ -97,9 +98,7 @@ HostValue Host::parse(std::string_view text) { return parseValueText(impl_->stat
 
 std::string Host::print(const HostValue& value) { return printValueText(impl_->state, value); }
 
-bool Host::equal(const HostValue& a, const HostValue& b) {
-  return valuesEqual(impl_->state, a, b);
-}
+bool Host::equal(const HostValue& a, const HostValue& b) { return valuesEqual(impl_->state, a, b); }
 
 void Host::release(HostValue& value) { impl_->state.values.release(value, "Host::release"); }
 

@@ -64,8 +64,7 @@ HostStatus CallbackObject::QueryInterface(const Guid* iid, void** object) {
 }
 
 HostStatus CallbackObject::CreateInstance(const Guid* classId, const Guid* iid, void** object) {
-  const Gate g = enter("CreateInstance",
-                       [&] { return guidName(classId) + ", " + guidName(iid); });
+  const Gate g = enter("CreateInstance", [&] { return guidName(classId) + ", " + guidName(iid); });
   if (object == nullptr) {
     misuse("CreateInstance without a place for the object");
     return kStatusFailed;
@@ -122,8 +121,8 @@ RegistryObject::RegistryObject(HostState& state, std::vector<RegistryEntry>& ent
 
 HostStatus RegistryObject::AddRegistryEntry(HostDictionary* xtraDictionary, const Guid* classId,
                                             const Guid* iid, HostDictionary** entry) {
-  const Gate g = enter("AddRegistryEntry",
-                       [&] { return guidName(classId) + ", " + guidName(iid); });
+  const Gate g =
+      enter("AddRegistryEntry", [&] { return guidName(classId) + ", " + guidName(iid); });
   if (entry == nullptr) {
     misuse("AddRegistryEntry without a place for the entry");
     return kStatusFailed;

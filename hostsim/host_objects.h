@@ -41,8 +41,7 @@ class CallbackObject final : public HostObject<HostCallback> {
  public:
   CallbackObject(HostState& state, std::vector<ServiceEntry> services);
   HostStatus SBX_CALL QueryInterface(const Guid* iid, void** object) override;
-  HostStatus SBX_CALL CreateInstance(const Guid* classId, const Guid* iid,
-                                     void** object) override;
+  HostStatus SBX_CALL CreateInstance(const Guid* classId, const Guid* iid, void** object) override;
 
  private:
   std::vector<ServiceEntry> services_;
@@ -52,8 +51,8 @@ class CallbackObject final : public HostObject<HostCallback> {
 // keeps its dictionaries: they are handed out without a reference.
 class DictionaryObject final : public HostObject<HostDictionary> {
  public:
-  DictionaryObject(HostState& state, std::string name, const Guid& classId,
-                   const Guid& interfaceId, std::vector<RegistryEntry>& entries);
+  DictionaryObject(HostState& state, std::string name, const Guid& classId, const Guid& interfaceId,
+                   std::vector<RegistryEntry>& entries);
   HostStatus SBX_CALL Put(int32_t entryType, const void* data, int32_t size,
                           const char* key) override;
 

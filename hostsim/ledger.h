@@ -19,7 +19,7 @@ struct LedgerCounts {
   // ("value", "memory", "xtra"), an object made for one operation by kind
   // and number ("stream#3"). Names whose count is 0 are left out.
   std::map<std::string, int64_t> references;
-  int64_t liveValues = 0;       // counted values (strings, lists, ...) alive
+  int64_t liveValues = 0;  // counted values (strings, lists, ...) alive
   int64_t liveHandles = 0;
   int64_t heldLocks = 0;
   int64_t openStreams = 0;

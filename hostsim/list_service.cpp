@@ -69,9 +69,8 @@ int32_t ListService::CountEntries(const HostValue* list) {
 }
 
 HostStatus ListService::GetEntry(const HostValue* list, int32_t position, HostValue* entry) {
-  const Gate g = enter("GetEntry", [&] {
-    return valueArgument(state_, list) + ", " + std::to_string(position);
-  });
+  const Gate g = enter(
+      "GetEntry", [&] { return valueArgument(state_, list) + ", " + std::to_string(position); });
   if (entry == nullptr) {
     misuse("GetEntry without a place for the entry");
     return kStatusFailed;
@@ -95,7 +94,8 @@ HostStatus ListService::AddProperty(HostValue* propList, const HostValue* proper
   });
   if (g.refused) return g.status;
   ValueData* data = listData(propList, false, true, "AddProperty");
-  if (data == nullptr || !isLiveValue(property, "AddProperty") || !isLiveValue(entry, "AddProperty")) {
+  if (data == nullptr || !isLiveValue(property, "AddProperty") ||
+      !isLiveValue(entry, "AddProperty")) {
     return kStatusFailed;
   }
   state_.values.retain(*property);

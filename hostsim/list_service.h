@@ -16,8 +16,7 @@ class ListService final : public HostObject<HostListInterface> {
   HostStatus SBX_CALL NewList(HostValue* list) override;
   HostStatus SBX_CALL AppendToList(HostValue* list, const HostValue* entry) override;
   int32_t SBX_CALL CountEntries(const HostValue* list) override;
-  HostStatus SBX_CALL GetEntry(const HostValue* list, int32_t position,
-                               HostValue* entry) override;
+  HostStatus SBX_CALL GetEntry(const HostValue* list, int32_t position, HostValue* entry) override;
   HostStatus SBX_CALL NewPropertyList(HostValue* propList) override;
   HostStatus SBX_CALL AddProperty(HostValue* propList, const HostValue* property,
                                   const HostValue* entry) override;

@@ -56,7 +56,8 @@ HostStatus MediaValueService::makeFromHandle(const char* op, ValueType type, Hos
   *value = kVoidValue;
   if (g.refused) return g.status;
   if (!state_.handles.isLive(handle)) {
-    misuse(std::string(op) + (handle == nullptr ? " of a null handle" : " of a freed or unknown handle"));
+    misuse(std::string(op) +
+           (handle == nullptr ? " of a null handle" : " of a freed or unknown handle"));
     return kStatusFailed;
   }
   if (state_.handles.ownedByValue(handle)) {

@@ -59,9 +59,8 @@ HostStatus MiscValueService::getShort(const char* op, ValueType type, const Host
 
 HostStatus MiscValueService::makeShort(const char* op, ValueType type, const int16_t* number,
                                        HostValue* value) {
-  const Gate g = enter(op, [&] {
-    return number == nullptr ? std::string("null") : std::to_string(*number);
-  });
+  const Gate g =
+      enter(op, [&] { return number == nullptr ? std::string("null") : std::to_string(*number); });
   if (value == nullptr || number == nullptr) {
     misuse(std::string(op) + " without a number or a place for the value");
     return kStatusFailed;

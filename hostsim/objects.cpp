@@ -12,8 +12,8 @@ constexpr size_t kDeadKept = 256;
 
 }  // namespace
 
-ObjectCore::ObjectCore(HostState& state, std::string kind, std::string name,
-                       bool madePerOperation, const Guid* ownInterfaceId)
+ObjectCore::ObjectCore(HostState& state, std::string kind, std::string name, bool madePerOperation,
+                       const Guid* ownInterfaceId)
     : state_(state),
       kind_(std::move(kind)),
       name_(std::move(name)),

@@ -47,8 +47,8 @@ class ObjectCore {
 
  protected:
   struct Gate {
-    bool refused;     // do nothing; hand out null
-    bool faulted;     // a fault was applied: answer `status`
+    bool refused;  // do nothing; hand out null
+    bool faulted;  // a fault was applied: answer `status`
     HostStatus status;
   };
   // Logs "kind.op(args())" and decides how the operation goes.

@@ -11,8 +11,7 @@ namespace hostsim {
 class ParseError : public std::runtime_error {
  public:
   ParseError(size_t column, const std::string& message)
-      : std::runtime_error("column " + std::to_string(column) + ": " + message),
-        column_(column) {}
+      : std::runtime_error("column " + std::to_string(column) + ": " + message), column_(column) {}
   size_t column() const { return column_; }
 
  private:

@@ -90,8 +90,7 @@ bool StreamObject::moveWindow(uint64_t offset) {
 uint32_t StreamObject::readBytes(uint8_t* out, uint32_t count) {
   uint32_t done = 0;
   while (done < count && position_ < size_) {
-    const bool inWindow =
-        position_ >= windowStart_ && position_ < windowStart_ + windowLength_;
+    const bool inWindow = position_ >= windowStart_ && position_ < windowStart_ + windowLength_;
     if (!inWindow && !moveWindow(position_)) break;
     if (windowLength_ == 0) break;
     const size_t offset = static_cast<size_t>(position_ - windowStart_);

@@ -36,9 +36,8 @@ HostStatus ValueService::InternSymbol(const char* text, HostSymbol* symbol) {
 }
 
 HostStatus ValueService::SymbolToText(HostSymbol symbol, char* buffer, int32_t size) {
-  const Gate g = enter("SymbolToText", [&] {
-    return symbolArgument(state_, symbol) + ", " + std::to_string(size);
-  });
+  const Gate g = enter(
+      "SymbolToText", [&] { return symbolArgument(state_, symbol) + ", " + std::to_string(size); });
   if (buffer == nullptr || size <= 0) {
     misuse("SymbolToText without room for the text");
     return kStatusFailed;
@@ -101,9 +100,8 @@ HostStatus ValueService::ValueToFloat(const HostValue* value, double* number) {
 // Integers in decimal, strings as their bytes, symbols by name, VOID as
 // nothing, everything else as its value text.
 HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32_t size) {
-  const Gate g = enter("ValueToText", [&] {
-    return valueArgument(state_, value) + ", " + std::to_string(size);
-  });
+  const Gate g = enter("ValueToText",
+                       [&] { return valueArgument(state_, value) + ", " + std::to_string(size); });
   if (buffer == nullptr || size <= 0) {
     misuse("ValueToText without room for the text");
     return kStatusFailed;

@@ -15,9 +15,7 @@ namespace hostsim {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWordStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool isWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isWordChar(char c) { return isWordStart(c) || isDigit(c); }
 
 bool sameWord(std::string_view a, std::string_view b) {
@@ -134,7 +132,8 @@ class Parser {
       frame.haveKey = false;
     } else {
       list->items.push_back(value);
-      if (peek() == ':') fail("a list entry has no property; a property list needs one for every entry");
+      if (peek() == ':')
+        fail("a list entry has no property; a property list needs one for every entry");
     }
     skipSpace();
     if (peek() == ',') {
@@ -236,8 +235,8 @@ class Parser {
       uint32_t words[2];
       for (int i = 0; i < 2; ++i) {
         if (i > 0) comma();
-        words[i] = static_cast<uint32_t>(
-            integerArgument(0, std::numeric_limits<uint32_t>::max(), "out of range (32 bits, unsigned)"));
+        words[i] = static_cast<uint32_t>(integerArgument(0, std::numeric_limits<uint32_t>::max(),
+                                                         "out of range (32 bits, unsigned)"));
       }
       close();
       ValueData* data;
@@ -295,9 +294,9 @@ class Parser {
 
   // "word(" for the words that take arguments; anything else is unknown.
   void open(std::string_view w, size_t start) {
-    static const char* const kCalls[] = {"point",   "rect",    "symbol",  "media5",
-                                         "media20", "pair11",  "short12", "short16",
-                                         "short17", "quad18",  "double19", "opaque"};
+    static const char* const kCalls[] = {"point",   "rect",   "symbol",   "media5",
+                                         "media20", "pair11", "short12",  "short16",
+                                         "short17", "quad18", "double19", "opaque"};
     bool known = false;
     for (const char* call : kCalls) known = known || sameWord(w, call);
     if (!known) {
@@ -338,8 +337,8 @@ class Parser {
 
   double realArgument() {
     skipSpace();
-    if (isWordStart(peek()) || (peek() == '-' && pos_ + 1 < text_.size() &&
-                                isWordStart(text_[pos_ + 1]))) {
+    if (isWordStart(peek()) ||
+        (peek() == '-' && pos_ + 1 < text_.size() && isWordStart(text_[pos_ + 1]))) {
       const size_t at = pos_;
       const bool negative = peek() == '-';
       if (negative) ++pos_;
@@ -522,9 +521,8 @@ class Parser {
   char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
   void skipSpace() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
-            text_[pos_] == '\r')) {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
       ++pos_;
     }
   }
@@ -543,9 +541,7 @@ class Parser {
     return column;
   }
 
-  [[noreturn]] void fail(const std::string& message) const {
-    throw ParseError(column(), message);
-  }
+  [[noreturn]] void fail(const std::string& message) const { throw ParseError(column(), message); }
 
   [[noreturn]] void failAtCharacter(const std::string& message) {
     size_t at = pos_;

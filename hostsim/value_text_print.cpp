@@ -13,9 +13,7 @@
 namespace hostsim {
 namespace {
 
-bool isWordStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool isWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 bool isWordChar(char c) { return isWordStart(c) || (c >= '0' && c <= '9'); }
 

@@ -20,9 +20,11 @@ TEST_F(FaultPlanTest, ArmedCallsFailAndOthersDoNot) {
   };
   const Case kCases[] = {
       {"nothing armed", [](hostsim::FaultPlan&) {}, {false, false, false, false, false}},
-      {"first call", [](hostsim::FaultPlan& p) { p.failOn("memory.NewHandle", 1); },
+      {"first call",
+       [](hostsim::FaultPlan& p) { p.failOn("memory.NewHandle", 1); },
        {true, false, false, false, false}},
-      {"third call", [](hostsim::FaultPlan& p) { p.failOn("memory.NewHandle", 3); },
+      {"third call",
+       [](hostsim::FaultPlan& p) { p.failOn("memory.NewHandle", 3); },
        {false, false, true, false, false}},
       {"second and fourth",
        [](hostsim::FaultPlan& p) {
@@ -30,9 +32,11 @@ TEST_F(FaultPlanTest, ArmedCallsFailAndOthersDoNot) {
          p.failOn("memory.NewHandle", 4);
        },
        {false, true, false, true, false}},
-      {"every call", [](hostsim::FaultPlan& p) { p.failAlways("memory.NewHandle"); },
+      {"every call",
+       [](hostsim::FaultPlan& p) { p.failAlways("memory.NewHandle"); },
        {true, true, true, true, true}},
-      {"another operation", [](hostsim::FaultPlan& p) { p.failAlways("memory.ResizeHandle"); },
+      {"another operation",
+       [](hostsim::FaultPlan& p) { p.failAlways("memory.ResizeHandle"); },
        {false, false, false, false, false}},
       {"cleared",
        [](hostsim::FaultPlan& p) {
@@ -188,7 +192,8 @@ TEST_F(FaultPlanTest, LoggedValuesAreShortened) {
   HostValue list = host.parse(text);
   host.lists()->CountEntries(&list);
   ASSERT_EQ(host.log().lines().size(), 1u);
-  EXPECT_EQ(host.log().lines()[0], "list.CountEntries([0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1...)");
+  EXPECT_EQ(host.log().lines()[0],
+            "list.CountEntries([0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1...)");
   host.release(list);
 }
 

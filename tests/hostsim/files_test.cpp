@@ -45,10 +45,10 @@ TEST_F(FilesTest, PathnameGivesItsTextBackWithinTheBuffer) {
   EXPECT_EQ(small[5], 'X');
   EXPECT_EQ(pathname->PathnameStep(), kStatusOk);
   EXPECT_EQ(pathname->TextStep("folder/name.sav"), kStatusOk);
-  EXPECT_EQ(host.log().names("pathname."),
-            (std::vector<std::string>{"pathname.SetFromText", "pathname.GetText",
-                                      "pathname.GetText", "pathname.PathnameStep",
-                                      "pathname.TextStep"}));
+  EXPECT_EQ(
+      host.log().names("pathname."),
+      (std::vector<std::string>{"pathname.SetFromText", "pathname.GetText", "pathname.GetText",
+                                "pathname.PathnameStep", "pathname.TextStep"}));
   EXPECT_EQ(host.log().matching("pathname.SetFromText")[0],
             "pathname.SetFromText(\"folder/name.sav\", -1, 0, 0)");
   pathname->Release();

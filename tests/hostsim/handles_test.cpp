@@ -148,8 +148,7 @@ TEST_F(HandlesTest, MisusesAreReported) {
          EXPECT_EQ(m.LockHandle(h), nullptr);
        },
        "memory.LockHandle of a freed handle"},
-      {"size of null",
-       [](HostMemoryInterface& m) { EXPECT_EQ(m.HandleSize(nullptr), 0u); },
+      {"size of null", [](HostMemoryInterface& m) { EXPECT_EQ(m.HandleSize(nullptr), 0u); },
        "memory.HandleSize of a null handle"},
   };
   for (const Case& c : kCases) {

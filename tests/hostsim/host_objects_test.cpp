@@ -66,12 +66,9 @@ TEST_F(HostObjectsTest, CreateInstanceMakesFileObjectsByClassAndInterface) {
     const char* made;  // ledger name, or null when nothing is made
   };
   const Case kCases[] = {
-      {&kFile2ClassId, &kFile2InterfaceId, "file2#1"},
-      {&kFileClassId, &kFileInterfaceId, "file#1"},
-      {&kFile2ClassId, &kFileInterfaceId, nullptr},
-      {&kFileClassId, &kFile2InterfaceId, nullptr},
-      {&kXtraClassId, &kFile2InterfaceId, nullptr},
-      {&kNullGuid, &kNullGuid, nullptr},
+      {&kFile2ClassId, &kFile2InterfaceId, "file2#1"}, {&kFileClassId, &kFileInterfaceId, "file#1"},
+      {&kFile2ClassId, &kFileInterfaceId, nullptr},    {&kFileClassId, &kFile2InterfaceId, nullptr},
+      {&kXtraClassId, &kFile2InterfaceId, nullptr},    {&kNullGuid, &kNullGuid, nullptr},
   };
   for (const Case& c : kCases) {
     hostsim::Host fresh;

@@ -90,8 +90,7 @@ TEST_F(LedgerTest, LeaksAndMisusesShow) {
        "misuse: file2#1: Release without a reference"},
       {"a handle kept", [](hostsim::Host& h) { h.memory()->NewHandle(10); },
        "live handles: 1, baseline 0\nlive handle of 10 bytes"},
-      {"a lock held",
-       [](hostsim::Host& h) { h.memory()->LockHandle(h.memory()->NewHandle(3)); },
+      {"a lock held", [](hostsim::Host& h) { h.memory()->LockHandle(h.memory()->NewHandle(3)); },
        "live handles: 1, baseline 0\nheld locks: 1, baseline 0\n"
        "live handle of 3 bytes, locked 1 times"},
       {"a string pointer held",

@@ -18,14 +18,29 @@ TEST_F(ValuesTest, EveryKindAnswersItsTypeCode) {
     ValueType type;
   };
   const Case kCases[] = {
-      {"VOID", 0},          {"7", 1},          {"#a", 2},
-      {"\"s\"", 3},         {"opaque(4)", 4},  {"media5(x\"00\")", 5},
-      {"1.5", 6},           {"[]", 7},         {"point(1, 2)", 8},
-      {"rect(1, 2, 3, 4)", 9}, {"[:]", 10},    {"pair11(1, 2)", 11},
-      {"short12(1)", 12},   {"opaque(13)", 13}, {"opaque(14)", 14},
-      {"opaque(15)", 15},   {"short16(1)", 16}, {"short17(1)", 17},
-      {"quad18(x\"00000000\")", 18}, {"double19(1.0)", 19}, {"media20(x\"\")", 20},
-      {"opaque(21)", 21},   {"opaque(4294967295)", 4294967295u},
+      {"VOID", 0},
+      {"7", 1},
+      {"#a", 2},
+      {"\"s\"", 3},
+      {"opaque(4)", 4},
+      {"media5(x\"00\")", 5},
+      {"1.5", 6},
+      {"[]", 7},
+      {"point(1, 2)", 8},
+      {"rect(1, 2, 3, 4)", 9},
+      {"[:]", 10},
+      {"pair11(1, 2)", 11},
+      {"short12(1)", 12},
+      {"opaque(13)", 13},
+      {"opaque(14)", 14},
+      {"opaque(15)", 15},
+      {"short16(1)", 16},
+      {"short17(1)", 17},
+      {"quad18(x\"00000000\")", 18},
+      {"double19(1.0)", 19},
+      {"media20(x\"\")", 20},
+      {"opaque(21)", 21},
+      {"opaque(4294967295)", 4294967295u},
   };
   for (const Case& c : kCases) {
     HostValue value = host.parse(c.text);
@@ -228,9 +243,9 @@ TEST_F(ValuesTest, ListAccessByPosition) {
     const char* got;  // null: fails
   };
   const Case kCases[] = {
-      {&list, 1, false, "10"},  {&list, 3, false, "30"},   {&list, 0, false, nullptr},
-      {&list, 4, false, nullptr}, {&props, 2, false, "[2]"}, {&props, 2, true, "\"b\""},
-      {&props, 3, true, "#a"},  {&props, 4, true, nullptr}, {&list, 1, true, nullptr},
+      {&list, 1, false, "10"},    {&list, 3, false, "30"},    {&list, 0, false, nullptr},
+      {&list, 4, false, nullptr}, {&props, 2, false, "[2]"},  {&props, 2, true, "\"b\""},
+      {&props, 3, true, "#a"},    {&props, 4, true, nullptr}, {&list, 1, true, nullptr},
   };
   for (const Case& c : kCases) {
     HostValue got = kVoidValue;
@@ -257,7 +272,7 @@ TEST_F(ValuesTest, GetPropertyFindsTheFirstEqualPropertyOrFails) {
   };
   const Case kCases[] = {
       {"#prefsFolder", "0"}, {"#PREFSFOLDER", "0"}, {"\"k\"", "[1]"}, {"7", "#seven"},
-      {"#type", nullptr},    {"\"K\"", nullptr},     {"7.0", nullptr},
+      {"#type", nullptr},    {"\"K\"", nullptr},    {"7.0", nullptr},
   };
   for (const Case& c : kCases) {
     HostValue property = host.parse(c.property);

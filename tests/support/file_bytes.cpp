@@ -18,7 +18,8 @@ Bytes readFileBytes(const std::string& path) {
 
 void writeFileBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 

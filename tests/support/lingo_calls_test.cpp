@@ -1,9 +1,10 @@
 // The Lingo call helper: arguments reach the module as values, results
 // come back as text, and file names reach the file system as written.
+#include "lingo_calls.h"
+
 #include <filesystem>
 
 #include "file_bytes.h"
-#include "lingo_calls.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ TEST_F(LingoTest, FailuresComeBackAsTheirCode) {
 }
 
 TEST_F(LingoTest, OptionsArePassedAsTheLastArgument) {
-  EXPECT_EQ(lingo.save(dir.file("a.sav"), "[1]", "[#type: \"TEXT\", #creator: \"ttxt\"]"),
-            "VOID");
+  EXPECT_EQ(lingo.save(dir.file("a.sav"), "[1]", "[#type: \"TEXT\", #creator: \"ttxt\"]"), "VOID");
   EXPECT_EQ(lingo.load(dir.file("a.sav"), "[:]"), "[1]");
   EXPECT_EQ(host.log().matching("list.GetProperty").size(), 2u);
 }
