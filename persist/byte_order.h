@@ -22,9 +22,7 @@ inline void store_be32(uint8_t* out, uint32_t v) {
   out[3] = static_cast<uint8_t>(v);
 }
 
-inline uint16_t load_be16(const uint8_t* in) {
-  return static_cast<uint16_t>((in[0] << 8) | in[1]);
-}
+inline uint16_t load_be16(const uint8_t* in) { return static_cast<uint16_t>((in[0] << 8) | in[1]); }
 
 inline uint32_t load_be32(const uint8_t* in) {
   return (static_cast<uint32_t>(in[0]) << 24) | (static_cast<uint32_t>(in[1]) << 16) |

@@ -126,8 +126,7 @@ ErrorCode Load::ReadTable(uint32_t tablePosition, uint32_t* valuePosition, uint3
   return error::kOk;
 }
 
-ErrorCode Load::ReadValue(CallInfo* call, uint32_t start, uint32_t tablePosition,
-                          bool endInFile) {
+ErrorCode Load::ReadValue(CallInfo* call, uint32_t start, uint32_t tablePosition, bool endInFile) {
   ValueReader reader(si_, stream_, start, tablePosition, endInFile);
   if (ErrorCode e = reader.Read(&call->result)) return e;
   valueHeld_ = true;

@@ -34,10 +34,10 @@ inline constexpr uint32_t kValueOffset = 12;  // where the value record always b
 
 // Field widths.
 inline constexpr uint32_t kTypeCodeSize = 4;
-inline constexpr uint32_t kCountSize = 2;        // entries of a list or property list
+inline constexpr uint32_t kCountSize = 2;  // entries of a list or property list
 inline constexpr uint32_t kSymbolIndexSize = 2;
-inline constexpr uint32_t kLengthSize = 4;       // codes 3, 5 and 20
-inline constexpr uint32_t kNameLengthSize = 2;   // a symbol table entry's length
+inline constexpr uint32_t kLengthSize = 4;      // codes 3, 5 and 20
+inline constexpr uint32_t kNameLengthSize = 2;  // a symbol table entry's length
 
 // The smallest value record (code 0, type code only), so the table can
 // begin no earlier than this.

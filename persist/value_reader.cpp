@@ -12,7 +12,9 @@
 
 namespace {
 
-bool IsVoid(const HostValue& v) { return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload; }
+bool IsVoid(const HostValue& v) {
+  return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload;
+}
 
 double LoadDouble(uint8_t (&b)[8]) {
   ReverseBytes(b, sizeof(b));

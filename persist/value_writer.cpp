@@ -14,7 +14,9 @@
 
 namespace {
 
-bool IsVoid(const HostValue& v) { return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload; }
+bool IsVoid(const HostValue& v) {
+  return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload;
+}
 
 bool FitsLengthField(size_t length) { return (static_cast<uint64_t>(length) >> 32) == 0; }
 

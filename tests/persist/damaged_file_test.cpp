@@ -48,12 +48,10 @@ TEST_F(DamagedFiles, StringLength) {
   // "x": length 2 at offset 16, 2 bytes left before the table at 22.
   const Bytes file = SavedFile(bytesFromHex("00000003 00000002 7800"));
   const Boundary cases[] = {
-      {0, error::kRead},           // not even the zero byte
-      {1, error::kRead},           // "x" without its zero byte
-      {2, error::kOk, "\"x\""},
-      {3, error::kRead},           // beyond the table's position
-      {0x7FFFFFFF, error::kRead},
-      {0xFFFFFFFF, error::kRead},
+      {0, error::kRead},                              // not even the zero byte
+      {1, error::kRead},                              // "x" without its zero byte
+      {2, error::kOk, "\"x\""},   {3, error::kRead},  // beyond the table's position
+      {0x7FFFFFFF, error::kRead}, {0xFFFFFFFF, error::kRead},
   };
   for (const Boundary& c : cases) {
     SCOPED_TRACE(c.value);
@@ -69,7 +67,7 @@ TEST_F(DamagedFiles, StringLengthWithATablePositionToMatch) {
   const Boundary cases[] = {
       {1, error::kRead},  // "x" without its zero byte
       {2, error::kOk, "\"x\""},
-      {3, error::kRead},               // the file ends a byte early
+      {3, error::kRead},                     // the file ends a byte early
       {0x7FFFFFFF, error::kPositionStream},  // far beyond the file
   };
   for (const Boundary& c : cases) {
@@ -85,10 +83,7 @@ TEST_F(DamagedFiles, HandleLengths) {
     const Bytes file = SavedFile(bytesFromHex(std::string(code) + "00000002 0A0B"));
     const Boundary honest[] = {
         {0, error::kRead},  // the value would end before the table
-        {1, error::kRead},
-        {2, error::kOk},
-        {3, error::kRead},
-        {0x7FFFFFFF, error::kRead},
+        {1, error::kRead},          {2, error::kOk}, {3, error::kRead}, {0x7FFFFFFF, error::kRead},
         {0xFFFFFFFF, error::kRead},
     };
     for (const Boundary& c : honest) {
@@ -116,12 +111,9 @@ TEST_F(DamagedFiles, NameLength) {
   // #ab: the name's length at offset 18, 3 bytes left after it.
   const Bytes file = SavedFile(bytesFromHex("00000002 0000"), {"ab"});
   const Boundary cases[] = {
-      {0, error::kRead},
-      {1, error::kRead},  // "a" without its zero byte
-      {3, error::kOk, "#ab"},
-      {4, error::kRead},  // beyond the file
-      {256, error::kRead},
-      {257, error::kRead},  // more than the name buffer holds
+      {0, error::kRead},      {1, error::kRead},    // "a" without its zero byte
+      {3, error::kOk, "#ab"}, {4, error::kRead},    // beyond the file
+      {256, error::kRead},    {257, error::kRead},  // more than the name buffer holds
       {0xFFFF, error::kRead},
   };
   for (const Boundary& c : cases) {
@@ -139,10 +131,10 @@ TEST_F(DamagedFiles, SymbolCount) {
   const Boundary cases[] = {
       {0, error::kRead},  // index 0 with no table
       {1, error::kOk, "#ab"},
-      {2, error::kRead},                    // a second entry cannot fit
-      {0x10000, error::kPositionStream},    // 65,536 entries, far beyond the file
-      {0x10001, error::kRead},              // more than 16-bit indices reach
-      {0x40000000, error::kRead},           // its table size would pass 32 bits
+      {2, error::kRead},                  // a second entry cannot fit
+      {0x10000, error::kPositionStream},  // 65,536 entries, far beyond the file
+      {0x10001, error::kRead},            // more than 16-bit indices reach
+      {0x40000000, error::kRead},         // its table size would pass 32 bits
       {0xFFFFFFFF, error::kRead},
   };
   for (const Boundary& c : cases) {
@@ -173,11 +165,9 @@ TEST_F(DamagedFiles, TablePosition) {
   }
   const Bytes noTable = SavedFile(bytesFromHex("00000006 3FF8000000000000"));  // ends at 24
   const Boundary without[] = {
-      {0, error::kRead},
-      {15, error::kRead},
+      {0, error::kRead},          {15, error::kRead},
       {16, error::kRead},  // the double would cross it
-      {23, error::kRead},
-      {24, error::kOk, "1.5"},
+      {23, error::kRead},         {24, error::kOk, "1.5"},
       {25, error::kRead},  // the value ends short of it
       {0xFFFFFFFF, error::kRead},
   };
@@ -273,7 +263,7 @@ TEST_F(DamagedFiles, EveryTruncationAnswersACode) {
 }
 
 // The result codes a load of a damaged file may answer.
-const std::set<ErrorCode> kDamagedCodes = {error::kOk,   error::kRead,       error::kFileVersion,
+const std::set<ErrorCode> kDamagedCodes = {error::kOk, error::kRead, error::kFileVersion,
                                            error::kHeaderSize, error::kPositionStream};
 
 TEST_F(DamagedFiles, EveryFlippedByteAnswersACode) {

@@ -29,8 +29,8 @@ TEST_F(SavedFormat, WorkedExampleIsExactlyTheseBytes) {
 }
 
 struct RecordCase {
-  const char* value;                // value text of what is saved
-  const char* record;               // the value record, hex
+  const char* value;                    // value text of what is saved
+  const char* record;                   // the value record, hex
   std::vector<std::string> names = {};  // the symbol table, in Mac Roman
   const char* loadsAs = nullptr;        // value text of what loads back; null: the same
 };

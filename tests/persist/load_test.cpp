@@ -190,7 +190,7 @@ const LoadFault kLoadFaults[] = {
     {"stream.Read", 11, error::kRead},                  // the string's length
     {"memory.NewHandle", 2, error::kMemory},            // the string's handle
     {"memory.LockHandle", 1, error::kMemory},
-    {"stream.Read", 13, error::kRead},                  // the string's bytes
+    {"stream.Read", 13, error::kRead},  // the string's bytes
     {"list.AddProperty", 1, error::kListAppend},
     {"list.AddProperty", 1, error::kListAppend, {kStatusFailed, false}},
     // The value was read in full; still only the code reaches the script.
@@ -199,11 +199,19 @@ const LoadFault kLoadFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Table, LoadFaults, ::testing::ValuesIn(kLoadFaults));
 
 // The result codes a load may answer.
-const std::set<ErrorCode> kLoadCodes = {
-    error::kOk,         error::kListAppend,    error::kToLingo,         error::kRead,
-    error::kOpenStream, error::kPositionStream, error::kGetStreamPosition, error::kFileVersion,
-    error::kHeaderSize, error::kCreateStream,  error::kMemory,          error::kResolvePath,
-    error::kFileNotFound};
+const std::set<ErrorCode> kLoadCodes = {error::kOk,
+                                        error::kListAppend,
+                                        error::kToLingo,
+                                        error::kRead,
+                                        error::kOpenStream,
+                                        error::kPositionStream,
+                                        error::kGetStreamPosition,
+                                        error::kFileVersion,
+                                        error::kHeaderSize,
+                                        error::kCreateStream,
+                                        error::kMemory,
+                                        error::kResolvePath,
+                                        error::kFileNotFound};
 
 bool AnswersNumber(const std::string& op) {
   return op == "file2.Exists" || op == "list.CountEntries" || op == "memory.HandleSize";
@@ -237,7 +245,8 @@ TEST_F(LoadOperationTest, EveryHostCallFailingInTurnLeavesNothingBehind) {
       host.faults().failOn(op, k, {AnswersNumber(op) ? 0 : kStatusFailed, null});
       HostValue v;
       const ErrorCode code = Load(&v);
-      EXPECT_TRUE(kLoadCodes.count(code) || code == kStatusFailed) << op << " #" << k << ": " << code;
+      EXPECT_TRUE(kLoadCodes.count(code) || code == kStatusFailed)
+          << op << " #" << k << ": " << code;
       if (code != error::kOk) {
         EXPECT_EQ(v.tag, kVoidValue.tag) << op << " #" << k;
       }

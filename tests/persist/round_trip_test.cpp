@@ -42,9 +42,21 @@ TEST_F(RoundTrip, EveryStorableKindNestedWithEveryUpperByte) {
 
 TEST_F(RoundTrip, ValuesOnTheirOwn) {
   const char* const values[] = {
-      "VOID", "0", "-1", "1e+300", "nan", "-inf", "\"a\\nb\\t\\\"c\\\"\"", "#Mixed_Case",
-      "symbol(\"two words\")", "[]", "[:]", "[[1], [2, [3]]]", "[\"x\": [#y: [:]]]",
-      "media5(x\"\")", "media20(x\"0001\")",
+      "VOID",
+      "0",
+      "-1",
+      "1e+300",
+      "nan",
+      "-inf",
+      "\"a\\nb\\t\\\"c\\\"\"",
+      "#Mixed_Case",
+      "symbol(\"two words\")",
+      "[]",
+      "[:]",
+      "[[1], [2, [3]]]",
+      "[\"x\": [#y: [:]]]",
+      "media5(x\"\")",
+      "media20(x\"0001\")",
   };
   for (const char* text : values) {
     ASSERT_EQ(Save(text), error::kOk) << text;

@@ -1,5 +1,7 @@
 // The save operation: its host calls in order, the header written back,
 // the end sequence, and every failure with what it leaves on disk.
+#include "persist/save.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <set>
 
 #include "persist/byte_order.h"
-#include "persist/save.h"
 #include "tests/persist/persist_fixture.h"
 
 namespace {
@@ -18,13 +19,13 @@ using SaveOperationTest = PersistTest;
 // [#a: "x"]: 14 writes, 38 bytes.
 constexpr const char* kValue = "[#a: \"x\"]";
 const char* const kGoodFile =
-    "0001 0004"          // version, header size
-    "00000022"           // table at 34
-    "00000001"           // one symbol
-    "0000000A 0001"      // property list of one pair
-    "00000002 0000"      // #a
+    "0001 0004"               // version, header size
+    "00000022"                // table at 34
+    "00000001"                // one symbol
+    "0000000A 0001"           // property list of one pair
+    "00000002 0000"           // #a
     "00000003 00000002 7800"  // "x"
-    "0002 6100";         // "a"
+    "0002 6100";              // "a"
 
 // The lines from file2.Prepare on: those before are file location's.
 std::vector<std::string> AfterLocation(const std::vector<std::string>& lines) {
@@ -58,11 +59,11 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "stream.Open(2, 1)",
       "stream.Write(4)",  // version and header size
       "stream.GetPosition()",
-      "stream.Write(4)",  // room for the table position
-      "stream.Write(4)",  // room for the symbol count
-      "stream.Write(4)",  // the value: code 10
-      "stream.Write(2)",  // one pair
-      "stream.Write(4)",  // code 2
+      "stream.Write(4)",             // room for the table position
+      "stream.Write(4)",             // room for the symbol count
+      "stream.Write(4)",             // the value: code 10
+      "stream.Write(2)",             // one pair
+      "stream.Write(4)",             // code 2
       "value.SymbolToText(#a, 64)",  // a new symbol: its name must fit
       "memory.NewHandle(100)",
       "stream.Write(2)",  // index 0
@@ -86,8 +87,9 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "stream.Close()",
       "stream.Release()",
   };
-  EXPECT_EQ(AfterLocation(LinesOf(host.log(), {"file2.", "stream.", "memory.", "value.SymbolToText"})),
-            expected);
+  EXPECT_EQ(
+      AfterLocation(LinesOf(host.log(), {"file2.", "stream.", "memory.", "value.SymbolToText"})),
+      expected);
   EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(kGoodFile)));
 }
 
@@ -176,8 +178,7 @@ const SaveFault kSaveFaults[] = {
     {"stream.Write", 7, error::kWrite, "0001 0004 00000000 00000000 0000000A 0001 00000002"},
     {"stream.Write", 10, error::kWrite,
      "0001 0004 00000000 00000000 0000000A 0001 00000002 0000 00000003 00000002"},
-    {"memory.NewHandle", 1, error::kMemory,
-     "0001 0004 00000000 00000000 0000000A 0001 00000002"},
+    {"memory.NewHandle", 1, error::kMemory, "0001 0004 00000000 00000000 0000000A 0001 00000002"},
     {"stream.GetPosition", 2, error::kGetStreamPosition, kValueWithZeros},
     {"stream.SetPosition", 1, error::kPositionStream, kValueWithZeros},
     {"stream.Write", 11, error::kWrite, kValueWithZeros},
@@ -195,9 +196,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveFaults, ::testing::ValuesIn(kSaveFaults));
 
 // The result codes a save may answer.
 const std::set<ErrorCode> kSaveCodes = {
-    error::kOk,         error::kListAccess,   error::kFromLingo,         error::kDeleteFile,
-    error::kCreateFile, error::kOpenStream,   error::kWriteHeader,       error::kPositionStream,
-    error::kGetStreamPosition, error::kWrite, error::kCreateStream,      error::kMemory,
+    error::kOk,          error::kListAccess,     error::kFromLingo,
+    error::kDeleteFile,  error::kCreateFile,     error::kOpenStream,
+    error::kWriteHeader, error::kPositionStream, error::kGetStreamPosition,
+    error::kWrite,       error::kCreateStream,   error::kMemory,
     error::kResolvePath};
 
 // Every host call of a save of every kind of value, failed in turn: the

@@ -1,6 +1,5 @@
 #include "tests/persist/saved_file.h"
 
-
 namespace persist_test {
 
 Bytes Be16(uint16_t v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
@@ -23,15 +22,14 @@ Bytes NameEntry(std::string_view name) {
   return out;
 }
 
-Bytes Header(uint32_t tablePosition, uint32_t symbolCount, uint16_t version,
-             uint16_t headerSize) {
+Bytes Header(uint32_t tablePosition, uint32_t symbolCount, uint16_t version, uint16_t headerSize) {
   return Concat({Be16(version), Be16(headerSize), Be32(tablePosition), Be32(symbolCount)});
 }
 
 Bytes SavedFile(const Bytes& record, const std::vector<std::string>& names) {
-  Bytes out = Concat({Header(static_cast<uint32_t>(12 + record.size()),
-                             static_cast<uint32_t>(names.size())),
-                      record});
+  Bytes out = Concat(
+      {Header(static_cast<uint32_t>(12 + record.size()), static_cast<uint32_t>(names.size())),
+       record});
   for (const std::string& n : names) {
     const Bytes e = NameEntry(n);
     out.insert(out.end(), e.begin(), e.end());

@@ -10,9 +10,9 @@ using namespace persist_test;
 using ValueReaderTest = PersistTest;
 
 struct ReadCase {
-  const char* record;               // hex
+  const char* record;  // hex
   std::vector<std::string> names = {};
-  const char* loadsAs = nullptr;    // value text
+  const char* loadsAs = nullptr;  // value text
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.record; }
 
@@ -41,7 +41,8 @@ const ReadCase kReads[] = {
     {"00000007 0000", {}, "[]"},
     {"0000000A 0000", {}, "[:]"},
     {"0000000A 0002 00000003 00000002 6B00 00000001 00000001 00000001 00000002 00000000",
-     {}, "[\"k\": 1, 2: VOID]"},
+     {},
+     "[\"k\": 1, 2: VOID]"},
     // Code 18's bytes reach the host as they are stored.
     {"00000012 01000000", {}, "quad18(x\"01000000\")"},
     // Codes 6 and 19: the same bytes, different makers.
@@ -144,8 +145,7 @@ const MakerFault kMakerFaults[] = {
     {"00000001 00000005", "value.MakeIntegerValue", {0x1234, true}, 0x1234},
     {"00000007 0001 00000001 00000001", "list.AppendToList", kNull, error::kListAppend},
     {"00000007 0001 00000003 00000002 7800", "list.AppendToList", kMade, error::kListAppend},
-    {"0000000A 0001 00000000 00000003 00000001 00", "list.AddProperty", kNull,
-     error::kListAppend},
+    {"0000000A 0001 00000000 00000003 00000001 00", "list.AddProperty", kNull, error::kListAppend},
     {"00000003 00000002 7800", "memory.NewHandle", kNull, error::kMemory},
     {"00000014 00000002 0A0B", "memory.NewHandle", kNull, error::kMemory},
     {"00000003 00000002 7800", "memory.LockHandle", kNull, error::kMemory},

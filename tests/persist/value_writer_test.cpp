@@ -73,8 +73,8 @@ TEST_F(ValueWriterTest, HandlesOfCode5AreFreedAndThoseOfCode20Kept) {
     ErrorCode expected;
   };
   const Case cases[] = {
-      {"media5(x\"0a0b\")", 0, error::kOk},  {"media5(x\"0a0b\")", 5, error::kWrite},
-      {"media5(x\"0a0b\")", 6, error::kWrite}, {"media20(x\"0a0b\")", 0, error::kOk},
+      {"media5(x\"0a0b\")", 0, error::kOk},     {"media5(x\"0a0b\")", 5, error::kWrite},
+      {"media5(x\"0a0b\")", 6, error::kWrite},  {"media20(x\"0a0b\")", 0, error::kOk},
       {"media20(x\"0a0b\")", 5, error::kWrite}, {"media20(x\"0a0b\")", 6, error::kWrite},
   };
   for (const Case& c : cases) {
@@ -164,18 +164,18 @@ TEST_F(ValueWriterTest, AListThatHoldsItselfIsRefused) {
 TEST_F(ValueWriterTest, SymbolNamesUpTo62CharactersAreStoredExactly) {
   const std::string name62(format::kMaxSymbolNameLength, 'n');
   ASSERT_EQ(Save("[#" + name62 + ", #" + name62 + "]"), error::kOk);
-  EXPECT_EQ(hexBytes(FileBytes()),
-            hexBytes(SavedFile(bytesFromHex("00000007 0002 00000002 0000 00000002 0000"),
-                               {name62})));
+  EXPECT_EQ(
+      hexBytes(FileBytes()),
+      hexBytes(SavedFile(bytesFromHex("00000007 0002 00000002 0000 00000002 0000"), {name62})));
   ExpectLoads("[#" + name62 + ", #" + name62 + "]");
 
   for (uint32_t length : {format::kMaxSymbolNameLength + 1, uint32_t{200}}) {
     const std::string longer(length, 'n');
     host.log().clear();
     EXPECT_EQ(Save("[#a, #" + longer + "]"), error::kFromLingo) << length;
-    EXPECT_EQ(hexBytes(FileBytes()),
-              hexBytes(bytesFromHex(std::string(kHeaderZeros) +
-                                    "00000007 0002 00000002 0000 00000002")));
+    EXPECT_EQ(
+        hexBytes(FileBytes()),
+        hexBytes(bytesFromHex(std::string(kHeaderZeros) + "00000007 0002 00000002 0000 00000002")));
     EXPECT_EQ(host.log().matching("memory.ResizeHandle").size(), 0u);
   }
 }
@@ -184,8 +184,10 @@ TEST_F(ValueWriterTest, SymbolNamesUpTo62CharactersAreStoredExactly) {
 std::string ManySymbols(uint32_t n) {
   std::string text = "[";
   for (uint32_t i = 0; i < n; ++i) {
-    if (i % 32768 == 0) text += i ? "], [" : "[";
-    else text += ", ";
+    if (i % 32768 == 0)
+      text += i ? "], [" : "[";
+    else
+      text += ", ";
     text += "#s" + std::to_string(i);
   }
   return text + "]]";
