@@ -75,7 +75,7 @@ HostStatus ValueService::ReleaseValue(HostValue* value) {
     misuse("ReleaseValue without a value");
     return kStatusFailed;
   }
-  if (!state_.values.release(*value, name() + ".ReleaseValue")) return kStatusFailed;
+  if (!state_.values.release(*value, "value.ReleaseValue")) return kStatusFailed;
   return g.status;
 }
 
@@ -157,7 +157,7 @@ HostStatus ValueService::GetStringPointer(const HostValue* value, const char** t
 HostStatus ValueService::ReleaseStringPointer(const HostValue* value) {
   const Gate g = enter("ReleaseStringPointer", [&] { return valueArgument(state_, value); });
   if (g.refused) return g.status;
-  if (value == nullptr || !state_.values.unpin(*value, name() + ".ReleaseStringPointer")) {
+  if (value == nullptr || !state_.values.unpin(*value, "value.ReleaseStringPointer")) {
     return kStatusFailed;
   }
   return g.status;

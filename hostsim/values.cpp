@@ -99,7 +99,8 @@ bool ValueStore::release(const HostValue& value, std::string_view op) {
 
 // Iterative, so that a deeply nested list cannot exhaust the stack.
 void ValueStore::destroy(uint32_t first) {
-  std::vector<uint32_t> dying{first};
+  std::vector<uint32_t>& dying = dying_;  // kept between calls: no allocation per value
+  dying.assign(1, first);
   while (!dying.empty()) {
     const uint32_t index = dying.back();
     dying.pop_back();

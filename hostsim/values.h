@@ -88,6 +88,7 @@ class ValueStore {
   Handles& handles_;
   std::deque<Slot> slots_;  // a deque keeps data pointers valid as it grows
   std::vector<uint32_t> free_;
+  std::vector<uint32_t> dying_;  // destroy's work list
 };
 
 }  // namespace hostsim
