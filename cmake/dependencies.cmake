@@ -41,27 +41,12 @@ if(CMAKE_CROSSCOMPILING)
 
   if(EXISTS /usr/include/msgpack.hpp)
     sbx_stage_headers(msgpack.hpp msgpack)
-    set(SBX_MSGPACK_FOUND TRUE)
   endif()
-  # Google Benchmark has no Windows build here; the benchmarks are Linux's.
-  set(SBX_BENCHMARK_FOUND FALSE)
 else()
   find_package(GTest REQUIRED)
   find_package(Threads REQUIRED)
   find_package(CLI11 CONFIG REQUIRED)
-  find_package(benchmark QUIET)
-  set(SBX_BENCHMARK_FOUND ${benchmark_FOUND})
-  if(EXISTS /usr/include/msgpack.hpp)
-    set(SBX_MSGPACK_FOUND TRUE)
-  endif()
 endif()
 include(GoogleTest)
-
-# msgpack-c's C++ headers, used without Boost.
-if(SBX_MSGPACK_FOUND)
-  add_library(sbx_msgpack INTERFACE)
-  target_compile_definitions(sbx_msgpack INTERFACE MSGPACK_NO_BOOST)
-  if(CMAKE_CROSSCOMPILING)
-    target_include_directories(sbx_msgpack SYSTEM INTERFACE ${SBX_THIRD_PARTY_INCLUDE})
-  endif()
-endif()
+# Google Benchmark and msgpack-c are looked for in bench/, which builds
+# only on Linux.
