@@ -248,17 +248,17 @@ TEST(ModuleLoader, DirectoryOfAPath) {
     std::string folder;
   };
   const Case cases[] = {
-      {"/opt/stashbox/bin/stashbox", "/opt/stashbox/bin"},
-      {"/stashbox", "/"},
-      {"stashbox", ""},
-      {"", ""},
+    {"/opt/stashbox/bin/stashbox", "/opt/stashbox/bin"},
+    {"/stashbox", "/"},
+    {"stashbox", ""},
+    {"", ""},
 #if defined(_WIN32)
-      {"C:\\Program Files\\stashbox\\stashbox.exe", "C:\\Program Files\\stashbox"},
-      {"C:\\stashbox.exe", "C:\\"},
-      {"Z:\\tmp/build/bin\\stashbox.exe", "Z:\\tmp/build/bin"},
-      {"Z:\\tmp\\build/bin/stashbox.exe", "Z:\\tmp\\build/bin"},
+    {"C:\\Program Files\\stashbox\\stashbox.exe", "C:\\Program Files\\stashbox"},
+    {"C:\\stashbox.exe", "C:\\"},
+    {"Z:\\tmp/build/bin\\stashbox.exe", "Z:\\tmp/build/bin"},
+    {"Z:\\tmp\\build/bin/stashbox.exe", "Z:\\tmp\\build/bin"},
 #else
-      {"/tmp/odd\\name", "/tmp"},
+    {"/tmp/odd\\name", "/tmp"},
 #endif
   };
   for (const Case& c : cases) {
