@@ -51,5 +51,7 @@ esac
 
 export DEBIAN_FRONTEND=noninteractive
 $as_root apt-get update
+# Recommended packages are taken too: Wine is only known to work as Debian
+# ships it, and they cost a minute at most.
 # shellcheck disable=SC2086  # the list is split on purpose
-$as_root apt-get install -y --no-install-recommends $missing
+$as_root apt-get install -y $missing
