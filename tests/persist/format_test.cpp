@@ -28,6 +28,20 @@ TEST_F(SavedFormat, WorkedExampleIsExactlyTheseBytes) {
   ExpectLoads("[#a: 1, #b: \"x\"]");
 }
 
+// A value without symbols: the table position is the file's length and
+// no table follows.
+TEST_F(SavedFormat, AnIntegerOnItsOwnIsHeaderAndRecord) {
+  const Bytes expected = bytesFromHex(
+      "00 01"          // version 1
+      "00 04"          // header size 4
+      "00 00 00 14"    // symbol table at offset 20, the file's end
+      "00 00 00 00"    // no symbols
+      "00 00 00 01"    // code 1, integer
+      "01 02 03 04");  // 0x01020304
+  ASSERT_EQ(Save("16909060"), error::kOk);
+  EXPECT_EQ(hexBytes(FileBytes()), hexBytes(expected));
+}
+
 struct RecordCase {
   const char* value;                    // value text of what is saved
   const char* record;                   // the value record, hex

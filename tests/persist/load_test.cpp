@@ -145,11 +145,18 @@ TEST_F(LoadOperationTest, HeaderChecks) {
   }
 }
 
+// [1.5] without symbols: no table is sought, and the one SetPosition is
+// the last step, to the stored table position.
+const char* const kFileWithoutSymbols =
+    "0001 0004 0000001E 00000000"
+    "00000007 0001 00000006 3FF8000000000000";
+
 struct LoadFault {
   const char* op;
   int k;
   ErrorCode expected;
   hostsim::Fault fault = {};
+  const char* file = kGoodFile;
 };
 void PrintTo(const LoadFault& c, std::ostream* os) { *os << c.op << " #" << c.k; }
 
@@ -157,7 +164,7 @@ class LoadFaults : public PersistTest, public ::testing::WithParamInterface<Load
 
 TEST_P(LoadFaults, EndWithTheirCodeAndNothingLeft) {
   const LoadFault& c = GetParam();
-  PutFile(bytesFromHex(kGoodFile));
+  PutFile(bytesFromHex(c.file));
   host.log().clear();
   host.faults().failOn(c.op, c.k, c.fault);
   ExpectRefused(c.expected);
@@ -184,6 +191,9 @@ const LoadFault kLoadFaults[] = {
     {"memory.NewHandle", 1, error::kMemory},            // the table's block
     {"stream.Read", 5, error::kRead},                   // name length
     {"stream.Read", 6, error::kRead},                   // name
+    // A symbol the host does not make would load as some other symbol.
+    {"value.InternSymbol", 1, error::kToLingo},
+    {"value.InternSymbol", 1, error::kToLingo, {kStatusFailed, false}},
     {"stream.GetPosition", 2, error::kGetStreamPosition},
     {"stream.SetPosition", 3, error::kPositionStream},  // back to the value
     {"stream.Read", 7, error::kRead},                   // the value's type code
@@ -195,6 +205,7 @@ const LoadFault kLoadFaults[] = {
     {"list.AddProperty", 1, error::kListAppend, {kStatusFailed, false}},
     // The value was read in full; still only the code reaches the script.
     {"stream.SetPosition", 4, error::kPositionStream},
+    {"stream.SetPosition", 1, error::kPositionStream, {}, kFileWithoutSymbols},
 };
 INSTANTIATE_TEST_SUITE_P(Table, LoadFaults, ::testing::ValuesIn(kLoadFaults));
 

@@ -188,6 +188,10 @@ const SaveFault kSaveFaults[] = {
     {"stream.Write", 13, error::kWrite, kValuePatched},
     {"stream.Write", 14, error::kWrite,
      "0001 0004 00000022 00000001 0000000A 0001 00000002 0000 00000003 00000002 7800 0002"},
+    // The name's status is not looked at: the table holds what the host
+    // put into the buffer, here nothing.
+    {"value.SymbolToText", 2, error::kOk,
+     "0001 0004 00000022 00000001 0000000A 0001 00000002 0000 00000003 00000002 7800 0001 00"},
     // Statuses of the end sequence are not looked at.
     {"stream.FinishWriting", 1, error::kOk, kGoodFile},
     {"stream.Close", 1, error::kOk, kGoodFile},

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace {
 
 std::string Converted(std::string text, char mode) {
@@ -21,6 +23,23 @@ TEST(MacToWinTable, IsAPermutationOfTheUpperHalf) {
     values.insert(b);
   }
   EXPECT_EQ(values.size(), 128u);
+}
+
+// The Windows byte of every Mac byte from 0x80 up, as files on both
+// platforms hold them: a changed entry would change stored text.
+TEST(MacToWinTable, HoldsTheseBytes) {
+  const char* const rows =
+      "C4 C5 C7 C9 D1 D6 DC E1 E0 E2 E4 E3 E5 E7 E9 E8"  // Mac 0x80 to 0x8F
+      "EA EB ED EC EE EF F1 F3 F2 F4 F6 F5 FA F9 FB FC"  // Mac 0x90 to 0x9F
+      "86 B0 A2 A3 A7 95 B6 DF AE A9 99 B4 A8 8D C6 D8"  // Mac 0xA0 to 0xAF
+      "90 B1 8F 8E A5 B5 F0 DD DE FE 8A AA BA FD E6 F8"  // Mac 0xB0 to 0xBF
+      "BF A1 AC AF 83 BC D0 AB BB 85 A0 C0 C3 D5 8C 9C"  // Mac 0xC0 to 0xCF
+      "AD 97 93 94 91 92 F7 D7 FF 9F 9E A4 8B 9B 80 81"  // Mac 0xD0 to 0xDF
+      "87 B7 82 84 89 C2 CA C1 CB C8 CD CE CF CC D3 D4"  // Mac 0xE0 to 0xEF
+      "9D D2 DA DB D9 A6 88 98 96 9A B2 BE B8 BD B3 B9"  // Mac 0xF0 to 0xFF
+      ;
+  EXPECT_EQ(hexBytes(Bytes(MacToWinTable.begin(), MacToWinTable.end())),
+            hexBytes(bytesFromHex(rows)));
 }
 
 TEST(TextConversion, ListedMappingsInBothDirections) {
