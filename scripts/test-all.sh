@@ -1,9 +1,11 @@
 #!/bin/sh
 # test-all.sh: everything CI does, on a fresh Debian 12 machine as root.
 # Installs what is missing, builds the Linux and the Windows targets, and
-# runs every test with CTest, the Windows programs under Wine. A failing
-# phase does not stop the others that do not need it; the exit status is
-# nonzero when any phase failed.
+# runs every test with CTest, the Windows programs under Wine; last, when
+# both builds exist, checks that the two platforms write the same files and
+# read each other's (phase cross-platform). A failing phase does not stop
+# the others that do not need it; the exit status is nonzero when any phase
+# failed.
 #
 # Environment: BUILD_DIR (default build), BUILD_WIN_DIR (default
 # build-win), JOBS (default: the number of processors).
@@ -50,6 +52,13 @@ run_tests() {
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --timeout 900
 }
 
+# The Linux build's check that both platforms write and read the same
+# files; it makes its own Wine prefix in a temporary folder.
+cross_platform_tests() {
+  STASHBOX_WINDOWS_EXE="$build_win/bin/stashbox.exe" \
+    ctest --test-dir "$1" -L cross_platform --output-on-failure --no-tests=error --timeout 900
+}
+
 # Under Wine with a prefix of our own, made afresh and removed afterwards.
 windows_tests() {
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-wine.XXXXXX") || return 1
@@ -63,15 +72,24 @@ windows_tests() {
 }
 
 if phase install sh "$root/scripts/install-deps.sh" all; then
+  linux_built=0
+  windows_built=0
   if phase "Linux build" linux_build; then
+    linux_built=1
     phase "Linux tests" run_tests "$build"
   else
     skip "Linux tests" "no Linux build"
   fi
   if phase "Windows build" windows_build; then
+    windows_built=1
     phase "Windows tests" windows_tests
   else
     skip "Windows tests" "no Windows build"
+  fi
+  if [ "$linux_built" -eq 1 ] && [ "$windows_built" -eq 1 ]; then
+    phase cross-platform cross_platform_tests "$build"
+  else
+    skip cross-platform "needs both builds"
   fi
 fi
 
