@@ -129,6 +129,7 @@ TEST_F(LoadOperationTest, HeaderChecks) {
       {"0002 0004 00000010 00000000 00000000", error::kFileVersion},
       {"0000 0004 00000010 00000000 00000000", error::kFileVersion},
       {"0001 000C 00000010 00000000 00000000", error::kHeaderSize},
+      {"0002 000C 00000010 00000000 00000000", error::kFileVersion},  // the version first
       {"0001 0004 00000010", error::kRead},
       {"0001 0004 00000010 000000", error::kRead},
       // Header only, no value.
