@@ -22,6 +22,8 @@ std::string failureMessage(const CLI::App* app, const CLI::Error& e) {
     what = extraOption ? "unknown option " + extra.front()
                        : "unknown subcommand " + extra.front() +
                              "; the subcommands are error, save and load";
+  } else if (extraOption && dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    what = "unknown option " + extra.front();
   } else if (extraOption && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
     // A value such as -inf was taken for an option.
     what += " (" + extra.front() + " is no option; put -- before a value that begins with -)";
@@ -50,28 +52,31 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
 
   ErrorCommand error;
   CLI::App* errorApp = app.add_subcommand("error", help::kError);
-  errorApp->footer(help::kExitStatus);
+  errorApp->footer(help::kModule + newLine + help::kExitStatus);
   errorApp->add_option("CODE", error.code, "the result code, a 32-bit integer")
       ->required()
       ->type_name("");
 
   SaveCommand save;
   CLI::App* saveApp = app.add_subcommand("save", help::kSave);
-  saveApp->footer(help::kSaveFooter + newLine + help::kValueText + newLine + help::kExitStatus);
+  saveApp->footer(help::kSaveFooter + newLine + help::kPrefsFolder + newLine + help::kValueText +
+                  newLine + help::kModule + newLine + help::kExitStatus);
   addFileName(saveApp, &save.file);
   saveApp->add_option("VALUE", save.value, "the value text; - reads it from standard input")
       ->required()
       ->type_name("");
   saveApp->add_flag("--prefs-folder", save.prefsFolder,
                     "#prefsFolder: 1, the file lies in the preferences folder");
-  CLI::Option* type =
-      saveApp->add_option("--type", save.type, "#type: the Mac file type (no effect on Windows)");
-  CLI::Option* creator = saveApp->add_option(
-      "--creator", save.creator, "#creator: the Mac file creator (no effect on Windows)");
+  CLI::Option* type = saveApp->add_option(
+      "--type", save.type, "#type: \"TEXT\", the Mac file type, which the module ignores");
+  CLI::Option* creator =
+      saveApp->add_option("--creator", save.creator,
+                          "#creator: \"TEXT\", the Mac file creator, which the module ignores");
 
   LoadCommand load;
   CLI::App* loadApp = app.add_subcommand("load", help::kLoad);
-  loadApp->footer(help::kLoadFooter + newLine + help::kExitStatus);
+  loadApp->footer(help::kLoadFooter + newLine + help::kPrefsFolder + newLine + help::kModule +
+                  newLine + help::kExitStatus);
   addFileName(loadApp, &load.file);
   loadApp->add_flag("--prefs-folder", load.prefsFolder,
                     "options [#prefsFolder: 1], the file lies in the preferences folder");

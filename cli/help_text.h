@@ -10,21 +10,34 @@ inline constexpr const char* kCommand =
 
 inline constexpr const char* kValueText = R"(VALUE TEXT
   VOID; integers (32-bit); floats (1.5, 1e10, inf, -inf, nan); "strings" with the
-  escapes \" \\ \n \r \t \xHH; #symbols and symbol("..."); [lists]; [#prop: lists]
-  and [:], the empty property list; point(x, y); rect(l, t, r, b). Text is UTF-8;
-  Lingo strings hold Windows-1252, so other characters cannot be stored. Put --
-  before a VALUE that begins with - and a letter, as in: stashbox save f -- -inf
+  escapes \" \\ \n \r \t \xHH but no zero byte; #symbols of ASCII letters, digits
+  and _, and symbol("...") for any other name; [lists]; [#prop: lists] and [:],
+  the empty property list; point(x, y); rect(l, t, r, b). The host's other kinds:
+  media5(x"0a0b") and media20(x"0a0b") (bytes), pair11(a, b) (two unsigned 32-bit
+  words), short12(n), short16(n), short17(n) (16-bit), quad18(x"01020304") (four
+  bytes), double19(1.5), and opaque(CODE), a kind that loads back as #unknown.
+  Text is UTF-8; Lingo strings hold Windows-1252, so other characters cannot be
+  stored. load prints the same notation. Put -- before a VALUE that begins with
+  - and a letter, as in: stashbox save f -- -inf
 )";
 
 inline constexpr const char* kModule = R"(MODULE
   The module is the file stashbox.so (stashbox.X32 on Windows) beside this
-  program, unless --module PATH names another.
+  program, unless --module PATH, before or after the subcommand, names another.
+)";
+
+inline constexpr const char* kPrefsFolder = R"(PREFERENCES FOLDER
+  With --prefs-folder the module puts the file name after the system folder:
+  the Windows system directory, or on other systems $XDG_CONFIG_HOME when it is
+  an absolute path, else $HOME/.config. The name and folder together take at
+  most 255 bytes.
 )";
 
 inline constexpr const char* kExitStatus = R"(EXIT STATUS
   0  success
   1  the Lingo method answered a result code: "stashbox: error CODE: MESSAGE"
-     on stderr, the message from stashBoxGetError
+     on stderr, the message from stashBoxGetError (for load also a file that
+     holds such a code as its integer; see stashbox load --help)
   2  usage error, or value text that cannot be read
   3  the module could not be loaded or set up, broke the host's rules (it did
      not give back host resources, or Call failed), or the output could not be

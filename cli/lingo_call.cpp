@@ -68,7 +68,8 @@ bool valueArgument(hostsim::Host& host, const std::string& argument, HostValue* 
     text = withoutLineEnd(std::move(text));
   }
   try {
-    *value = host.parse(text);
+    // The module would store a string cut short at a zero byte.
+    *value = host.parse(text, hostsim::ZeroBytes::kRefused);
   } catch (const hostsim::ParseError& e) {
     reportUnreadableValue(io.err, fromStdin ? "VALUE (standard input)" : "VALUE", text, e.column(),
                           e.what());

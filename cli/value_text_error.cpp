@@ -6,11 +6,13 @@
 namespace cli {
 namespace {
 
-// A tab or line end would move the caret off its place.
+// A tab, a line end or another control byte would move the caret off its
+// place or not show.
 std::string oneLine(std::string_view text) {
   std::string line(text);
   std::replace_if(
-      line.begin(), line.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+      line.begin(), line.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
   return line;
 }
 

@@ -94,7 +94,9 @@ FaultPlan& Host::faults() { return impl_->state.faults; }
 CallLog& Host::log() { return impl_->state.log; }
 Ledger& Host::ledger() { return impl_->state.ledger; }
 
-HostValue Host::parse(std::string_view text) { return parseValueText(impl_->state, text); }
+HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes) {
+  return parseValueText(impl_->state, text, zeroBytes);
+}
 
 std::string Host::print(const HostValue& value) { return printValueText(impl_->state, value); }
 

@@ -30,6 +30,7 @@
 #include "hostsim/ledger.h"
 #include "hostsim/parse_error.h"
 #include "hostsim/registry_entry.h"
+#include "hostsim/value_text.h"
 
 namespace hostsim {
 
@@ -71,7 +72,7 @@ class Host {
   // Lingo literal text (UTF-8) to a value holding one reference, and back.
   // parse throws ParseError on bad text; print gives one line (see
   // hostsim/value_text.h for the notation).
-  HostValue parse(std::string_view text);
+  HostValue parse(std::string_view text, ZeroBytes zeroBytes = ZeroBytes::kAllowed);
   std::string print(const HostValue& value);
   // Deep equality: same type code, same contents (floats compared by bits).
   bool equal(const HostValue& a, const HostValue& b);

@@ -39,9 +39,16 @@ namespace hostsim {
 
 struct HostState;
 
+// Whether a string or symbol name may hold the byte 0. The host's own
+// helpers may make such strings for tests; a script cannot, since the
+// value service makes strings from zero-terminated text, and the module
+// would store such a string cut short at its first zero byte.
+enum class ZeroBytes { kAllowed, kRefused };
+
 // A value holding one reference; throws ParseError (the text makes no
 // value behind).
-HostValue parseValueText(HostState& state, std::string_view text);
+HostValue parseValueText(HostState& state, std::string_view text,
+                         ZeroBytes zeroBytes = ZeroBytes::kAllowed);
 // At most about `limit` characters: longer text is cut and ends in "...".
 std::string printValueText(const HostState& state, const HostValue& value,
                            size_t limit = std::string::npos);

@@ -45,7 +45,8 @@ struct Number {
 
 class Parser {
  public:
-  Parser(HostState& state, std::string_view text) : state_(state), text_(text) {}
+  Parser(HostState& state, std::string_view text, ZeroBytes zeroBytes)
+      : state_(state), text_(text), zeroBytes_(zeroBytes) {}
 
   ~Parser() {
     // Whatever is still held here belongs to a text that failed.
@@ -382,7 +383,14 @@ class Parser {
   HostValue symbolWord() {
     ++pos_;
     if (!isWordStart(peek())) fail("expected a name after '#' (or write symbol(\"...\"))");
-    return ValueStore::symbol(state_.symbols.intern(word()));
+    const std::string_view name = word();
+    // "#café" would otherwise end at the 'é' and fail as text after the value.
+    if (static_cast<uint8_t>(peek()) >= 0x80) {
+      failAtCharacter(
+          "write symbol(\"...\") for a name with characters other than ASCII letters, digits "
+          "and '_', such as ");
+    }
+    return ValueStore::symbol(state_.symbols.intern(name));
   }
 
   std::string_view word() {
@@ -455,19 +463,23 @@ class Parser {
         ++pos_;
         return bytes;
       }
+      const size_t at = pos_;
       if (c == '\\') {
         bytes += escape();
-        continue;
+      } else {
+        char32_t ch;
+        if (!decodeUtf8(text_, pos_, ch)) fail("text is not UTF-8");
+        const int b = unicodeToWindows1252(ch);
+        if (b < 0) {
+          pos_ = at;
+          fail("character " + describeCharacter(ch) + " has no Windows-1252 byte");
+        }
+        bytes += static_cast<char>(b);
       }
-      const size_t at = pos_;
-      char32_t ch;
-      if (!decodeUtf8(text_, pos_, ch)) fail("text is not UTF-8");
-      const int b = unicodeToWindows1252(ch);
-      if (b < 0) {
+      if (bytes.back() == '\0' && zeroBytes_ == ZeroBytes::kRefused) {
         pos_ = at;
-        fail("character " + describeCharacter(ch) + " has no Windows-1252 byte");
+        fail("a zero byte would end the text here: Lingo texts stop at their first zero byte");
       }
-      bytes += static_cast<char>(b);
     }
   }
 
@@ -553,14 +565,15 @@ class Parser {
   HostState& state_;
   std::string_view text_;
   size_t pos_ = 0;
+  ZeroBytes zeroBytes_;
   size_t numberStart_ = 0;
   std::vector<Frame> frames_;
 };
 
 }  // namespace
 
-HostValue parseValueText(HostState& state, std::string_view text) {
-  return Parser(state, text).parse();
+HostValue parseValueText(HostState& state, std::string_view text, ZeroBytes zeroBytes) {
+  return Parser(state, text, zeroBytes).parse();
 }
 
 }  // namespace hostsim

@@ -91,9 +91,10 @@ struct UsageCase {
 const UsageCase kUsageCases[] = {
     {"no subcommand", {}, "stashbox: A subcommand is required"},
     {"unknown subcommand", {"frobnicate"}, "stashbox: unknown subcommand frobnicate"},
-    {"unknown option",
-     {"load", "f", "--fast"},
-     "stashbox: The following argument was not expected: --fast"},
+    {"unknown option", {"load", "f", "--fast"}, "stashbox: unknown option --fast\n"},
+    {"unknown option before the subcommand",
+     {"--fast", "load", "f"},
+     "stashbox: unknown option --fast\n"},
     {"save without a value", {"save", "f"}, "stashbox: VALUE is required"},
     {"load with a value",
      {"load", "f", "1"},
@@ -123,6 +124,17 @@ const UsageCase kUsageCases[] = {
     {"integer out of range", {"save", "f", "2147483648"}, "stashbox: cannot read VALUE: "},
     {"two values", {"save", "f", "1 2"}, "stashbox: cannot read VALUE: "},
     {"empty value", {"save", "f", ""}, "stashbox: cannot read VALUE: "},
+    // The module would store the string or name cut short at the zero byte.
+    {"zero byte in a string",
+     {"save", "f", "[\"a\\x00b\"]"},
+     "stashbox: cannot read VALUE: column 4: a zero byte would end the text here"},
+    {"zero byte in a symbol name",
+     {"save", "f", "symbol(\"\\x00\")"},
+     "stashbox: cannot read VALUE: column 9: a zero byte would end the text here"},
+    {"#name with a letter outside ASCII",
+     {"save", "f", "#caf\xC3\xA9"},
+     "stashbox: cannot read VALUE: column 5: write symbol(\"...\") for a name with characters "
+     "other than ASCII letters, digits and '_', such as U+00E9"},
 };
 
 class UsageTest : public FailureTest, public testing::WithParamInterface<UsageCase> {};
@@ -190,6 +202,16 @@ TEST_F(FailureTest, UnreadableStandardInputNamesItsSource) {
   const CommandRun run = runStashbox({"save", folder_.file("f"), "-"}, "[1,\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("stashbox: cannot read VALUE (standard input): ", 0), 0u) << run.err;
+}
+
+// A control byte in the shown text would hide the place the caret points at.
+TEST_F(FailureTest, AZeroByteFromStandardInputIsShownAsASpace) {
+  const CommandRun run =
+      runStashbox({"save", folder_.file("f"), "-"}, std::string("\"a\0b\"\n", 6));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "stashbox: cannot read VALUE (standard input): column 3: a zero byte would end the "
+            "text here: Lingo texts stop at their first zero byte\n  \"a b\"\n    ^\n");
 }
 
 TEST_F(FailureTest, AModuleThatCannotBeLoadedIsExitStatus3) {

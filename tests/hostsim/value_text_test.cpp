@@ -134,6 +134,7 @@ TEST_F(ValueTextTest, ErrorsSayWhereAndWhat) {
       {"\"\xFF\"", 2, "text is not UTF-8"},
       {"#", 2, "expected a name after '#'"},
       {"#9", 2, "expected a name after '#'"},
+      {"[#caf\xC3\xA9]", 6, "write symbol(\"...\") for a name with characters other than ASCII"},
       {"foo", 1, "unknown word 'foo'"},
       {"point(1)", 8, "expected ','"},
       {"point(1, 2.5)", 10, "expected an integer, not a float"},
@@ -165,6 +166,36 @@ TEST_F(ValueTextTest, ErrorsSayWhereAndWhat) {
     }
   }
   // The fixture checks that the lists begun before each error were given back.
+}
+
+// A script's strings and names cannot hold a zero byte: refused when asked,
+// kept otherwise.
+TEST_F(ValueTextTest, ZeroBytesAreRefusedOnlyWhenAsked) {
+  struct Case {
+    std::string text;
+    size_t column;  // where the refusal points
+  };
+  const Case kCases[] = {
+      {"\"\\x00\"", 2},
+      {"[1, \"ab\\x00\"]", 8},
+      {"symbol(\"a\\x00\")", 10},
+      {std::string("[#k: \"\0\"]", 9), 7},  // the byte itself
+  };
+  for (const Case& c : kCases) {
+    try {
+      HostValue value = host.parse(c.text, hostsim::ZeroBytes::kRefused);
+      ADD_FAILURE() << "parsed: " << c.text;
+      host.release(value);
+    } catch (const hostsim::ParseError& error) {
+      EXPECT_EQ(error.column(), c.column) << c.text;
+      EXPECT_NE(std::string(error.what()).find("a zero byte would end the text here"),
+                std::string::npos)
+          << error.what();
+    }
+    HostValue kept = host.parse(c.text);
+    EXPECT_NE(host.print(kept).find("\\x00"), std::string::npos) << c.text;
+    host.release(kept);
+  }
 }
 
 TEST_F(ValueTextTest, StringsAreWindows1252Bytes) {
