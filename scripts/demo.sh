@@ -36,6 +36,16 @@ run save settings.sbx "$value"
 printf '\n$ od -A x -t x1z settings.sbx   # %s bytes, every number big-endian\n' \
   "$(wc -c < settings.sbx | tr -d ' ')"
 od -A x -t x1z -v settings.sbx
+
+# The 12-byte header, read back from the file: four big-endian fields.
+set -- $(od -A n -t u1 -N 12 -v settings.sbx)
+printf '\nheader: version %d, header size %d, symbol table at byte %d, %d symbols\n' \
+  $(($1 * 256 + $2)) $(($3 * 256 + $4)) $(((($5 * 256 + $6) * 256 + $7) * 256 + $8)) \
+  $(((($9 * 256 + ${10}) * 256 + ${11}) * 256 + ${12}))
+printf '%s\n' "value: from byte 12, type 10 (property list) with 6 pairs, each a property" \
+  "       record (type 2, a symbol's index) and a value record; text is Mac Roman," \
+  "       so the ë of Zoë is byte 91 (EB in Windows-1252)" \
+  "symbols: each name once, its length (zero byte included), then its bytes"
 run load settings.sbx
 
 loaded=$("$stashbox" load settings.sbx)
