@@ -28,8 +28,10 @@ class InterfaceObject : public Interface {
     XtraInstance* owner = owner_;
     const int32_t count = --refCount_;
     if (count == 0) {
-      static_cast<Derived*>(this)->~Derived();
-      owner->allocator->Free(this);
+      // The memory the create function obtained is the whole object's.
+      Derived* object = static_cast<Derived*>(this);
+      object->~Derived();
+      owner->allocator->Free(object);
       LiveObjects::Decrement();
       owner->Release();
     }

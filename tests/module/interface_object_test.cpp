@@ -85,6 +85,65 @@ TEST_P(InterfaceObjectTest, QueryInterfaceIsAnsweredByTheOwner) {
   object->Release();
 }
 
+// The host calls of a whole life, in order: the owner's two references are
+// taken before the constructor's own calls, and the last Release destroys
+// the object (its services go back), frees its memory and only then gives
+// the owner both references back.
+struct LifeCase {
+  const char* name;
+  const Guid* iid;
+  std::vector<std::string> creation;
+  std::vector<std::string> lastRelease;
+};
+
+const std::vector<std::string> kScriptingConstruction = {
+    "callback.QueryInterface", "callback.QueryInterface", "callback.QueryInterface",
+    "callback.QueryInterface", "callback.QueryInterface", "callback.QueryInterface",
+    "callback.QueryInterface", "callback.QueryInterface", "value.InternSymbol",
+    "value.InternSymbol",      "value.InternSymbol",      "value.InternSymbol"};
+const std::vector<std::string> kScriptingDestruction = {
+    "utils.Release",  "misc.Release",  "value.Release",  "list.Release",
+    "memory.Release", "media.Release", "double.Release", "long.Release"};
+
+std::vector<std::string> Joined(std::vector<std::string> head,
+                                const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+const LifeCase kLives[] = {
+    {"Registration",
+     &kRegistrationInterfaceId,
+     {"allocator.Allocate", "xtra.AddRef", "xtra.AddRef"},
+     {"allocator.Free", "xtra.Release", "xtra.Release"}},
+    {"Scripting", &kScriptingInterfaceId,
+     Joined({"allocator.Allocate", "xtra.AddRef", "xtra.AddRef"}, kScriptingConstruction),
+     Joined(kScriptingDestruction, {"allocator.Free", "xtra.Release", "xtra.Release"})},
+};
+
+void PrintTo(const LifeCase& c, std::ostream* os) { *os << c.name; }
+
+class LifeTest : public HostTest, public ::testing::WithParamInterface<LifeCase> {};
+
+TEST_P(LifeTest, HostCallsOfCreationAndOfTheLastReleaseComeInOrder) {
+  const LifeCase& c = GetParam();
+  HostUnknown* object = nullptr;
+  ASSERT_EQ(DllGetInterface(host.xtra(), &kXtraClassId, c.iid, &object), kStatusOk);
+  EXPECT_EQ(host.log().names(), c.creation);
+
+  host.log().clear();
+  EXPECT_EQ(object->AddRef(), 2u);
+  EXPECT_EQ(object->Release(), 1u);
+  EXPECT_EQ(host.log().names(), (std::vector<std::string>{"xtra.AddRef", "xtra.Release"}));
+
+  host.log().clear();
+  EXPECT_EQ(object->Release(), 0u);
+  EXPECT_EQ(host.log().names(), c.lastRelease);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LifeTest, ::testing::ValuesIn(kLives),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The runtime's new-handler, as the creation sees it. A plain function, so
 // its state is global.
 struct HandlerScript {
