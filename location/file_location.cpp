@@ -52,19 +52,22 @@ class Held {
   HostValueInterface* values_;
 };
 
-// The first argument's text. A name that does not fit the buffer would be
-// cut to the name of another file, so it is refused rather than truncated:
-// the host is given one byte more than the buffer holds, and a text that
-// uses it is too long.
+// The first argument's text, converted into the 256-byte name buffer. A
+// name that does not fit would be cut to the name of another file, so it
+// is refused rather than truncated. A text that fills the buffer may have
+// been cut: only then is the host asked once more, with one byte more room,
+// to tell a name of 255 bytes from a longer one.
 ErrorCode ReadFileName(ScriptingInterface& si, const CallInfo* call,
                        char (&name)[kNameBufferSize]) {
   if (call->argCount < 1 || call->args == nullptr) return error::kResolvePath;
-  char text[kNameBufferSize + 1] = {};
-  si.value->ValueToText(&call->args[0], text, sizeof text);  // status not looked at
-  text[kNameBufferSize] = '\0';
-  const size_t length = std::strlen(text);
-  if (length >= kNameBufferSize) return error::kPathTooLong;
-  std::memcpy(name, text, length + 1);
+  si.value->ValueToText(&call->args[0], name, kNameBufferSize);  // status not looked at
+  name[kNameBufferSize - 1] = '\0';
+  if (std::strlen(name) < kNameBufferSize - 1) return error::kOk;
+
+  char longer[kNameBufferSize + 1] = {};
+  si.value->ValueToText(&call->args[0], longer, sizeof longer);
+  longer[kNameBufferSize] = '\0';
+  if (std::strlen(longer) >= kNameBufferSize) return error::kPathTooLong;
   return error::kOk;
 }
 
@@ -136,7 +139,7 @@ ErrorCode LocateFile(ScriptingInterface& si, const CallInfo* call, HostFile2** f
   HostPathname* pathname = held.pathname;
   pathname->SetFromText(name, -1, 0, 0);
   pathname->GetText(name, kNameBufferSize, 0);
-  name[kNameBufferSize - 1] = '\0';
+  name[kNameBufferSize - 1] = '\0';  // a host that fills the buffer leaves no zero
   pathname->PathnameStep();
   if (pathname->Check(0) == kStatusFileNotFound) return error::kFileNotFound;
   pathname->TextStep(name);

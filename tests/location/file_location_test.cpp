@@ -2,6 +2,7 @@
 // interface bound to a path, and every way that can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,23 +176,135 @@ TEST_F(LocationTest, MissingFileNameIsRefusedBeforeAnyHostCall) {
 }
 
 // A name must fit the 256-byte name buffer with its zero; a longer one
-// would be cut to the name of another file.
-TEST_F(LocationTest, NameOf255BytesFitsAndOf256IsRefused) {
+// would be cut to the name of another file. The host converts the name
+// into a buffer of 256 bytes; only a text that fills it is converted once
+// more, with a byte more room, to tell 255 bytes from more.
+struct NameLengthCase {
+  size_t length;  // of the whole name, the test's folder included
+  ErrorCode expected;
+  std::vector<std::string> conversionSizes;  // of each ValueToText call
+};
+
+class NameLengthTest : public LocationTest, public ::testing::WithParamInterface<NameLengthCase> {};
+
+TEST_P(NameLengthTest, NamesUpTo255BytesFitAndLongerOnesAreRefused) {
+  const NameLengthCase& c = GetParam();
   const std::string folder = dir.file("");
-  const std::string fits = folder + std::string(255 - folder.size(), 'n');
-  ASSERT_EQ(fits.size(), 255u);
-  EXPECT_EQ(locate(Lingo::kSave, fits, {"[1]"}).code, 0);
-  EXPECT_EQ(boundPath(), bindingOf(fits));
+  ASSERT_LT(folder.size(), 254u);
+  const std::string name = folder + std::string(c.length - folder.size(), 'n');
+  const Located located = locate(Lingo::kSave, name, {"[1]"});
+  EXPECT_EQ(located.code, c.expected);
 
-  host.log().clear();
-  const Located refused = locate(Lingo::kSave, fits + "n", {"[1]"});
-  EXPECT_EQ(refused.code, 9003);
-  EXPECT_EQ(refused.file2, nullptr);
-  EXPECT_TRUE(host.log().matching("callback.").empty()) << host.log().text();
-
-  host.log().clear();
-  EXPECT_EQ(locate(Lingo::kSave, fits + std::string(300, 'n'), {"[1]"}).code, 9003);
+  std::vector<std::string> sizes;
+  for (const std::string& line : host.log().matching("value.ValueToText")) {
+    const size_t comma = line.rfind(", ");
+    sizes.push_back(line.substr(comma + 2, line.size() - comma - 3));
+  }
+  EXPECT_EQ(sizes, c.conversionSizes);
+  if (c.expected == 0) {
+    EXPECT_EQ(boundPath(), bindingOf(name));
+  } else {
+    EXPECT_EQ(located.file2, nullptr);
+    EXPECT_TRUE(host.log().matching("callback.").empty()) << host.log().text();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, NameLengthTest,
+                         ::testing::Values(NameLengthCase{254, 0, {"256"}},
+                                           NameLengthCase{255, 0, {"256", "257"}},
+                                           NameLengthCase{256, 9003, {"256", "257"}},
+                                           NameLengthCase{555, 9003, {"256", "257"}}),
+                         [](const auto& info) { return std::to_string(info.param.length); });
+
+// Every host call of a save into the preferences folder, in order: the
+// entry's value goes back as soon as the path is built, the file object
+// only at the end, after the pathname.
+TEST_F(LocationTest, PrefsFolderCallsComeInOrder) {
+  const Located located = locate(Lingo::kSave, "f.sav", {"[1]", kPrefsOptions});
+  ASSERT_EQ(located.code, 0);
+  const std::string path = hostsim::quoteText(inPreferencesFolder("f.sav"));
+  EXPECT_EQ(host.log().lines(), (std::vector<std::string>{
+                                    "value.ValueToText(\"f.sav\", 256)",
+                                    "value.GetValueType([#prefsFolder: \"on\"])",
+                                    "value.MakeSymbolValue(#prefsFolder)",
+                                    "list.GetProperty([#prefsFolder: \"on\"], #prefsFolder)",
+                                    "callback.CreateInstance(FileClass, FileInterface)",
+                                    "value.ReleaseValue(\"on\")",
+                                    "callback.CreateInstance(File2Class, File2Interface)",
+                                    "file2.NewPathname()",
+                                    "pathname.SetFromText(" + path + ", -1, 0, 0)",
+                                    "pathname.GetText(256, 0)",
+                                    "pathname.PathnameStep()",
+                                    "pathname.Check(0)",
+                                    "pathname.TextStep(" + path + ")",
+                                    "file2.SetPath(" + path + ")",
+                                    "pathname.Release()",
+                                    "file.Release()",
+                                }));
+}
+
+// What a failure in the preferences folder gives back, and in which order:
+// the pathname, then the file object, then the entry's value if still held.
+struct EndCase {
+  const char* name;
+  const char* op;  // fails on its call k, or null
+  int k;
+  hostsim::Fault fault;
+  bool nameTooLong;  // for the folder
+  ErrorCode expected;
+  std::vector<std::string> afterGetProperty;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefsFolderEndTest : public LocationTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PrefsFolderEndTest, GivesBackWhatItHoldsInOrder) {
+  const EndCase& c = GetParam();
+  if (c.op != nullptr) host.faults().failOn(c.op, c.k, c.fault);
+  const std::string name(c.nameTooLong ? 256 - systemDirectory().size() - 1 : 5, 'f');
+  EXPECT_EQ(locate(Lingo::kSave, name, {"[1]", kPrefsOptions}).code, c.expected);
+  std::vector<std::string> names = host.log().names();
+  const auto found = std::find(names.begin(), names.end(), "list.GetProperty");
+  ASSERT_NE(found, names.end());
+  EXPECT_EQ(std::vector<std::string>(found + 1, names.end()), c.afterGetProperty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsFolderEndTest,
+    ::testing::Values(EndCase{"NoFileObject",
+                              "callback.CreateInstance",
+                              1,
+                              {},
+                              false,
+                              8002,
+                              {"callback.CreateInstance", "value.ReleaseValue"}},
+                      EndCase{"PathTooLong",
+                              nullptr,
+                              0,
+                              {},
+                              true,
+                              9003,
+                              {"callback.CreateInstance", "file.Release", "value.ReleaseValue"}},
+                      EndCase{"NoFile2",
+                              "callback.CreateInstance",
+                              2,
+                              {},
+                              false,
+                              8000,
+                              {"callback.CreateInstance", "value.ReleaseValue",
+                               "callback.CreateInstance", "file.Release"}},
+                      EndCase{"CheckFindsNoFile",
+                              "pathname.Check",
+                              1,
+                              {kStatusFileNotFound, false},
+                              false,
+                              9002,
+                              {"callback.CreateInstance", "value.ReleaseValue",
+                               "callback.CreateInstance", "file2.NewPathname",
+                               "pathname.SetFromText", "pathname.GetText", "pathname.PathnameStep",
+                               "pathname.Check", "pathname.Release", "file.Release"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Directory, separator, name and zero must fit in 256 bytes.
 TEST_F(LocationTest, PathInPrefsFolderOfExactly256BytesFitsAndOneMoreIsRefused) {
