@@ -59,6 +59,8 @@ class Held {
 // to tell a name of 255 bytes from a longer one.
 ErrorCode ReadFileName(ScriptingInterface& si, const CallInfo* call,
                        char (&name)[kNameBufferSize]) {
+  // Without a file name there is nothing to locate; nothing beyond the
+  // argument count is read.
   if (call->argCount < 1 || call->args == nullptr) return error::kResolvePath;
   si.value->ValueToText(&call->args[0], name, kNameBufferSize);  // status not looked at
   name[kNameBufferSize - 1] = '\0';

@@ -111,6 +111,7 @@ SBX_EXPORT HostStatus SBX_CALL DllGetClassObject(const void* /*a*/, const void* 
 
 SBX_EXPORT HostStatus SBX_CALL DllGetInterface(XtraInstance* owner, const Guid* classId,
                                                const Guid* iid, HostUnknown** object) {
+  // No interface id names none of ours; comparing would read through null.
   if (iid == nullptr) return kStatusNoInterface;
   InterfaceQuery query{iid};
   EnumerateClassTable(classId, nullptr, &FindInterface, &query);

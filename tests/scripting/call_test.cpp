@@ -96,13 +96,15 @@ struct FailingCall {
   const char* fault;  // an operation that fails always, or null
   bool fileExists;
   const char* expected;
+  size_t nameLength = 0;  // of the whole file name; 0: a short one
 };
 
 class FailingCallTest : public CallTest, public ::testing::WithParamInterface<FailingCall> {};
 
 TEST_P(FailingCallTest, ResultCodeBecomesAnIntegerResult) {
   const FailingCall& c = GetParam();
-  const std::string file = dir.file("f.sav");
+  std::string file = dir.file("f.sav");
+  if (c.nameLength != 0) file = dir.file(std::string(c.nameLength - dir.file("").size(), 'n'));
   if (c.fileExists) {
     ASSERT_EQ(lingo.save(file, "[\"a\", \"b\"]"), "VOID");
   }
@@ -123,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCall{"SaveWithoutFile2", Lingo::kSave, "callback.CreateInstance", false, "9001"},
         FailingCall{"SaveThatCannotCreateTheFile", Lingo::kSave, "file2.CreateFile", false, "6001"},
         FailingCall{"LoadOfAMissingFile", Lingo::kLoad, nullptr, false, "9002"},
+        // A name that the 256-byte name buffer cannot hold is refused by
+        // file location, which the script sees as any failure to locate.
+        FailingCall{"SaveOfA256ByteName", Lingo::kSave, nullptr, false, "9001", 256},
+        FailingCall{"LoadOfA256ByteName", Lingo::kLoad, nullptr, false, "9001", 256},
         FailingCall{"LoadWithoutFile2", Lingo::kLoad, "callback.CreateInstance", true, "9001"},
         // The load had begun to rebuild the value when reading failed.
         FailingCall{"LoadThatCannotAppend", Lingo::kLoad, "list.AppendToList", true, "5001"}),
