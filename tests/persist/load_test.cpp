@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "tests/persist/fault_sweep.h"
 #include "tests/persist/persist_fixture.h"
 
 namespace {
@@ -225,49 +226,29 @@ const std::set<ErrorCode> kLoadCodes = {error::kOk,
                                         error::kResolvePath,
                                         error::kFileNotFound};
 
-bool AnswersNumber(const std::string& op) {
-  return op == "file2.Exists" || op == "list.CountEntries" || op == "memory.HandleSize";
-}
-bool GivesBack(const std::string& op) {
-  for (const char* word : {"Release", "Free", "Unlock", "Close"}) {
-    if (op.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
 
-// Every host call of a load of every kind of value, failed in turn.
+// Every host call of a load of every kind of value, failed in turn: the
+// load answers one of its codes, leaves nothing in the result after a
+// failure, and gives back everything it took.
 TEST_F(LoadOperationTest, EveryHostCallFailingInTurnLeavesNothingBehind) {
-  ASSERT_EQ(Save("[#a: \"caf\xC3\xA9\", #b: [1, 2.5, point(1, 2), rect(1, 2, 3, 4), [:]], "
-                 "#c: media5(x\"01\"), #d: media20(x\"0203\"), #e: pair11(1, 2), #f: short12(1), "
-                 "#g: short16(2), #h: short17(3), #i: quad18(x\"01020304\"), "
-                 "#j: double19(1.5), #k: opaque(4), #l: VOID, #a: #b]"),
-            error::kOk);
-  HostValue good;
-  host.log().clear();
-  ASSERT_EQ(Load(&good), error::kOk);
-  host.release(good);
-  std::map<std::string, int> seen;
-  for (const std::string& line : AfterLocation(host.log().lines())) {
-    const std::string op = OperationOf(line);
-    if (GivesBack(op)) continue;
-    for (bool null : {true, false}) {
-      const int k = seen[op] + 1;
-      const std::string before = CountsText(host.ledger().counts());
-      host.faults().clear();
-      host.faults().failOn(op, k, {AnswersNumber(op) ? 0 : kStatusFailed, null});
-      HostValue v;
-      const ErrorCode code = Load(&v);
-      EXPECT_TRUE(kLoadCodes.count(code) || code == kStatusFailed)
-          << op << " #" << k << ": " << code;
-      if (code != error::kOk) {
-        EXPECT_EQ(v.tag, kVoidValue.tag) << op << " #" << k;
-      }
-      host.release(v);
-      EXPECT_EQ(CountsText(host.ledger().counts()), before) << op << " #" << k;
-    }
-    ++seen[op];
-  }
-  host.faults().clear();
+  ASSERT_EQ(Save(kEveryKindValue), error::kOk);
+  FailEveryCallInTurn(
+      host,
+      [&] {
+        HostValue good;
+        ASSERT_EQ(Load(&good), error::kOk);
+        host.release(good);
+      },
+      "file2.Exists",
+      [&](const std::string& what) {
+        HostValue v;
+        const ErrorCode code = Load(&v);
+        EXPECT_TRUE(kLoadCodes.count(code) || code == kStatusFailed) << what << ": " << code;
+        if (code != error::kOk) {
+          EXPECT_EQ(v.tag, kVoidValue.tag) << what;
+        }
+        host.release(v);
+      });
 }
 
 }  // namespace

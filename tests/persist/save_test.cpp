@@ -9,6 +9,7 @@
 #include <set>
 
 #include "persist/byte_order.h"
+#include "tests/persist/fault_sweep.h"
 #include "tests/persist/persist_fixture.h"
 
 namespace {
@@ -32,19 +33,6 @@ std::vector<std::string> AfterLocation(const std::vector<std::string>& lines) {
   auto first = std::find_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.rfind("file2.Prepare", 0) == 0; });
   return {first, lines.end()};
-}
-
-// Operations that give something back: failing them is the host's own leak.
-bool GivesBack(const std::string& op) {
-  for (const char* word : {"Release", "Free", "Unlock", "Close"}) {
-    if (op.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Operations that answer a number instead of a status fail by answering 0.
-bool AnswersNumber(const std::string& op) {
-  return op == "file2.Exists" || op == "list.CountEntries" || op == "memory.HandleSize";
 }
 
 TEST_F(SaveOperationTest, HostCallsInOrder) {
@@ -210,31 +198,13 @@ const std::set<ErrorCode> kSaveCodes = {
 // save answers one of its codes and gives back every reference, value,
 // handle, lock and stream, whichever call it was.
 TEST_F(SaveOperationTest, EveryHostCallFailingInTurnLeavesNothingBehind) {
-  const HostValue v = Value(
-      "[#a: \"caf\xC3\xA9\", #b: [1, 2.5, point(1, 2), rect(1, 2, 3, 4), [:]], "
-      "#c: media5(x\"01\"), #d: media20(x\"0203\"), #e: pair11(1, 2), #f: short12(1), "
-      "#g: short16(2), #h: short17(3), #i: quad18(x\"01020304\"), #j: double19(1.5), "
-      "#k: opaque(4), #l: VOID, #a: #b]");
-  host.log().clear();
-  ASSERT_EQ(Save(v), error::kOk);
-  // From the first call after file location on; those before are the
-  // location step's own.
-  std::map<std::string, int> seen;
-  for (const std::string& line : AfterLocation(host.log().lines())) {
-    const std::string op = OperationOf(line);
-    if (GivesBack(op)) continue;
-    for (bool null : {true, false}) {
-      const int k = seen[op] + 1;
-      const std::string before = CountsText(host.ledger().counts());
-      host.faults().clear();
-      host.faults().failOn(op, k, {AnswersNumber(op) ? 0 : kStatusFailed, null});
-      const ErrorCode code = Save(v);
-      EXPECT_TRUE(kSaveCodes.count(code)) << op << " #" << k << ": " << code;
-      EXPECT_EQ(CountsText(host.ledger().counts()), before) << op << " #" << k;
-    }
-    ++seen[op];
-  }
-  host.faults().clear();
+  const HostValue v = Value(kEveryKindValue);
+  FailEveryCallInTurn(
+      host, [&] { ASSERT_EQ(Save(v), error::kOk); }, "file2.Prepare",
+      [&](const std::string& what) {
+        const ErrorCode code = Save(v);
+        EXPECT_TRUE(kSaveCodes.count(code)) << what << ": " << code;
+      });
 }
 
 }  // namespace
