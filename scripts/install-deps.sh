@@ -3,7 +3,8 @@
 # Installs the Debian 12 packages that stashBox needs, when any is missing:
 #   linux  building and running on Linux (compiler, CMake, Ninja, GoogleTest,
 #          CLI11, Google Benchmark, msgpack-c)
-#   all    (the default) also the Windows cross compiler and Wine
+#   all    (the default) also the Windows cross compiler, Wine, and clang
+#          with its fuzzer and sanitizer runtimes
 # Does nothing when everything is present. Needs root (or sudo) to install.
 set -eu
 
@@ -12,7 +13,8 @@ scope=${1:-all}
 packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-dev
   libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev"
 if [ "$scope" = all ]; then
-  packages="$packages g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386"
+  packages="$packages g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
+    clang libclang-rt-14-dev"
 elif [ "$scope" != linux ]; then
   echo "usage: install-deps.sh [linux|all]" >&2
   exit 2

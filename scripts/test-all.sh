@@ -1,19 +1,26 @@
 #!/bin/sh
 # test-all.sh: everything CI does, on a fresh Debian 12 machine as root.
 # Installs what is missing, builds the Linux and the Windows targets, and
-# runs every test with CTest, the Windows programs under Wine; last, when
-# both builds exist, checks that the two platforms write the same files and
-# read each other's (phase cross-platform). A failing phase does not stop
-# the others that do not need it; the exit status is nonzero when any phase
-# failed.
+# runs every test with CTest, the Windows programs under Wine; runs the
+# Linux tests again built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (phase sanitizers) and the loader under libFuzzer for a fixed number of
+# runs (phase fuzz); last, when both builds exist, checks that the two
+# platforms write the same files and read each other's (phase
+# cross-platform). A failing phase does not stop the others that do not
+# need it; the exit status is nonzero when any phase failed.
 #
 # Environment: BUILD_DIR (default build), BUILD_WIN_DIR (default
-# build-win), JOBS (default: the number of processors).
+# build-win), BUILD_ASAN_DIR (default build-asan), BUILD_FUZZ_DIR (default
+# build-fuzz), FUZZ_RUNS (default 200000), JOBS (default: the number of
+# processors).
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 build_win=${BUILD_WIN_DIR:-$root/build-win}
+build_asan=${BUILD_ASAN_DIR:-$root/build-asan}
+build_fuzz=${BUILD_FUZZ_DIR:-$root/build-fuzz}
+fuzz_runs=${FUZZ_RUNS:-200000}
 jobs=${JOBS:-$(nproc)}
 
 started=$(date +%s)
@@ -52,6 +59,34 @@ run_tests() {
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --timeout 900
 }
 
+# Every Linux test again, with out-of-bounds accesses, leaks and undefined
+# behaviour stopping the program.
+sanitized_tests() {
+  CXXFLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+    cmake -S "$root" -B "$build_asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug &&
+    cmake --build "$build_asan" -j "$jobs" &&
+    run_tests "$build_asan"
+}
+
+# The loader under libFuzzer (clang, AddressSanitizer on all the code),
+# from seeds saved by the command, for a fixed number of runs with a fixed
+# seed so that a run is repeatable.
+fuzz_loader() {
+  CXX=clang++ CXXFLAGS="-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer" \
+    cmake -S "$root" -B "$build_fuzz" -G Ninja -DBUILD_TESTING=OFF &&
+    cmake --build "$build_fuzz" -j "$jobs" --target load_fuzzer || return 1
+  corpus=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-corpus.XXXXXX") || return 1
+  for value in '[#a: 1, #b: "x"]' '[1, 2.5, "caf\xe9", #s, [[], [:]], point(1, 2), VOID]' \
+    '[#deep: [[[[1]]]], "k": [#a: symbol("two words")]]' '"text"'; do
+    printf '%s' "$value" | "$build/bin/stashbox" save "$corpus/seed$(ls "$corpus" | wc -l)" - ||
+      return 1
+  done
+  "$build_fuzz/bin/load_fuzzer" -seed=1 -runs="$fuzz_runs" -rss_limit_mb=4096 "$corpus"
+  status=$?
+  rm -rf "$corpus"
+  return $status
+}
+
 # The Linux build's check that both platforms write and read the same
 # files; it makes its own Wine prefix in a temporary folder.
 cross_platform_tests() {
@@ -77,8 +112,12 @@ if phase install sh "$root/scripts/install-deps.sh" all; then
   if phase "Linux build" linux_build; then
     linux_built=1
     phase "Linux tests" run_tests "$build"
+    phase sanitizers sanitized_tests
+    phase fuzz fuzz_loader
   else
     skip "Linux tests" "no Linux build"
+    skip sanitizers "no Linux build"
+    skip fuzz "no Linux build"
   fi
   if phase "Windows build" windows_build; then
     windows_built=1
