@@ -36,8 +36,7 @@ inline constexpr const char* kPrefsFolder = R"(PREFERENCES FOLDER
 inline constexpr const char* kExitStatus = R"(EXIT STATUS
   0  success
   1  the Lingo method answered a result code: "stashbox: error CODE: MESSAGE"
-     on stderr, the message from stashBoxGetError (for load also a file that
-     holds such a code as its integer; see stashbox load --help)
+     on stderr, the message from stashBoxGetError
   2  usage error, or value text that cannot be read
   3  the module could not be loaded or set up, broke the host's rules (it did
      not give back host resources, or Call failed), or the output could not be
@@ -59,10 +58,9 @@ inline constexpr const char* kLoad =
 
 inline constexpr const char* kLoadFooter =
     R"(Prints the value as value text on one line. A failed load and a file that holds
-an integer both answer an integer: an integer that is one of the module's result
-codes (5000-5004, 6000-6007, 7000, 7001, 8000-8003, 9000-9003, -11) is reported
-as that error, with exit status 1, also when the file holds it; any other
-integer is printed as the value.
+an integer both answer an integer in Lingo; the command, being the host, sees
+which it was (the module makes a failure's code after it has given the file
+back) and prints a stored integer as the value, even one such as 9002.
 )";
 
 }  // namespace cli::help

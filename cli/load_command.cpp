@@ -22,10 +22,14 @@ int runLoad(Session& session, const std::string& modulePath, const LoadCommand& 
   if (!openModule(session, modulePath, io.err)) return kExitModuleFault;
   HeldValue result(host);
   if (!runCall(session, "loadPropsFromDisk", args, result, io.err)) return kExitModuleFault;
-  // A failed load and a file that holds an integer both answer an integer;
-  // an integer that is one of the module's result codes reads as a failure.
+  // A failed load and a file that holds an integer both answer an integer.
+  // The host sees which it was: a failing load's code is made by Call after
+  // the file has been given back. Without a call log, an integer that is
+  // one of the module's result codes reads as a failure.
   if (const std::optional<int32_t> code = integerResult(host, result.get())) {
-    if (isResultCode(*code)) return resultCodeError(session, *code, io.err);
+    const bool failed =
+        host.log().enabled() ? session.lastResultWasMadeByCall() : isResultCode(*code);
+    if (failed) return resultCodeError(session, *code, io.err);
   }
   io.out << host.print(result.get()) << '\n';
   return kExitOk;

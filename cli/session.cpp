@@ -134,8 +134,14 @@ std::string Session::call(std::string_view method, std::span<HostValue> args, Ho
   info.result = kVoidValue;
   info.argCount = static_cast<int32_t>(args.size());
   info.args = args.data();
+  const size_t logged = host_.log().lines().size();
   const HostStatus status = scripting_->Call(&info);
   *result = info.result;
+  // Call turns a failing method's code into the result as its very last
+  // host call; the host logs every call the module makes.
+  const std::vector<std::string>& lines = host_.log().lines();
+  resultMadeByCall_ =
+      lines.size() > logged && lines.back().rfind("value.MakeIntegerValue(", 0) == 0;
   if (status != kStatusOk) return failed("Call", status);
   return {};
 }

@@ -36,6 +36,11 @@ class Session {
   // Runs method(args...) through Call. The result holds one reference for
   // the caller, also when the method failed; the args stay the caller's.
   std::string call(std::string_view method, std::span<HostValue> args, HostValue* result);
+  // True when the last call's result is an integer that Call made after the
+  // method had given back everything it took: the way a failing method
+  // answers its result code. An integer that a load read from its file is
+  // made while the file is still open. False when nothing was logged.
+  bool lastResultWasMadeByCall() const { return resultMadeByCall_; }
   // Releases the scripting interface and the class instance and unloads
   // the module. The caller must have given back every value it holds.
   // Reports interface objects still alive and host resources not given back.
@@ -55,6 +60,7 @@ class Session {
   ClassDestroyFn destroyClass_ = nullptr;
   std::unique_ptr<MethodTable> methods_;
   HostScriptingInterface* scripting_ = nullptr;
+  bool resultMadeByCall_ = false;
 };
 
 }  // namespace cli

@@ -39,13 +39,6 @@ const LoadCase kLoadCases[] = {
     {"header only", std::string("\x00\x01\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
      "stashbox: error 5004: read error\n"},
     {"empty file", "", "stashbox: error 5004: read error\n"},
-    // A file that holds just an integer that is a result code reads as
-    // that failure: the Lingo result cannot tell the two apart.
-    {"the integer 9002",
-     std::string("\x00\x01\x00\x04\x00\x00\x00\x14\x00\x00\x00\x00"
-                 "\x00\x00\x00\x01\x00\x00\x23\x2A",
-                 20),
-     "stashbox: error 9002: file not found\n"},
 };
 
 class LoadFailureTest : public FailureTest, public testing::WithParamInterface<LoadCase> {};
@@ -62,8 +55,10 @@ TEST_P(LoadFailureTest, ReportsTheResultCode) {
 INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest, testing::ValuesIn(kLoadCases),
                          [](const auto& info) { return testName(info.param.name); });
 
-TEST_F(FailureTest, IntegersThatAreNoResultCodesLoadAsValues) {
-  for (const char* number : {"0", "42", "-1", "4999", "9004"}) {
+// A stored integer prints as the value, also one that is a result code:
+// the module answers a failure's code only after giving back the file.
+TEST_F(FailureTest, StoredIntegersLoadAsValuesEvenResultCodes) {
+  for (const char* number : {"0", "42", "-1", "4999", "9004", "9002", "5004", "-11"}) {
     const std::string file = folder_.file(std::string("n") + number);
     ASSERT_EQ(runStashbox({"save", file, number}).status, 0);
     EXPECT_EQ(runStashbox({"load", file}).out, std::string(number) + "\n");

@@ -31,8 +31,8 @@ const Case kCases[] = {
       "$XDG_CONFIG_HOME", "--module PATH", "EXIT STATUS"}},
     {"load",
      {"load", "--help"},
-     {"Usage: stashbox load [OPTIONS] FILE", "loadPropsFromDisk", "--prefs-folder", "9000-9003",
-      "$XDG_CONFIG_HOME", "--module PATH", "EXIT STATUS"}},
+     {"Usage: stashbox load [OPTIONS] FILE", "loadPropsFromDisk", "--prefs-folder",
+      "prints a stored integer as the value", "$XDG_CONFIG_HOME", "--module PATH", "EXIT STATUS"}},
     // Help wins over arguments that would be wrong.
     {"help after a bad code", {"error", "x", "--help"}, {"Usage: stashbox error"}},
 };
