@@ -46,6 +46,8 @@ class FaultPlan {
   // Fails every call of op from now on.
   void failAlways(const std::string& op, Fault fault = {});
   void clear();
+  // True while nothing is armed.
+  bool idle() const { return armed_.empty(); }
 
   // Called by every host operation: counts the call and answers the fault
   // to apply, if any. The answer stays valid until the next call.

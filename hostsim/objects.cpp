@@ -15,6 +15,8 @@ constexpr size_t kDeadKept = 256;
 ObjectCore::ObjectCore(HostState& state, std::string kind, std::string name, bool madePerOperation,
                        const Guid* ownInterfaceId)
     : state_(state),
+      log_(state.log),
+      faults_(state.faults),
       kind_(std::move(kind)),
       name_(std::move(name)),
       madePerOperation_(madePerOperation),
@@ -24,8 +26,6 @@ ObjectCore::ObjectCore(HostState& state, std::string kind, std::string name, boo
     state_.ledger.addReference(name_, 1);
   }
 }
-
-bool ObjectCore::logging() const { return state_.log.enabled(); }
 
 void ObjectCore::log(std::string_view op, const std::string& args) {
   std::string line;
@@ -83,7 +83,7 @@ void ObjectCore::takeReferenceFor() {
 }
 
 uint32_t ObjectCore::addRef() {
-  if (logging()) log("AddRef", std::string());
+  if (log_.enabled()) log("AddRef", std::string());
   if (dead_) {
     misuse("AddRef after its last Release");
     return 0;
@@ -95,7 +95,7 @@ uint32_t ObjectCore::addRef() {
 }
 
 uint32_t ObjectCore::release() {
-  if (logging()) log("Release", std::string());
+  if (log_.enabled()) log("Release", std::string());
   if (dead_ || references_ == 0) {
     misuse("Release without a reference");
     return 0;

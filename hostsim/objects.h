@@ -23,6 +23,8 @@
 #include "host/status.h"
 #include "host/value.h"
 #include "host/value_types.h"
+#include "hostsim/call_log.h"
+#include "hostsim/fault_plan.h"
 
 namespace hostsim {
 
@@ -52,13 +54,17 @@ class ObjectCore {
     HostStatus status;
   };
   // Logs "kind.op(args())" and decides how the operation goes.
+  // Inline while nothing is logged or armed: a host call in a benchmark
+  // then costs little more than its work.
   template <class Args>
   Gate enter(std::string_view op, Args&& args) {
-    if (logging()) log(op, args());
+    if (log_.enabled()) log(op, args());
+    if (!dead_ && faults_.idle()) return {false, false, kStatusOk};
     return gate(op);
   }
   Gate enter(std::string_view op) {
-    if (logging()) log(op, std::string());
+    if (log_.enabled()) log(op, std::string());
+    if (!dead_ && faults_.idle()) return {false, false, kStatusOk};
     return gate(op);
   }
   void misuse(std::string_view what);
@@ -77,10 +83,11 @@ class ObjectCore {
   HostState& state_;
 
  private:
-  bool logging() const;
   void log(std::string_view op, const std::string& args);
   Gate gate(std::string_view op);
 
+  const CallLog& log_;
+  FaultPlan& faults_;
   std::string kind_;
   std::string name_;
   bool madePerOperation_;
