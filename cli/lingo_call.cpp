@@ -94,6 +94,12 @@ bool openModule(Session& session, const std::string& modulePath, std::ostream& e
   return false;
 }
 
+void addPrefsFolderEntry(hostsim::Host& host, HostValue& propList) {
+  HeldValue one(host);
+  host.values()->MakeIntegerValue(1, one.slot());
+  addProperty(host, propList, "prefsFolder", one.get());
+}
+
 bool runCall(Session& session, std::string_view method, HeldArguments& args, HeldValue& result,
              std::ostream& err) {
   const std::string problem = session.call(method, args.span(), result.slot());

@@ -35,6 +35,9 @@ bool valueArgument(hostsim::Host& host, const std::string& text, HostValue* valu
 void addProperty(hostsim::Host& host, HostValue& propList, const char* name,
                  const HostValue& entry);
 
+// Adds #prefsFolder: 1, the option both save and load take.
+void addPrefsFolderEntry(hostsim::Host& host, HostValue& propList);
+
 // Loads and sets up the module; reports a failure on stderr.
 bool openModule(Session& session, const std::string& modulePath, std::ostream& err);
 

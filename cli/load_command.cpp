@@ -13,10 +13,9 @@ int runLoad(Session& session, const std::string& modulePath, const LoadCommand& 
   if (!fileNameArgument(host, command.file, &argument, io.err)) return kExitUsage;
   args.add(argument);
   if (command.prefsFolder) {
-    HeldValue options(host), one(host);
+    HeldValue options(host);
     host.lists()->NewPropertyList(options.slot());
-    host.values()->MakeIntegerValue(1, one.slot());
-    addProperty(host, options.get(), "prefsFolder", one.get());
+    addPrefsFolderEntry(host, options.get());
     args.add(options.take());
   }
   if (!openModule(session, modulePath, io.err)) return kExitModuleFault;

@@ -11,11 +11,7 @@ bool optionsArgument(hostsim::Host& host, const SaveCommand& command, HostValue*
                      std::ostream& err) {
   HeldValue list(host);
   host.lists()->NewPropertyList(list.slot());
-  if (command.prefsFolder) {
-    HeldValue one(host);
-    host.values()->MakeIntegerValue(1, one.slot());
-    addProperty(host, list.get(), "prefsFolder", one.get());
-  }
+  if (command.prefsFolder) addPrefsFolderEntry(host, list.get());
   if (command.hasType) {
     HeldValue type(host);
     if (!stringArgument(host, "--type", command.type, type.slot(), err)) return false;
