@@ -26,7 +26,8 @@ constexpr std::array kResultCodes = {
 }  // namespace
 
 bool isResultCode(int32_t number) {
-  return std::find(kResultCodes.begin(), kResultCodes.end(), number) != kResultCodes.end();
+  return std::find(kResultCodes.begin(), kResultCodes.end(), ErrorCode(number)) !=
+         kResultCodes.end();
 }
 
 }  // namespace cli

@@ -6,16 +6,19 @@
 
 #include "location/file_location.h"
 #include "persist/byte_order.h"
+#include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
 #include "persist/value_reader.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
 
+// loadPropsFromDisk(fileName, options)
+constexpr int32_t kOptionsPosition = 1;
+
 class Load {
  public:
-  explicit Load(ScriptingInterface& si) : si_(si) {}
+  explicit Load(const Services& services) : op_(services), s_(services) {}
   ErrorCode Run(CallInfo* call) {
     const ErrorCode result = Steps(call);
     if (result != error::kOk) DropValue(call);
@@ -37,7 +40,8 @@ class Load {
   // the code reaches the script.
   void DropValue(CallInfo* call);
 
-  ScriptingInterface& si_;
+  Operation op_;
+  const Services& s_;
   HostFile2* file2_ = nullptr;
   HostStream* stream_ = nullptr;
   char name_[kNameBufferSize] = {};
@@ -45,10 +49,8 @@ class Load {
 };
 
 ErrorCode Load::Steps(CallInfo* call) {
-  si_.symbols.table = nullptr;
-  si_.scratch = nullptr;
-
-  if (LocateFile(si_, call, &file2_, name_) != error::kOk) return error::kResolvePath;
+  if (LocateFile(s_, call, kOptionsPosition, &file2_, name_) != error::kOk)
+    return error::kResolvePath;
   if (file2_->Exists() == 0) return error::kFileNotFound;
   file2_->GetStream(0, &stream_);
   if (stream_ == nullptr) return error::kCreateStream;
@@ -60,18 +62,18 @@ ErrorCode Load::Steps(CallInfo* call) {
   if (load_be16(b + format::kHeaderSizeOffset) != format::kHeaderSizeField) {
     return error::kHeaderSize;
   }
-  si_.symbols.count = 0;
+  op_.symbols.count = 0;
   if (ErrorCode e = Read(b, sizeof(b))) return e;
   const uint32_t tablePosition = load_be32(b);
   if (ErrorCode e = Read(b, sizeof(b))) return e;
-  si_.symbols.count = load_be32(b);
+  op_.symbols.count = load_be32(b);
 
   // The value lies between the header and the table, and every index is
   // 16 bits wide: anything else is a damaged file.
   if (tablePosition < format::kSmallestTablePosition) return error::kRead;
-  if (si_.symbols.count > format::kMaxSymbols) return error::kRead;
+  if (op_.symbols.count > format::kMaxSymbols) return error::kRead;
 
-  if (si_.symbols.count == 0) {
+  if (op_.symbols.count == 0) {
     if (ErrorCode e = ReadValue(call, format::kValueOffset, tablePosition, false)) return e;
     if (stream_->SetPosition(tablePosition) != kStatusOk) return error::kPositionStream;
     return error::kOk;
@@ -87,7 +89,7 @@ ErrorCode Load::Steps(CallInfo* call) {
 }
 
 ErrorCode Load::ReadTable(uint32_t tablePosition, uint32_t* valuePosition, uint32_t* tableEnd) {
-  SymbolTable& symbols = si_.symbols;
+  SymbolTable& symbols = op_.symbols;
   if (stream_->GetPosition(valuePosition) != kStatusOk) return error::kGetStreamPosition;
 
   // Every entry takes at least 3 bytes. Make sure the file holds that many
@@ -102,7 +104,7 @@ ErrorCode Load::ReadTable(uint32_t tablePosition, uint32_t* valuePosition, uint3
   if (ErrorCode e = Read(&probe, 1)) return e;
 
   if (stream_->SetPosition(tablePosition) != kStatusOk) return error::kPositionStream;
-  symbols.table = si_.memory->NewHandle(symbols.count * sizeof(HostSymbol));
+  symbols.table = s_.memory->NewHandle(symbols.count * sizeof(HostSymbol));
   if (symbols.table == nullptr) return error::kMemory;
 
   for (uint32_t i = 0; i < symbols.count; ++i) {
@@ -117,7 +119,7 @@ ErrorCode Load::ReadTable(uint32_t tablePosition, uint32_t* valuePosition, uint3
     HostSymbol symbol = 0;
     // A name the host cannot make a symbol of would load as some other
     // symbol.
-    if (si_.value->InternSymbol(name_, &symbol) != kStatusOk) return error::kToLingo;
+    if (s_.value->InternSymbol(name_, &symbol) != kStatusOk) return error::kToLingo;
     // The block may have moved since the last entry.
     static_cast<HostSymbol*>(*symbols.table)[i] = symbol;
   }
@@ -127,7 +129,7 @@ ErrorCode Load::ReadTable(uint32_t tablePosition, uint32_t* valuePosition, uint3
 }
 
 ErrorCode Load::ReadValue(CallInfo* call, uint32_t start, uint32_t tablePosition, bool endInFile) {
-  ValueReader reader(si_, stream_, start, tablePosition, endInFile);
+  ValueReader reader(op_, stream_, start, tablePosition, endInFile);
   if (ErrorCode e = reader.Read(&call->result)) return e;
   valueHeld_ = true;
   // The table begins right where the value ends; a gap means the file is
@@ -138,16 +140,16 @@ ErrorCode Load::ReadValue(CallInfo* call, uint32_t start, uint32_t tablePosition
 
 void Load::DropValue(CallInfo* call) {
   if (!valueHeld_) return;
-  si_.value->ReleaseValue(&call->result);
+  s_.value->ReleaseValue(&call->result);
   call->result = kVoidValue;
   valueHeld_ = false;
 }
 
 void Load::Finish() {
-  if (si_.symbols.table != nullptr) si_.memory->FreeHandle(si_.symbols.table);
-  si_.symbols.table = nullptr;
-  if (si_.scratch != nullptr) si_.memory->FreeHandle(si_.scratch);
-  si_.scratch = nullptr;
+  if (op_.symbols.table != nullptr) s_.memory->FreeHandle(op_.symbols.table);
+  op_.symbols.table = nullptr;
+  if (op_.scratch != nullptr) s_.memory->FreeHandle(op_.scratch);
+  op_.scratch = nullptr;
   if (stream_ != nullptr) {
     stream_->Close();
     stream_->Release();
@@ -157,7 +159,7 @@ void Load::Finish() {
 
 }  // namespace
 
-ErrorCode LoadOperation(ScriptingInterface& si, CallInfo* call) {
-  Load load(si);
+ErrorCode LoadOperation(const Services& services, CallInfo* call) {
+  Load load(services);
   return load.Run(call);
 }

@@ -7,16 +7,19 @@
 
 #include "location/file_location.h"
 #include "persist/byte_order.h"
+#include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
 #include "persist/value_writer.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
 
+// savePropsToDisk(fileName, value, options)
+constexpr int32_t kOptionsPosition = 2;
+
 class Save {
  public:
-  explicit Save(ScriptingInterface& si) : si_(si) {}
+  explicit Save(const Services& services) : op_(services), s_(services) {}
   ErrorCode Run(CallInfo* call) {
     const ErrorCode result = Steps(call);
     Finish();
@@ -38,24 +41,21 @@ class Save {
   }
   ErrorCode WriteNames();
 
-  ScriptingInterface& si_;
+  Operation op_;
+  const Services& s_;
   HostFile2* file2_ = nullptr;
   HostStream* stream_ = nullptr;
   char name_[kNameBufferSize] = {};
 };
 
 ErrorCode Save::Steps(CallInfo* call) {
-  SymbolTable& symbols = si_.symbols;
-  symbols.count = 0;
-  symbols.capacity = 0;
-  symbols.table = nullptr;
-  symbols.lookup.Clear();
-  si_.scratch = nullptr;
+  const SymbolTable& symbols = op_.symbols;
 
   // A call without the value has nothing to save; the file stays untouched.
   if (call->argCount < 2 || call->args == nullptr) return error::kFromLingo;
 
-  if (LocateFile(si_, call, &file2_, name_) != error::kOk) return error::kResolvePath;
+  if (LocateFile(s_, call, kOptionsPosition, &file2_, name_) != error::kOk)
+    return error::kResolvePath;
 
   HostStatus noted = file2_->Prepare();
   if (file2_->Exists() != 0 && noted == kStatusOk) noted = file2_->DeleteFile();
@@ -76,7 +76,7 @@ ErrorCode Save::Steps(CallInfo* call) {
   if (ErrorCode e = Write32(symbols.count)) return e;
   if (ErrorCode e = Write32(symbols.count)) return e;
 
-  if (ErrorCode e = WriteValue(si_, &call->args[1], stream_)) return e;
+  if (ErrorCode e = WriteValue(op_, &call->args[1], stream_)) return e;
 
   uint32_t tablePosition = 0;
   if (stream_->GetPosition(&tablePosition) != kStatusOk) return error::kGetStreamPosition;
@@ -88,14 +88,14 @@ ErrorCode Save::Steps(CallInfo* call) {
 }
 
 ErrorCode Save::WriteNames() {
-  HostHandle table = si_.symbols.table;
+  HostHandle table = op_.symbols.table;
   if (table == nullptr) return error::kOk;
-  const auto* block = static_cast<const HostSymbol*>(si_.memory->LockHandle(table));
+  const auto* block = static_cast<const HostSymbol*>(s_.memory->LockHandle(table));
   if (block == nullptr) return error::kMemory;  // not locked: nothing to give back
   ErrorCode result = error::kOk;
-  for (uint32_t i = 0; i < si_.symbols.count && result == error::kOk; ++i) {
+  for (uint32_t i = 0; i < op_.symbols.count && result == error::kOk; ++i) {
     name_[0] = '\0';  // nothing of the file name may reach the table
-    si_.value->SymbolToText(block[i], name_, format::kSymbolTextBufferSize);
+    s_.value->SymbolToText(block[i], name_, format::kSymbolTextBufferSize);
     const size_t length = strnlen(name_, format::kMaxSymbolNameLength);
     name_[length] = '\0';
     uint8_t field[2];
@@ -105,17 +105,17 @@ ErrorCode Save::WriteNames() {
     ConvertText(name_, static_cast<uint32_t>(length + 1), kWindowsToMac);
     result = Write(name_, static_cast<uint32_t>(length + 1), error::kWrite);
   }
-  si_.memory->UnlockHandle(table);
+  s_.memory->UnlockHandle(table);
   return result;
 }
 
 void Save::Finish() {
-  SymbolTable& symbols = si_.symbols;
-  if (symbols.table != nullptr) si_.memory->FreeHandle(symbols.table);
+  SymbolTable& symbols = op_.symbols;
+  if (symbols.table != nullptr) s_.memory->FreeHandle(symbols.table);
   symbols.table = nullptr;
-  symbols.lookup.Clear();
-  if (si_.scratch != nullptr) si_.memory->FreeHandle(si_.scratch);
-  si_.scratch = nullptr;
+  symbols.lookup.Clear(s_.memory);
+  if (op_.scratch != nullptr) s_.memory->FreeHandle(op_.scratch);
+  op_.scratch = nullptr;
   if (file2_ != nullptr) file2_->Release();
   // The host keeps the stream usable after its file2 is gone.
   if (stream_ != nullptr) {
@@ -127,7 +127,7 @@ void Save::Finish() {
 
 }  // namespace
 
-ErrorCode SaveOperation(ScriptingInterface& si, CallInfo* call) {
-  Save save(si);
+ErrorCode SaveOperation(const Services& services, CallInfo* call) {
+  Save save(services);
   return save.Run(call);
 }

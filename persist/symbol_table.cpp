@@ -3,10 +3,9 @@
 #include "persist/symbol_table.h"
 
 #include <cstring>
-#include <new>
 
+#include "persist/operation.h"
 #include "persist/saved_value_format.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
 
@@ -19,9 +18,9 @@ HostSymbol* Block(HostHandle table) { return static_cast<HostSymbol*>(*table); }
 // True when the host's name of symbol fits the 63-byte buffer in which the
 // save takes it. Asked with one byte more, so that a longer name shows up
 // as 63 characters instead of being cut silently.
-bool NameFits(ScriptingInterface& si, HostSymbol symbol) {
+bool NameFits(const Services& services, HostSymbol symbol) {
   char name[format::kSymbolTextBufferSize + 1] = {};
-  si.value->SymbolToText(symbol, name, sizeof(name));
+  services.value->SymbolToText(symbol, name, sizeof(name));
   return strnlen(name, sizeof(name)) <= format::kMaxSymbolNameLength;
 }
 
@@ -33,45 +32,52 @@ uint32_t SymbolLookup::Home(HostSymbol symbol) const {
 }
 
 int32_t SymbolLookup::Find(HostSymbol symbol) const {
-  if (!slots_) return -1;
+  if (slots_ == nullptr) return -1;
+  const Slot* slots = Slots();
   for (uint32_t i = Home(symbol);; i = (i + 1) & mask_) {
-    const Slot& slot = slots_[i];
+    const Slot& slot = slots[i];
     if (slot.indexPlusOne == 0) return -1;
     if (slot.symbol == symbol) return static_cast<int32_t>(slot.indexPlusOne - 1);
   }
 }
 
-bool SymbolLookup::Reserve(uint32_t count) {
-  const uint32_t slotCount = slots_ ? mask_ + 1 : 0;
+bool SymbolLookup::Reserve(HostMemoryInterface* memory, uint32_t count) {
+  const uint32_t slotCount = slots_ != nullptr ? mask_ + 1 : 0;
   // At most half full, so that probes stay short and always end.
   if (uint64_t{count + 1} * 2 <= slotCount) return true;
   const uint32_t newCount = slotCount == 0 ? kFirstLookupSlots : slotCount * 2;
-  std::unique_ptr<Slot[]> old = std::move(slots_);
-  slots_.reset(new (std::nothrow) Slot[newCount]());
-  if (!slots_) {
-    slots_ = std::move(old);
-    return false;
-  }
+  const HostHandle grown = memory->NewHandle(newCount * static_cast<uint32_t>(sizeof(Slot)));
+  if (grown == nullptr) return false;
+  std::memset(*grown, 0, newCount * sizeof(Slot));
+  const HostHandle old = slots_;
+  slots_ = grown;
   mask_ = newCount - 1;
-  for (uint32_t i = 0; i < slotCount; ++i) {
-    if (old[i].indexPlusOne != 0) Insert(old[i].symbol, old[i].indexPlusOne - 1);
+  if (old != nullptr) {
+    const Slot* oldSlots = static_cast<const Slot*>(*old);
+    for (uint32_t i = 0; i < slotCount; ++i) {
+      if (oldSlots[i].indexPlusOne != 0) Insert(oldSlots[i].symbol, oldSlots[i].indexPlusOne - 1);
+    }
+    memory->FreeHandle(old);
   }
   return true;
 }
 
 void SymbolLookup::Insert(HostSymbol symbol, uint32_t index) {
+  Slot* slots = Slots();
   uint32_t i = Home(symbol);
-  while (slots_[i].indexPlusOne != 0) i = (i + 1) & mask_;
-  slots_[i] = {symbol, index + 1};
+  while (slots[i].indexPlusOne != 0) i = (i + 1) & mask_;
+  slots[i] = {symbol, index + 1};
 }
 
-void SymbolLookup::Clear() {
-  slots_.reset();
+void SymbolLookup::Clear(HostMemoryInterface* memory) {
+  if (slots_ != nullptr) memory->FreeHandle(slots_);
+  slots_ = nullptr;
   mask_ = 0;
 }
 
-ErrorCode SymbolToIndex(ScriptingInterface& si, uint16_t* index, HostSymbol symbol) {
-  SymbolTable& t = si.symbols;
+ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
+  SymbolTable& t = op.symbols;
+  HostMemoryInterface* memory = op.services.memory;
   const int32_t found = t.lookup.Find(symbol);
   if (found >= 0) {
     *index = static_cast<uint16_t>(found);
@@ -80,19 +86,19 @@ ErrorCode SymbolToIndex(ScriptingInterface& si, uint16_t* index, HostSymbol symb
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
   if (t.count >= format::kMaxSymbols) return error::kFromLingo;
-  if (!NameFits(si, symbol)) return error::kFromLingo;
-  if (!t.lookup.Reserve(t.count)) return error::kMemory;
+  if (!NameFits(op.services, symbol)) return error::kFromLingo;
+  if (!t.lookup.Reserve(memory, t.count)) return error::kMemory;
 
   ++t.count;
   if (t.capacity < t.count) {
     if (t.table == nullptr) {
       t.capacity = kGrowthStep;
-      t.table = si.memory->NewHandle(t.capacity * kEntrySize);
+      t.table = memory->NewHandle(t.capacity * kEntrySize);
       if (t.table == nullptr) return error::kMemory;
     } else {
       t.capacity += kGrowthStep;
       // Unlike a status, nonzero means done.
-      if (si.memory->ResizeHandle(t.table, t.capacity * kEntrySize) == 0) {
+      if (memory->ResizeHandle(t.table, t.capacity * kEntrySize) == 0) {
         return error::kMemory;
       }
     }
@@ -104,6 +110,6 @@ ErrorCode SymbolToIndex(ScriptingInterface& si, uint16_t* index, HostSymbol symb
   return error::kOk;
 }
 
-HostSymbol IndexToSymbol(ScriptingInterface& si, uint16_t index) {
-  return Block(si.symbols.table)[index];
+HostSymbol IndexToSymbol(const Operation& op, uint16_t index) {
+  return Block(op.symbols.table)[index];
 }

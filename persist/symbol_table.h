@@ -8,24 +8,26 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
+#include "host/memory_interface.h"
 #include "host/value.h"
 #include "scripting/error_code.h"
 
-class ScriptingInterface;
+struct Operation;
 
 // Open addressing over the symbols that are in the block, keyed by symbol.
+// Its slots live in a handle of the host's, reached through the handle
+// directly like the block itself.
 class SymbolLookup {
  public:
   // The index of symbol, or -1 when it is not in the table.
   int32_t Find(HostSymbol symbol) const;
   // Makes room for one more symbol; false when memory is lacking.
-  bool Reserve(uint32_t count);
+  bool Reserve(HostMemoryInterface* memory, uint32_t count);
   // Records that symbol has index; there must be room (Reserve).
   void Insert(HostSymbol symbol, uint32_t index);
   // Gives the memory back.
-  void Clear();
+  void Clear(HostMemoryInterface* memory);
 
  private:
   struct Slot {
@@ -33,8 +35,9 @@ class SymbolLookup {
     uint32_t indexPlusOne;  // 0: empty
   };
   uint32_t Home(HostSymbol symbol) const;
+  Slot* Slots() const { return static_cast<Slot*>(*slots_); }
 
-  std::unique_ptr<Slot[]> slots_;
+  HostHandle slots_ = nullptr;
   uint32_t mask_ = 0;  // slot count - 1; the slot count is a power of two
 };
 
@@ -49,7 +52,7 @@ struct SymbolTable {
 // Returns 0; 9000 when the block cannot grow; 5002 when the symbol cannot
 // be stored: a 65,537th distinct symbol, or a name longer than 62
 // characters, which the table's 63-byte name buffer would cut.
-ErrorCode SymbolToIndex(ScriptingInterface& si, /*out*/ uint16_t* index, HostSymbol symbol);
+ErrorCode SymbolToIndex(Operation& op, /*out*/ uint16_t* index, HostSymbol symbol);
 
 // The symbol at index; the caller has checked index against the count.
-HostSymbol IndexToSymbol(ScriptingInterface& si, uint16_t index);
+HostSymbol IndexToSymbol(const Operation& op, uint16_t index);

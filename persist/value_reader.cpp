@@ -5,16 +5,12 @@
 #include <cstring>
 
 #include "persist/byte_order.h"
+#include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/symbol_table.h"
 #include "persist/text_conversion.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
-
-bool IsVoid(const HostValue& v) {
-  return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload;
-}
 
 double LoadDouble(uint8_t (&b)[8]) {
   ReverseBytes(b, sizeof(b));
@@ -25,13 +21,22 @@ double LoadDouble(uint8_t (&b)[8]) {
 
 }  // namespace
 
+ValueReader::ValueReader(Operation& op, HostStream* stream, uint32_t start, uint32_t end,
+                         bool endInFile)
+    : op_(op),
+      s_(op.services),
+      stream_(stream),
+      position_(start),
+      end_(end),
+      endInFile_(endInFile) {}
+
 ErrorCode ValueReader::Read(HostValue* dest) {
   *dest = kVoidValue;
   return Value(dest, 0);
 }
 
 void ValueReader::Discard(HostValue* v) {
-  if (!IsVoid(*v)) si_.value->ReleaseValue(v);
+  if (!IsVoid(*v)) s_.value->ReleaseValue(v);
   *v = kVoidValue;
 }
 
@@ -57,9 +62,9 @@ ErrorCode ValueReader::Value(HostValue* dest, uint32_t depth) {
 ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
   if (level > format::kMaxNesting) return error::kRead;
   if (properties) {
-    si_.list->NewPropertyList(dest);
+    s_.list->NewPropertyList(dest);
   } else {
-    si_.list->NewList(dest);
+    s_.list->NewList(dest);
   }
   uint8_t b[2];
   ErrorCode result = Bytes(b, sizeof(b));
@@ -69,8 +74,8 @@ ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
     HostValue entry = kVoidValue;
     result = Entry(&entry, properties ? &property : nullptr, level);
     if (result == error::kOk) {
-      const HostStatus s = properties ? si_.list->AddProperty(dest, &property, &entry)
-                                      : si_.list->AppendToList(dest, &entry);
+      const HostStatus s = properties ? s_.list->AddProperty(dest, &property, &entry)
+                                      : s_.list->AppendToList(dest, &entry);
       if (s != kStatusOk) result = error::kListAppend;
     }
     // The list holds references of its own.
@@ -94,8 +99,8 @@ ErrorCode ValueReader::Symbol(HostValue* dest) {
   if (ErrorCode e = Bytes(b, sizeof(b))) return e;
   const uint16_t index = load_be16(b);
   // Also the case of a file without a table: its count is 0.
-  if (index >= si_.symbols.count) return error::kRead;
-  si_.value->MakeSymbolValue(IndexToSymbol(si_, index), dest);
+  if (index >= op_.symbols.count) return error::kRead;
+  s_.value->MakeSymbolValue(IndexToSymbol(op_, index), dest);
   return error::kOk;
 }
 
@@ -107,9 +112,10 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
     case format::kInteger: {
       uint8_t b[4];
       if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-      const HostStatus s = si_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
+      const HostStatus s = s_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
       if (s != kStatusOk) Discard(dest);
-      return s;
+      // The maker's own status is the result, as the host gave it.
+      return ErrorCode::FromHostStatus(s);
     }
     case format::kSymbol:
       return Symbol(dest);
@@ -121,7 +127,7 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
     case format::kFloat: {
       uint8_t b[8];
       if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-      si_.value->MakeFloatValue(LoadDouble(b), dest);
+      s_.value->MakeFloatValue(LoadDouble(b), dest);
       return error::kOk;
     }
     case format::kPoint: {
@@ -129,7 +135,7 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
       if (ErrorCode e = Bytes(b, sizeof(b))) return e;
       HostPoint point;
       for (int i = 0; i < 2; ++i) point.v[i] = static_cast<int32_t>(load_be32(b + 4 * i));
-      si_.value->MakePointValue(&point, dest);
+      s_.value->MakePointValue(&point, dest);
       return error::kOk;
     }
     case format::kRect: {
@@ -137,7 +143,7 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
       if (ErrorCode e = Bytes(b, sizeof(b))) return e;
       HostRect rect;
       for (int i = 0; i < 4; ++i) rect.v[i] = static_cast<int32_t>(load_be32(b + 4 * i));
-      si_.value->MakeRectValue(&rect, dest);
+      s_.value->MakeRectValue(&rect, dest);
       return error::kOk;
     }
     default:
@@ -151,7 +157,7 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
       uint8_t b[8];
       if (ErrorCode e = Bytes(b, sizeof(b))) return e;
       const HostWordPair pair = {{load_be32(b), load_be32(b + 4)}};
-      s = si_.miscValue->MakeType11Value(&pair, dest);
+      s = s_.miscValue->MakeType11Value(&pair, dest);
       break;
     }
     case format::kShort12:
@@ -160,21 +166,21 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
       uint8_t b[2];
       if (ErrorCode e = Bytes(b, sizeof(b))) return e;
       const auto number = static_cast<int16_t>(load_be16(b));
-      s = code == format::kShort12   ? si_.miscValue->MakeType12Value(&number, dest)
-          : code == format::kShort16 ? si_.miscValue->MakeType16Value(&number, dest)
-                                     : si_.miscValue->MakeType17Value(&number, dest);
+      s = code == format::kShort12   ? s_.miscValue->MakeType12Value(&number, dest)
+          : code == format::kShort16 ? s_.miscValue->MakeType16Value(&number, dest)
+                                     : s_.miscValue->MakeType17Value(&number, dest);
       break;
     }
     case format::kQuad18: {
       HostQuad quad;
       if (ErrorCode e = Bytes(quad.bytes, sizeof(quad.bytes))) return e;  // the host's own order
-      s = si_.longValue->MakeType18Value(&quad, dest);
+      s = s_.longValue->MakeType18Value(&quad, dest);
       break;
     }
     case format::kDouble19: {
       uint8_t b[8];
       if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-      s = si_.doubleValue->MakeType19Value(LoadDouble(b), dest);
+      s = s_.doubleValue->MakeType19Value(LoadDouble(b), dest);
       break;
     }
     default:
@@ -218,22 +224,22 @@ ErrorCode ValueReader::Text(HostValue* dest) {
   // The stored text ends with its zero byte, which the length counts.
   if (length == 0) return error::kRead;
 
-  HostHandle& h = si_.scratch;
+  HostHandle& h = op_.scratch;
   h = nullptr;
-  h = si_.memory->NewHandle(length);
+  h = s_.memory->NewHandle(length);
   if (h == nullptr) return error::kMemory;
-  auto* text = static_cast<char*>(si_.memory->LockHandle(h));
+  auto* text = static_cast<char*>(s_.memory->LockHandle(h));
   if (text == nullptr) return error::kMemory;  // not locked; the load frees the handle
   ErrorCode result = Bytes(text, length);
   if (result == error::kOk && std::memchr(text, 0, length) == nullptr) result = error::kRead;
   if (result != error::kOk) {
-    si_.memory->UnlockHandle(h);
+    s_.memory->UnlockHandle(h);
     return result;  // the handle stays in the scratch field for the load to free
   }
   ConvertText(text, length, kMacToWindows);
-  si_.value->MakeStringValue(text, dest);
-  si_.memory->UnlockHandle(h);
-  si_.memory->FreeHandle(h);
+  s_.value->MakeStringValue(text, dest);
+  s_.memory->UnlockHandle(h);
+  s_.memory->FreeHandle(h);
   h = nullptr;
   return error::kOk;
 }
@@ -242,20 +248,20 @@ ErrorCode ValueReader::HandleBytes(uint32_t code, HostValue* dest) {
   uint32_t length = 0;
   if (ErrorCode e = StoredLength(&length)) return e;
 
-  HostHandle& h = si_.scratch;
+  HostHandle& h = op_.scratch;
   h = nullptr;
-  h = si_.memory->NewHandle(length);
+  h = s_.memory->NewHandle(length);
   if (h == nullptr) return error::kMemory;
-  void* block = si_.memory->LockHandle(h);
+  void* block = s_.memory->LockHandle(h);
   if (block == nullptr && length > 0) return error::kMemory;  // not locked
   ErrorCode result = Bytes(block, length);
   if (result == error::kOk) {
     const HostStatus s = code == format::kHandle5
-                             ? si_.mediaValue->MakeType5ValueFromHandle(h, dest)
-                             : si_.mediaValue->MakeType20ValueFromHandle(h, dest);
+                             ? s_.mediaValue->MakeType5ValueFromHandle(h, dest)
+                             : s_.mediaValue->MakeType20ValueFromHandle(h, dest);
     if (s != kStatusOk) result = error::kToLingo;
   }
-  si_.memory->UnlockHandle(h);
+  s_.memory->UnlockHandle(h);
   // The new value owns the handle, also one that a failing maker made all
   // the same: giving the value back frees it. Otherwise the handle stays in
   // the scratch field for the load to free.

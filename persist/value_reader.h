@@ -13,8 +13,9 @@
 #include "host/stream.h"
 #include "host/value.h"
 #include "scripting/error_code.h"
+#include "scripting/services.h"
 
-class ScriptingInterface;
+struct Operation;
 
 class ValueReader {
  public:
@@ -23,9 +24,7 @@ class ValueReader {
   // known to reach end; when it is not, the reader makes sure of it once,
   // before the first payload of stored length, by reading the value's last
   // byte and coming back.
-  ValueReader(ScriptingInterface& si, HostStream* stream, uint32_t start, uint32_t end,
-              bool endInFile)
-      : si_(si), stream_(stream), position_(start), end_(end), endInFile_(endInFile) {}
+  ValueReader(Operation& op, HostStream* stream, uint32_t start, uint32_t end, bool endInFile);
 
   // Reads one record into dest. Returns 0, or the first failure: 5004 a
   // read (also a damaged record: a length beyond the value's end, a text
@@ -56,7 +55,8 @@ class ValueReader {
   uint32_t Left() const { return position_ < end_ ? end_ - position_ : 0; }
   void Discard(HostValue* v);
 
-  ScriptingInterface& si_;
+  Operation& op_;
+  const Services& s_;
   HostStream* stream_;
   uint32_t position_;
   uint32_t end_;

@@ -7,22 +7,18 @@
 #include <vector>
 
 #include "persist/byte_order.h"
+#include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/symbol_table.h"
 #include "persist/text_conversion.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
-
-bool IsVoid(const HostValue& v) {
-  return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload;
-}
 
 bool FitsLengthField(size_t length) { return (static_cast<uint64_t>(length) >> 32) == 0; }
 
 class ValueWriter {
  public:
-  ValueWriter(ScriptingInterface& si, HostStream* stream) : si_(si), stream_(stream) {}
+  ValueWriter(Operation& op, HostStream* stream) : op_(op), s_(op.services), stream_(stream) {}
 
   // depth: how many lists enclose the value.
   ErrorCode Value(const HostValue* value, uint32_t depth);
@@ -59,17 +55,18 @@ class ValueWriter {
   // A list's entry or property: given back also when the host's status
   // says it failed but a value was stored all the same.
   void Release(HostValue* v) {
-    if (!IsVoid(*v)) si_.value->ReleaseValue(v);
+    if (!IsVoid(*v)) s_.value->ReleaseValue(v);
   }
 
-  ScriptingInterface& si_;
+  Operation& op_;
+  const Services& s_;
   HostStream* stream_;
   std::vector<char> text_;  // the Mac Roman copy of a string, reused
 };
 
 ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
   ValueType code = kTypeVoid;
-  si_.value->GetValueType(value, &code);
+  s_.value->GetValueType(value, &code);
   if (ErrorCode e = Write32(code)) return e;
   if (code == format::kList || code == format::kPropList) return List(value, depth + 1);
   return Payload(code, value);
@@ -78,9 +75,9 @@ ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
 ErrorCode ValueWriter::List(const HostValue* list, uint32_t level) {
   if (level > format::kMaxNesting) return error::kFromLingo;
   ValueType code = kTypeVoid;
-  si_.value->GetValueType(list, &code);
+  s_.value->GetValueType(list, &code);
   const bool properties = code == format::kPropList;
-  const int32_t n = si_.list->CountEntries(list);
+  const int32_t n = s_.list->CountEntries(list);
   // The count is 16 bits wide: refuse before writing it rather than store
   // a count that differs from the entries that follow.
   if (n < 0 || static_cast<uint32_t>(n) > format::kMaxEntries) return error::kFromLingo;
@@ -89,7 +86,7 @@ ErrorCode ValueWriter::List(const HostValue* list, uint32_t level) {
   for (int32_t i = 1; i <= n; ++i) {
     HostValue item = kVoidValue;
     if (properties) {
-      if (si_.list->GetPropertyName(list, i, &item) != kStatusOk) {
+      if (s_.list->GetPropertyName(list, i, &item) != kStatusOk) {
         Release(&item);
         return error::kListAccess;
       }
@@ -98,7 +95,7 @@ ErrorCode ValueWriter::List(const HostValue* list, uint32_t level) {
       if (e) return e;
       item = kVoidValue;
     }
-    if (si_.list->GetEntry(list, i, &item) != kStatusOk) {
+    if (s_.list->GetEntry(list, i, &item) != kStatusOk) {
       Release(&item);
       return error::kListAccess;
     }
@@ -111,7 +108,7 @@ ErrorCode ValueWriter::List(const HostValue* list, uint32_t level) {
 
 ErrorCode ValueWriter::Symbol(HostSymbol symbol) {
   uint16_t index = 0;
-  if (ErrorCode e = SymbolToIndex(si_, &index, symbol)) return e;
+  if (ErrorCode e = SymbolToIndex(op_, &index, symbol)) return e;
   return Write16(index);
 }
 
@@ -130,26 +127,26 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
       return HandleBytes(code, value);
     case format::kFloat: {
       double number = 0;
-      si_.value->ValueToFloat(value, &number);
+      s_.value->ValueToFloat(value, &number);
       return WriteDouble(number);
     }
     case format::kPoint: {
       HostPoint point = {};
-      si_.value->ValueToPoint(value, &point);
+      s_.value->ValueToPoint(value, &point);
       uint8_t b[8];
       for (int i = 0; i < 2; ++i) store_be32(b + 4 * i, static_cast<uint32_t>(point.v[i]));
       return Write(b, sizeof(b));
     }
     case format::kRect: {
       HostRect rect = {};
-      si_.value->ValueToRect(value, &rect);
+      s_.value->ValueToRect(value, &rect);
       uint8_t b[16];
       for (int i = 0; i < 4; ++i) store_be32(b + 4 * i, static_cast<uint32_t>(rect.v[i]));
       return Write(b, sizeof(b));
     }
     case format::kPair11: {
       HostWordPair pair = {};
-      if (si_.miscValue->GetType11Record(value, &pair) != kStatusOk) return error::kFromLingo;
+      if (s_.miscValue->GetType11Record(value, &pair) != kStatusOk) return error::kFromLingo;
       uint8_t b[8];
       store_be32(b, pair.w[0]);
       store_be32(b + 4, pair.w[1]);
@@ -159,32 +156,32 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
     case format::kShort16:
     case format::kShort17: {
       int16_t number = 0;
-      HostStatus s = code == format::kShort12   ? si_.miscValue->GetType12Value(value, &number)
-                     : code == format::kShort16 ? si_.miscValue->GetType16Value(value, &number)
-                                                : si_.miscValue->GetType17Value(value, &number);
+      HostStatus s = code == format::kShort12   ? s_.miscValue->GetType12Value(value, &number)
+                     : code == format::kShort16 ? s_.miscValue->GetType16Value(value, &number)
+                                                : s_.miscValue->GetType17Value(value, &number);
       if (s != kStatusOk) return error::kFromLingo;
       return Write16(static_cast<uint16_t>(number));
     }
     case format::kQuad18: {
       HostQuad quad = {};
-      if (si_.longValue->GetType18Value(value, &quad) != kStatusOk) return error::kFromLingo;
+      if (s_.longValue->GetType18Value(value, &quad) != kStatusOk) return error::kFromLingo;
       return Write(quad.bytes, sizeof(quad.bytes));  // in the host's own order
     }
     case format::kDouble19: {
       double number = 0;
-      if (si_.doubleValue->GetType19Value(value, &number) != kStatusOk) return error::kWrite;
+      if (s_.doubleValue->GetType19Value(value, &number) != kStatusOk) return error::kWrite;
       return WriteDouble(number);
     }
     default:
       // 4, 13, 14, 15 and every code above 20: the record keeps its code
       // and names #unknown.
-      return Symbol(si_.symUnknown);
+      return Symbol(s_.symUnknown);
   }
 }
 
 ErrorCode ValueWriter::Text(const HostValue* value) {
   const char* text = nullptr;
-  si_.value->GetStringPointer(value, &text);
+  s_.value->GetStringPointer(value, &text);
   if (text == nullptr) return error::kFromLingo;  // nothing to write, nothing pinned
 
   ErrorCode result = error::kOk;
@@ -204,7 +201,7 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
       result = Write(text_.data(), static_cast<uint32_t>(length));
     }
   }
-  si_.value->ReleaseStringPointer(value);
+  s_.value->ReleaseStringPointer(value);
   return result;
 }
 
@@ -212,37 +209,37 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
 // the value's own handle, which stays the host's.
 ErrorCode ValueWriter::HandleBytes(ValueType code, const HostValue* value) {
   const bool ours = code == format::kHandle5;
-  HostHandle& h = si_.scratch;
+  HostHandle& h = op_.scratch;
   h = nullptr;
   if (ours) {
-    if (si_.mediaValue->GetType5Handle(value, &h) != kStatusOk) return error::kFromLingo;
+    if (s_.mediaValue->GetType5Handle(value, &h) != kStatusOk) return error::kFromLingo;
   } else {
-    si_.mediaValue->GetType20Handle(value, &h);
+    s_.mediaValue->GetType20Handle(value, &h);
   }
   if (h == nullptr) return error::kFromLingo;
 
-  const uint32_t size = si_.memory->HandleSize(h);
+  const uint32_t size = s_.memory->HandleSize(h);
   ErrorCode result = Write32(size);
   if (result == error::kOk) {
-    const void* bytes = si_.memory->LockHandle(h);
+    const void* bytes = s_.memory->LockHandle(h);
     if (bytes == nullptr && size > 0) {
       result = error::kMemory;  // not locked: nothing to unlock
     } else {
       result = Write(bytes, size);
-      si_.memory->UnlockHandle(h);
+      s_.memory->UnlockHandle(h);
     }
   }
   // After a failure a handle of ours stays in the scratch field for the
   // save to free; the host's own handle must never be freed.
   if (result != error::kOk && ours) return result;
-  if (ours) si_.memory->FreeHandle(h);
+  if (ours) s_.memory->FreeHandle(h);
   h = nullptr;
   return result;
 }
 
 }  // namespace
 
-ErrorCode WriteValue(ScriptingInterface& si, const HostValue* value, HostStream* stream) {
-  ValueWriter writer(si, stream);
+ErrorCode WriteValue(Operation& op, const HostValue* value, HostStream* stream) {
+  ValueWriter writer(op, stream);
   return writer.Value(value, 0);
 }

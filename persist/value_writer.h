@@ -8,7 +8,7 @@
 #include "host/value.h"
 #include "scripting/error_code.h"
 
-class ScriptingInterface;
+struct Operation;
 
 // Writes the record of value at the stream's position. Returns 0, or the
 // first failure: 6007 a write (or the host's double of code 19), 5000 an
@@ -16,4 +16,4 @@ class ScriptingInterface;
 // more than 65,535 entries, lists nested deeper than the format allows, a
 // symbol the table refuses), 9000 memory. After a failure the scratch
 // handle may hold a handle of code 5 for the save to free.
-ErrorCode WriteValue(ScriptingInterface& si, const HostValue* value, HostStream* stream);
+ErrorCode WriteValue(Operation& op, const HostValue* value, HostStream* stream);

@@ -226,7 +226,6 @@ const std::set<ErrorCode> kLoadCodes = {error::kOk,
                                         error::kResolvePath,
                                         error::kFileNotFound};
 
-
 // Every host call of a load of every kind of value, failed in turn: the
 // load answers one of its codes, leaves nothing in the result after a
 // failure, and gives back everything it took.
@@ -243,7 +242,8 @@ TEST_F(LoadOperationTest, EveryHostCallFailingInTurnLeavesNothingBehind) {
       [&](const std::string& what) {
         HostValue v;
         const ErrorCode code = Load(&v);
-        EXPECT_TRUE(kLoadCodes.count(code) || code == kStatusFailed) << what << ": " << code;
+        EXPECT_TRUE(kLoadCodes.count(code) || code == ErrorCode::FromHostStatus(kStatusFailed))
+            << what << ": " << code.value();
         if (code != error::kOk) {
           EXPECT_EQ(v.tag, kVoidValue.tag) << what;
         }

@@ -53,11 +53,12 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "stream.Write(2)",             // one pair
       "stream.Write(4)",             // code 2
       "value.SymbolToText(#a, 64)",  // a new symbol: its name must fit
-      "memory.NewHandle(100)",
-      "stream.Write(2)",  // index 0
-      "stream.Write(4)",  // code 3
-      "stream.Write(4)",  // length 2
-      "stream.Write(2)",  // "x" and its zero
+      "memory.NewHandle(512)",       // the table's index
+      "memory.NewHandle(100)",       // the table
+      "stream.Write(2)",             // index 0
+      "stream.Write(4)",             // code 3
+      "stream.Write(4)",             // length 2
+      "stream.Write(2)",             // "x" and its zero
       "stream.GetPosition()",
       "stream.SetPosition(4)",
       "stream.Write(4)",  // table position 34
@@ -68,7 +69,8 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "stream.Write(2)",  // name length
       "stream.Write(2)",  // "a" and its zero
       "memory.UnlockHandle()",
-      // The end: table, file2, then the stream.
+      // The end: table and its index, file2, then the stream.
+      "memory.FreeHandle()",
       "memory.FreeHandle()",
       "file2.Release()",
       "stream.FinishWriting()",
@@ -109,7 +111,7 @@ TEST_F(SaveOperationTest, WithoutTheValueNothingIsTouched) {
   call.argCount = 1;
   call.args = &file;
   host.log().clear();
-  EXPECT_EQ(SaveOperation(si(), &call), error::kFromLingo);
+  EXPECT_EQ(SaveOperation(services(), &call), error::kFromLingo);
   host.release(file);
   EXPECT_TRUE(host.log().lines().empty()) << host.log().text();
   EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f"))));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 
+#include "persist/operation.h"
 #include "tests/persist/persist_fixture.h"
 
 namespace {
@@ -15,11 +16,11 @@ class SymbolTableTest : public PersistTest {
  protected:
   void SetUp() override {
     PersistTest::SetUp();
-    si().symbols.table = nullptr;
-    SetUpFresh();
+    op_ = std::make_unique<Operation>(services());
   }
   void TearDown() override {
     SetUpFresh();
+    op_.reset();
     PersistTest::TearDown();
   }
 
@@ -33,15 +34,19 @@ class SymbolTableTest : public PersistTest {
     for (int i = 0; i < n; ++i) out.push_back(Symbol(prefix + std::to_string(i)));
     return out;
   }
-  ErrorCode Index(HostSymbol s, uint16_t* index) { return SymbolToIndex(si(), index, s); }
+  ErrorCode Index(HostSymbol s, uint16_t* index) { return SymbolToIndex(*op_, index, s); }
   // An empty table again, as a save starts it.
   void SetUpFresh() {
-    if (si().symbols.table != nullptr) host.memory()->FreeHandle(si().symbols.table);
-    si().symbols.table = nullptr;
-    si().symbols.count = 0;
-    si().symbols.capacity = 0;
-    si().symbols.lookup.Clear();
+    SymbolTable& t = op_->symbols;
+    if (t.table != nullptr) host.memory()->FreeHandle(t.table);
+    t.table = nullptr;
+    t.count = 0;
+    t.capacity = 0;
+    t.lookup.Clear(host.memory());
   }
+  SymbolTable& table() { return op_->symbols; }
+
+  std::unique_ptr<Operation> op_;
 };
 
 TEST_F(SymbolTableTest, GrowsInStepsOf25Entries) {
@@ -52,13 +57,16 @@ TEST_F(SymbolTableTest, GrowsInStepsOf25Entries) {
     ASSERT_EQ(Index(symbols[i], &index), error::kOk);
     EXPECT_EQ(index, i);
   }
+  // The index beside the block starts at 64 slots and doubles when half
+  // full.
   EXPECT_EQ(host.log().matching("memory."),
-            (std::vector<std::string>{"memory.NewHandle(100)", "memory.ResizeHandle(200)",
-                                      "memory.ResizeHandle(300)"}));
-  EXPECT_EQ(si().symbols.count, 51u);
-  EXPECT_EQ(si().symbols.capacity, 75u);
+            (std::vector<std::string>{"memory.NewHandle(512)", "memory.NewHandle(100)",
+                                      "memory.ResizeHandle(200)", "memory.NewHandle(1024)",
+                                      "memory.FreeHandle()", "memory.ResizeHandle(300)"}));
+  EXPECT_EQ(table().count, 51u);
+  EXPECT_EQ(table().capacity, 75u);
   // The block moved on every resize; it still holds every symbol in order.
-  for (uint16_t i = 0; i < 51; ++i) EXPECT_EQ(IndexToSymbol(si(), i), symbols[i]);
+  for (uint16_t i = 0; i < 51; ++i) EXPECT_EQ(IndexToSymbol(*op_, i), symbols[i]);
 }
 
 // The indices are exactly those of a search of the table from entry 0: the
@@ -81,7 +89,7 @@ TEST_F(SymbolTableTest, IndicesAreTheOrderOfFirstMeeting) {
       EXPECT_EQ(index, at - firstMet.begin());
     }
   }
-  EXPECT_EQ(si().symbols.count, firstMet.size());
+  EXPECT_EQ(table().count, firstMet.size());
 }
 
 TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
@@ -108,7 +116,7 @@ TEST_F(SymbolTableTest, The65537thDistinctSymbolIsRefused) {
   for (uint32_t i = 0; i < 65536; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk);
   EXPECT_EQ(index, 65535);
   EXPECT_EQ(Index(symbols[65536], &index), error::kFromLingo);
-  EXPECT_EQ(si().symbols.count, 65536u);
+  EXPECT_EQ(table().count, 65536u);
   // Known symbols still answer.
   EXPECT_EQ(Index(symbols[1234], &index), error::kOk);
   EXPECT_EQ(index, 1234);
@@ -118,7 +126,7 @@ TEST_F(SymbolTableTest, ANameLongerThan62CharactersIsRefusedAsItEnters) {
   uint16_t index = 0;
   EXPECT_EQ(Index(Symbol(std::string(62, 'x')), &index), error::kOk);
   EXPECT_EQ(Index(Symbol(std::string(63, 'y')), &index), error::kFromLingo);
-  EXPECT_EQ(si().symbols.count, 1u);
+  EXPECT_EQ(table().count, 1u);
 }
 
 }  // namespace

@@ -86,7 +86,6 @@ TEST_F(ValueWriterTest, HandlesOfCode5AreFreedAndThoseOfCode20Kept) {
     EXPECT_EQ(host.print(v), c.value) << "the value keeps its bytes";
     EXPECT_EQ(CountsText(host.ledger().counts()), before) << c.value << " " << c.failingWrite;
     EXPECT_TRUE(host.ledger().takeMisuses().empty());
-    EXPECT_EQ(si().scratch, nullptr);
     const bool ours = std::string(c.value).rfind("media5", 0) == 0;
     EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), ours ? 1u : 0u) << c.value;
   }

@@ -14,8 +14,8 @@
 #include "host/ids.h"
 #include "host/interfaces.h"
 #include "hostsim/host.h"
+#include "module/method_index.h"
 #include "module/method_table.h"
-#include "scripting/method_index.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // xtra's three methods.
 #include "persist/load.h"
 #include "persist/save.h"
+#include "module/method_index.h"
+#include "module/scripting_interface.h"
 #include "scripting/error_message.h"
-#include "scripting/method_index.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 // without an argument asks for code 0.
 ErrorCode RequestedCode(const CallInfo* call) {
   if (call->argCount < 1 || call->args == nullptr) return error::kOk;
-  return static_cast<ErrorCode>(call->args[0].payload);
+  return ErrorCode(static_cast<int32_t>(call->args[0].payload));
 }
 
 }  // namespace
@@ -23,13 +23,13 @@ HostStatus SBX_CALL ScriptingInterface::Call(CallInfo* call) {
   try {
     switch (call->methodIndex) {
       case kSavePropsToDisk:
-        code = SaveOperation(*this, call);
+        code = SaveOperation(services_, call);
         break;
       case kLoadPropsFromDisk:
-        code = LoadOperation(*this, call);
+        code = LoadOperation(services_, call);
         break;
       case kStashBoxGetError:
-        ErrorMessage(*this, RequestedCode(call), &call->result);
+        ErrorMessage(services_, RequestedCode(call), &call->result);
         break;
       default:
         break;  // not a method of this xtra: the result stays as the host set it
@@ -41,6 +41,6 @@ HostStatus SBX_CALL ScriptingInterface::Call(CallInfo* call) {
   }
   // A failure reaches the script as the integer code; the status of making
   // it is not looked at.
-  if (code != error::kOk) value->MakeIntegerValue(code, &call->result);
+  if (code != error::kOk) services_.value->MakeIntegerValue(code.value(), &call->result);
   return kStatusOk;
 }
