@@ -1,28 +1,15 @@
-// The symbol table: a block of host symbols in a movable handle, grown in
-// steps of 25 entries, and a hash index beside it for the save.
 #include "persist/symbol_table.h"
 
 #include <cstring>
 
+#include "persist/byte_order.h"
 #include "persist/operation.h"
 #include "persist/saved_value_format.h"
+#include "persist/text_conversion.h"
 
 namespace {
 
-constexpr uint32_t kGrowthStep = 25;
-constexpr uint32_t kEntrySize = sizeof(HostSymbol);
 constexpr uint32_t kFirstLookupSlots = 64;
-
-HostSymbol* Block(HostHandle table) { return static_cast<HostSymbol*>(*table); }
-
-// True when the host's name of symbol fits the 63-byte buffer in which the
-// save takes it. Asked with one byte more, so that a longer name shows up
-// as 63 characters instead of being cut silently.
-bool NameFits(const Services& services, HostSymbol symbol) {
-  char name[format::kSymbolTextBufferSize + 1] = {};
-  services.value->SymbolToText(symbol, name, sizeof(name));
-  return strnlen(name, sizeof(name)) <= format::kMaxSymbolNameLength;
-}
 
 }  // namespace
 
@@ -77,7 +64,6 @@ void SymbolLookup::Clear(HostMemoryInterface* memory) {
 
 ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
-  HostMemoryInterface* memory = op.services.memory;
   const int32_t found = t.lookup.Find(symbol);
   if (found >= 0) {
     *index = static_cast<uint16_t>(found);
@@ -86,30 +72,27 @@ ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
   if (t.count >= format::kMaxSymbols) return error::kFromLingo;
-  if (!NameFits(op.services, symbol)) return error::kFromLingo;
-  if (!t.lookup.Reserve(memory, t.count)) return error::kMemory;
+  // Asked with one byte more than the table's 63-byte name buffer, so that
+  // a longer name shows up as 63 characters instead of being cut silently.
+  char name[format::kSymbolTextBufferSize + 1] = {};
+  op.services.value->SymbolToText(symbol, name, sizeof(name));  // status not looked at
+  const size_t length = strnlen(name, sizeof(name));
+  if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
+  if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
 
-  ++t.count;
-  if (t.capacity < t.count) {
-    if (t.table == nullptr) {
-      t.capacity = kGrowthStep;
-      t.table = memory->NewHandle(t.capacity * kEntrySize);
-      if (t.table == nullptr) return error::kMemory;
-    } else {
-      t.capacity += kGrowthStep;
-      // Unlike a status, nonzero means done.
-      if (memory->ResizeHandle(t.table, t.capacity * kEntrySize) == 0) {
-        return error::kMemory;
-      }
-    }
-  }
-  const uint32_t last = t.count - 1;
-  Block(t.table)[last] = symbol;
+  // The entry: the name's length with its zero byte, then the name in Mac
+  // Roman and the zero byte.
+  const auto stored = static_cast<uint32_t>(length + 1);
+  if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + stored)) return e;
+  uint8_t* entry = t.entries.End();
+  store_be16(entry, static_cast<uint16_t>(stored));
+  char* text = reinterpret_cast<char*>(entry + format::kNameLengthSize);
+  std::memcpy(text, name, stored);
+  ConvertText(text, stored, kWindowsToMac);
+  t.entries.Advance(format::kNameLengthSize + stored);
+
+  const uint32_t last = t.count++;
   t.lookup.Insert(symbol, last);
   *index = static_cast<uint16_t>(last);
   return error::kOk;
-}
-
-HostSymbol IndexToSymbol(const Operation& op, uint16_t index) {
-  return Block(op.symbols.table)[index];
 }

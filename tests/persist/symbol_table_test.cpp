@@ -1,5 +1,5 @@
-// The symbol table of a save: indices in first-met order, the block grown
-// in steps of 25 entries, and its refusals.
+// The symbol table of a save: indices in first-met order, the entries as
+// the file holds them, geometric growth, and its refusals.
 #include "persist/symbol_table.h"
 
 #include <gtest/gtest.h>
@@ -37,36 +37,48 @@ class SymbolTableTest : public PersistTest {
   ErrorCode Index(HostSymbol s, uint16_t* index) { return SymbolToIndex(*op_, index, s); }
   // An empty table again, as a save starts it.
   void SetUpFresh() {
-    SymbolTable& t = op_->symbols;
-    if (t.table != nullptr) host.memory()->FreeHandle(t.table);
-    t.table = nullptr;
-    t.count = 0;
-    t.capacity = 0;
-    t.lookup.Clear(host.memory());
+    op_->FreeState();
+    op_->symbols.count = 0;
   }
   SymbolTable& table() { return op_->symbols; }
 
   std::unique_ptr<Operation> op_;
 };
 
-TEST_F(SymbolTableTest, GrowsInStepsOf25Entries) {
-  const std::vector<HostSymbol> symbols = Symbols(51);
+// Both the index and the table's bytes double when they fill, so the
+// host is asked for memory a number of times that grows with the logarithm
+// of the symbols, never once per symbol or per few.
+TEST_F(SymbolTableTest, GrowsGeometrically) {
+  host.log().enable(false);
+  const std::vector<HostSymbol> symbols = Symbols(60000, "symbol_");
+  host.log().enable(true);
   host.log().clear();
-  for (int i = 0; i < 51; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     uint16_t index = 0xFFFF;
     ASSERT_EQ(Index(symbols[i], &index), error::kOk);
-    EXPECT_EQ(index, i);
+    ASSERT_EQ(index, i);
   }
-  // The index beside the block starts at 64 slots and doubles when half
-  // full.
-  EXPECT_EQ(host.log().matching("memory."),
-            (std::vector<std::string>{"memory.NewHandle(512)", "memory.NewHandle(100)",
-                                      "memory.ResizeHandle(200)", "memory.NewHandle(1024)",
-                                      "memory.FreeHandle()", "memory.ResizeHandle(300)"}));
-  EXPECT_EQ(table().count, 51u);
-  EXPECT_EQ(table().capacity, 75u);
-  // The block moved on every resize; it still holds every symbol in order.
-  for (uint16_t i = 0; i < 51; ++i) EXPECT_EQ(IndexToSymbol(*op_, i), symbols[i]);
+  // The index: 64 slots doubled to 131,072 (12 new handles, 11 old ones
+  // freed); the entries: 4 KiB doubled to 1 MiB (one new handle, 8 resizes,
+  // each unlocked and locked again).
+  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 13u);
+  EXPECT_EQ(host.log().matching("memory.ResizeHandle").size(), 8u);
+  EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), 11u);
+  EXPECT_EQ(table().count, 60000u);
+}
+
+// Each new symbol's entry is its length with the zero byte, then its name
+// in Mac Roman and the zero byte, in the order first met.
+TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
+  uint16_t index = 0;
+  ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
+  ASSERT_EQ(Index(Symbol("caf\xe9"), &index), error::kOk);
+  ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
+  const HostBuffer& entries = table().entries;
+  EXPECT_EQ(Bytes(entries.data(), entries.data() + entries.size()),
+            bytesFromHex("0002 6100"           // "a"
+                         "0005 6361668E 00"))  // "café", 0xE9 as Mac Roman 0x8E
+      << hexBytes(Bytes(entries.data(), entries.data() + entries.size()));
 }
 
 // The indices are exactly those of a search of the table from entry 0: the
@@ -95,18 +107,35 @@ TEST_F(SymbolTableTest, IndicesAreTheOrderOfFirstMeeting) {
 TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
   struct Case {
     const char* op;
-    int atSymbol;  // 1-based: the symbol whose entry needs the memory
+    int nth;       // which call of op fails
+    int atSymbol;  // 1-based: the symbol that needs the memory
   };
-  for (const Case& c : {Case{"memory.NewHandle", 1}, Case{"memory.ResizeHandle", 26}}) {
+  const Case cases[] = {
+      {"memory.NewHandle", 1, 1},   // the index's first slots
+      {"memory.NewHandle", 2, 1},   // the entries' first 4 KiB
+      {"memory.NewHandle", 3, 33},  // the index doubled: more than half full
+  };
+  for (const Case& c : cases) {
     SetUpFresh();
     const std::vector<HostSymbol> symbols = Symbols(c.atSymbol);
-    host.faults().failOn(c.op, 1);
+    host.faults().failOn(c.op, c.nth);
     for (int i = 0; i < c.atSymbol; ++i) {
       uint16_t index;
       EXPECT_EQ(Index(symbols[i], &index), i + 1 == c.atSymbol ? error::kMemory : error::kOk)
-          << c.op << " at " << i;
+          << c.op << " " << c.nth << " at " << i;
     }
+    host.faults().clear();
   }
+}
+
+TEST_F(SymbolTableTest, EntriesThatCannotGrowAnswer9000) {
+  // 62-character names take 65 bytes each: the 64th passes the first 4 KiB.
+  const std::vector<HostSymbol> symbols = Symbols(64, std::string(60, 'n'));
+  host.faults().failOn("memory.ResizeHandle", 1);
+  uint16_t index;
+  for (int i = 0; i < 63; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk) << i;
+  EXPECT_EQ(Index(symbols[63], &index), error::kMemory);
+  EXPECT_EQ(table().count, 63u);
 }
 
 TEST_F(SymbolTableTest, The65537thDistinctSymbolIsRefused) {
