@@ -93,8 +93,8 @@ ErrorCode Load::Steps(CallInfo* call) {
   // No handle is ever larger than the file: before asking for memory whose
   // size the file names, make sure the file reaches the end of the value
   // and of the smallest table of that many entries.
-  if (ErrorCode e = ReachesAtLeast(uint64_t{tablePosition} + uint64_t{count} *
-                                                                 format::kSmallestNameEntry)) {
+  if (ErrorCode e =
+          ReachesAtLeast(uint64_t{tablePosition} + uint64_t{count} * format::kSmallestNameEntry)) {
     return e;
   }
   if (stream_->SetPosition(format::kValueOffset) != kStatusOk) return error::kPositionStream;

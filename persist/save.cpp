@@ -19,8 +19,7 @@ constexpr int32_t kOptionsPosition = 2;
 
 class Save {
  public:
-  explicit Save(const Services& services)
-      : op_(services), s_(services), value_(services.memory) {}
+  explicit Save(const Services& services) : op_(services), s_(services), value_(services.memory) {}
   ErrorCode Run(CallInfo* call) {
     const ErrorCode result = Steps(call);
     Finish();
@@ -89,8 +88,7 @@ ErrorCode Save::WriteFile() {
   if (stream_->SetPosition(patchPosition) != kStatusOk) return error::kPositionStream;
   uint8_t fields[kPlaceholders];
   store_be32(fields, tablePosition);
-  store_be32(fields + format::kSymbolCountOffset - format::kTablePositionOffset,
-             op_.symbols.count);
+  store_be32(fields + format::kSymbolCountOffset - format::kTablePositionOffset, op_.symbols.count);
   if (ErrorCode e = Write(fields, sizeof(fields), error::kWrite)) return e;
   if (stream_->SetPosition(tablePosition) != kStatusOk) return error::kPositionStream;
   const HostBuffer& entries = op_.symbols.entries;

@@ -213,9 +213,8 @@ ErrorCode ValueReader::HandleBytes(uint32_t code, HostValue* dest) {
   void* block = s_.memory->LockHandle(h);
   if (block == nullptr && length > 0) return error::kMemory;  // not locked
   if (length > 0) std::memcpy(block, bytes, length);
-  const HostStatus s = code == format::kHandle5
-                           ? s_.mediaValue->MakeType5ValueFromHandle(h, dest)
-                           : s_.mediaValue->MakeType20ValueFromHandle(h, dest);
+  const HostStatus s = code == format::kHandle5 ? s_.mediaValue->MakeType5ValueFromHandle(h, dest)
+                                                : s_.mediaValue->MakeType20ValueFromHandle(h, dest);
   const ErrorCode result = s == kStatusOk ? error::kOk : error::kToLingo;
   s_.memory->UnlockHandle(h);
   // The new value owns the handle, also one that a failing maker made all

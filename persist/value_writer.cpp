@@ -181,7 +181,7 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
 // where it lands in the buffer: the host's text stays as it is.
 ErrorCode ValueWriter::Text(const HostValue* value) {
   const char* text = nullptr;
-  s_.value->GetStringPointer(value, &text);  // status not looked at
+  s_.value->GetStringPointer(value, &text);       // status not looked at
   if (text == nullptr) return error::kFromLingo;  // nothing to write, nothing pinned
 
   ErrorCode result = error::kOk;

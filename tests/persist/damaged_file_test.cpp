@@ -144,8 +144,8 @@ TEST_F(DamagedFiles, SymbolCount) {
     Check(With32(file, 8, c.value), c.expected, c.loadsAs);
     if (c.expected != error::kOk && c.value > 0) {
       // The table's block of 4 bytes a symbol is never asked for.
-      EXPECT_TRUE(host.log().matching("memory.NewHandle(" + std::to_string(4ull * c.value) + ")")
-                      .empty());
+      EXPECT_TRUE(
+          host.log().matching("memory.NewHandle(" + std::to_string(4ull * c.value) + ")").empty());
     }
   }
 }
@@ -169,10 +169,12 @@ TEST_F(DamagedFiles, TablePosition) {
   }
   const Bytes noTable = SavedFile(bytesFromHex("00000006 3FF8000000000000"));  // ends at 24
   const Boundary without[] = {
-      {0, error::kRead},          {15, error::kRead},
+      {0, error::kRead},
+      {15, error::kRead},
       {16, error::kRead},  // the double would cross it
-      {23, error::kRead},         {24, error::kOk, "1.5"},
-      {25, error::kRead},  // the value ends short of it
+      {23, error::kRead},
+      {24, error::kOk, "1.5"},
+      {25, error::kRead},                    // the value ends short of it
       {0xFFFFFFFF, error::kPositionStream},  // the byte before it cannot be sought
   };
   for (const Boundary& c : without) {

@@ -202,11 +202,11 @@ const LoadFault kLoadFaults[] = {
     {"memory.LockHandle", 1, error::kMemory},
     {"stream.Read", 4, error::kRead},
     // The table.
-    {"memory.NewHandle", 2, error::kMemory},      // the block of symbols
-    {"memory.NewHandle", 3, error::kMemory},      // the table's bytes
-    {"stream.Read", 5, error::kRead},             // its first 3 bytes
-    {"memory.ResizeHandle", 1, error::kMemory},   // room for the rest of the name
-    {"stream.Read", 6, error::kRead},             // the rest of the name
+    {"memory.NewHandle", 2, error::kMemory},     // the block of symbols
+    {"memory.NewHandle", 3, error::kMemory},     // the table's bytes
+    {"stream.Read", 5, error::kRead},            // its first 3 bytes
+    {"memory.ResizeHandle", 1, error::kMemory},  // room for the rest of the name
+    {"stream.Read", 6, error::kRead},            // the rest of the name
     // A symbol the host does not make would load as some other symbol.
     {"value.InternSymbol", 1, error::kToLingo},
     {"value.InternSymbol", 1, error::kToLingo, {kStatusFailed, false}},

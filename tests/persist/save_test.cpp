@@ -191,13 +191,13 @@ const SaveFault kSaveFaults[] = {
     {"stream.Open", 1, error::kOpenStream, ""},
     {"stream.Write", 1, error::kWriteHeader, ""},
     {"stream.GetPosition", 1, error::kPositionStream, "0001 0004"},
-    {"stream.Write", 2, error::kWrite, "0001 0004"},        // the zeros
-    {"stream.Write", 3, error::kWrite, kHeaderZeros},       // the value
+    {"stream.Write", 2, error::kWrite, "0001 0004"},   // the zeros
+    {"stream.Write", 3, error::kWrite, kHeaderZeros},  // the value
     {"stream.GetPosition", 2, error::kGetStreamPosition, kValueWithZeros},
     {"stream.SetPosition", 1, error::kPositionStream, kValueWithZeros},
-    {"stream.Write", 4, error::kWrite, kValueWithZeros},    // the table's position and count
+    {"stream.Write", 4, error::kWrite, kValueWithZeros},  // the table's position and count
     {"stream.SetPosition", 2, error::kPositionStream, kValuePatched},
-    {"stream.Write", 5, error::kWrite, kValuePatched},      // the table
+    {"stream.Write", 5, error::kWrite, kValuePatched},  // the table
     // The name's status is not looked at: the table holds what the host
     // put into the buffer, here nothing.
     {"value.SymbolToText", 1, error::kOk,
