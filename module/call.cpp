@@ -1,10 +1,11 @@
 // Call: the one operation the host calls for every Lingo call of the
 // xtra's three methods.
-#include "persist/load.h"
-#include "persist/save.h"
 #include "module/method_index.h"
 #include "module/scripting_interface.h"
+#include "persist/load.h"
+#include "persist/save.h"
 #include "scripting/error_message.h"
+#include "scripting/no_throw.h"
 
 namespace {
 
@@ -19,28 +20,26 @@ ErrorCode RequestedCode(const CallInfo* call) {
 }  // namespace
 
 HostStatus SBX_CALL ScriptingInterface::Call(CallInfo* call) {
-  ErrorCode code = error::kOk;
-  try {
+  // The operations below throw nothing themselves; a host that throws out
+  // of one of its operations, or a runtime out of memory, ends the call as
+  // lacking memory.
+  const ErrorCode code = NoThrow(error::kMemory, [&] {
     switch (call->methodIndex) {
       case kSavePropsToDisk:
-        code = SaveOperation(services_, call);
-        break;
+        return SaveOperation(services_, call);
       case kLoadPropsFromDisk:
-        code = LoadOperation(services_, call);
-        break;
+        return LoadOperation(services_, call);
       case kStashBoxGetError:
         ErrorMessage(services_, RequestedCode(call), &call->result);
-        break;
+        return error::kOk;
       default:
-        break;  // not a method of this xtra: the result stays as the host set it
+        return error::kOk;  // not a method of this xtra: the result stays as the host set it
     }
-  } catch (...) {
-    // Nothing may leave the module toward the host; the operations below
-    // only throw when the runtime runs out of memory.
-    code = error::kMemory;
-  }
+  });
   // A failure reaches the script as the integer code; the status of making
   // it is not looked at.
-  if (code != error::kOk) services_.value->MakeIntegerValue(code.value(), &call->result);
+  if (code != error::kOk) {
+    NoThrowVoid([&] { services_.value->MakeIntegerValue(code.value(), &call->result); });
+  }
   return kStatusOk;
 }

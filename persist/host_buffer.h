@@ -8,6 +8,7 @@
 
 #include "host/memory_interface.h"
 #include "scripting/error_code.h"
+#include "scripting/no_throw.h"
 
 class HostBuffer {
  public:
@@ -17,7 +18,9 @@ class HostBuffer {
   };
   explicit HostBuffer(HostMemoryInterface* memory, Growth growth = Growth::kGeometric)
       : memory_(memory), growth_(growth) {}
-  ~HostBuffer() { Free(); }
+  ~HostBuffer() {
+    NoThrowVoid([&] { Free(); });
+  }
   HostBuffer(const HostBuffer&) = delete;
   HostBuffer& operator=(const HostBuffer&) = delete;
 

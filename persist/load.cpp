@@ -13,6 +13,7 @@
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
 #include "persist/value_reader.h"
+#include "scripting/no_throw.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ class Load {
         value_(services.memory, HostBuffer::Growth::kExact),
         table_(services.memory, HostBuffer::Growth::kExact) {}
   ErrorCode Run(CallInfo* call) {
-    const ErrorCode result = Steps(call);
-    if (result != error::kOk) DropValue(call);
-    Finish();
+    const ErrorCode result = NoThrow(error::kMemory, [&] { return Steps(call); });
+    NoThrowVoid([&] {
+      if (result != error::kOk) DropValue(call);
+      Finish();
+    });
     return result;
   }
 

@@ -4,11 +4,14 @@
 
 #include "host/value.h"
 #include "persist/symbol_table.h"
+#include "scripting/no_throw.h"
 #include "scripting/services.h"
 
 struct Operation {
   explicit Operation(const Services& services) : services(services), symbols(services.memory) {}
-  ~Operation() { FreeState(); }
+  ~Operation() {
+    NoThrowVoid([&] { FreeState(); });
+  }
   Operation(const Operation&) = delete;
   Operation& operator=(const Operation&) = delete;
 

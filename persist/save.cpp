@@ -11,6 +11,7 @@
 #include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/value_writer.h"
+#include "scripting/no_throw.h"
 
 namespace {
 
@@ -21,16 +22,20 @@ class Save {
  public:
   explicit Save(const Services& services) : op_(services), s_(services), value_(services.memory) {}
   ErrorCode Run(CallInfo* call) {
-    const ErrorCode result = Steps(call);
-    Finish();
+    const ErrorCode result = NoThrow(error::kMemory, [&] { return Steps(call); });
+    const bool flushed = NoThrow(false, [&] { return Finish(); });
+    // The stream may hold the last bytes until it is finished and closed:
+    // a full disk shows only there, and must not pass for success.
+    if (result == error::kOk && !flushed) return error::kWrite;
     return result;
   }
 
  private:
   ErrorCode Steps(CallInfo* call);
   ErrorCode WriteFile();
-  // The end of every path, in this order.
-  void Finish();
+  // The end of every path, in this order. True when the stream took
+  // everything: finishing and closing it both succeeded (or there was none).
+  bool Finish();
   ErrorCode Write(const void* bytes, uint32_t count, ErrorCode failure) {
     uint32_t written = 0;
     return stream_->Write(bytes, count, &written) == kStatusOk ? error::kOk : failure;
@@ -96,16 +101,18 @@ ErrorCode Save::WriteFile() {
   return Write(entries.data(), entries.size(), error::kWrite);
 }
 
-void Save::Finish() {
+bool Save::Finish() {
   op_.FreeState();
   value_.Free();
   if (file2_ != nullptr) file2_->Release();
   // The host keeps the stream usable after its file2 is gone.
+  bool flushed = true;
   if (stream_ != nullptr) {
-    stream_->FinishWriting();
-    stream_->Close();
+    flushed = stream_->FinishWriting() == kStatusOk;
+    flushed = stream_->Close() == kStatusOk && flushed;
     stream_->Release();
   }
+  return flushed;
 }
 
 }  // namespace

@@ -202,9 +202,10 @@ const SaveFault kSaveFaults[] = {
     // put into the buffer, here nothing.
     {"value.SymbolToText", 1, error::kOk,
      "0001 0004 00000022 00000001 0000000A 0001 00000002 0000 00000003 00000002 7800 0001 00"},
-    // Statuses of the end sequence are not looked at.
-    {"stream.FinishWriting", 1, error::kOk, kGoodFile},
-    {"stream.Close", 1, error::kOk, kGoodFile},
+    // The stream may hold the last bytes until it is finished and closed:
+    // a failure there is a failed write, never success.
+    {"stream.FinishWriting", 1, error::kWrite, kGoodFile},
+    {"stream.Close", 1, error::kWrite, kGoodFile},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SaveFaults, ::testing::ValuesIn(kSaveFaults));
 
