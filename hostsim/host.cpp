@@ -93,6 +93,7 @@ HostLongValueInterface* Host::longValues() { return &impl_->longs; }
 FaultPlan& Host::faults() { return impl_->state.faults; }
 CallLog& Host::log() { return impl_->state.log; }
 Ledger& Host::ledger() { return impl_->state.ledger; }
+const IntegerRecord& Host::lastIntegerMade() const { return impl_->state.lastInteger; }
 
 HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes) {
   return parseValueText(impl_->state, text, zeroBytes);
@@ -102,7 +103,7 @@ std::string Host::print(const HostValue& value) { return printValueText(impl_->s
 
 bool Host::equal(const HostValue& a, const HostValue& b) { return valuesEqual(impl_->state, a, b); }
 
-void Host::release(HostValue& value) { impl_->state.values.release(value, "Host::release"); }
+void Host::release(const HostValue& value) { impl_->state.values.release(value, "Host::release"); }
 
 HostValue Host::makeString(std::string_view bytes) {
   ValueData* data;
@@ -115,6 +116,11 @@ std::optional<std::string> Host::stringOf(const HostValue& value) {
   const ValueData* data = impl_->state.values.data(value);
   if (data == nullptr || data->type != kTypeString) return std::nullopt;
   return data->bytes;
+}
+
+std::optional<int32_t> Host::integerOf(const HostValue& value) const {
+  if (value.tag != kIntegerTag) return std::nullopt;
+  return static_cast<int32_t>(value.payload);
 }
 
 HostValue Host::makeOpaque(uint32_t typeCode) { return impl_->state.values.make(typeCode); }

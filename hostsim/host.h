@@ -27,6 +27,7 @@
 #include "host/xtra_instance.h"
 #include "hostsim/call_log.h"
 #include "hostsim/fault_plan.h"
+#include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
 #include "hostsim/parse_error.h"
 #include "hostsim/registry_entry.h"
@@ -65,6 +66,9 @@ class Host {
   FaultPlan& faults();
   CallLog& log();
   Ledger& ledger();
+  // The last integer the value service made, kept whether or not the log
+  // is on (hostsim/integer_record.h).
+  const IntegerRecord& lastIntegerMade() const;
 
   // The helpers below are the host's own: they are not logged and meet no
   // faults.
@@ -77,12 +81,14 @@ class Host {
   // Deep equality: same type code, same contents (floats compared by bits).
   bool equal(const HostValue& a, const HostValue& b);
   // Gives back a reference that parse or a make operation handed out.
-  void release(HostValue& value);
+  void release(const HostValue& value);
 
   // A string of Windows-1252 bytes, holding one reference.
   HostValue makeString(std::string_view bytes);
   // The Windows-1252 bytes of a string value; nothing for any other value.
   std::optional<std::string> stringOf(const HostValue& value);
+  // The number of an integer value; nothing for any other value.
+  std::optional<int32_t> integerOf(const HostValue& value) const;
   // A value of a type code that the host cannot describe further
   // (4, 13, 14, 15, 21 and above), for tests.
   HostValue makeOpaque(uint32_t typeCode);

@@ -6,6 +6,7 @@
 #include "hostsim/call_log.h"
 #include "hostsim/fault_plan.h"
 #include "hostsim/handles.h"
+#include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
 #include "hostsim/objects.h"
 #include "hostsim/symbols.h"
@@ -20,6 +21,7 @@ struct HostState {
   Symbols symbols;
   Handles handles{ledger};
   ValueStore values{ledger, handles};
+  IntegerRecord lastInteger;
   Objects objects;  // declared last: its streams may still write at tear-down
 };
 

@@ -124,6 +124,8 @@ class Objects {
   }
   void retire(ObjectCore* object);
   void clear();
+  // Objects made for one operation that still have a reference.
+  size_t liveCount() const { return live_.size(); }
 
  private:
   void adopt(std::unique_ptr<ObjectCore> object);

@@ -198,6 +198,7 @@ HostStatus ValueService::MakeIntegerValue(int32_t number, HostValue* value) {
     return kStatusFailed;
   }
   *value = g.refused ? kVoidValue : ValueStore::integer(number);
+  if (!g.refused) state_.lastInteger.note(number, state_.objects.liveCount() > 0);
   return g.status;
 }
 
