@@ -15,7 +15,9 @@ constexpr int32_t kLoadMethod = 1;  // loadPropsFromDisk
 }  // namespace
 
 LingoSession::LingoSession()
-    : scripting_(host_, &DllGetInterface), lingo_(host_, scripting_.get()) {
+    : host_(hostsim::HostMode::kLean),
+      scripting_(host_, &DllGetInterface),
+      lingo_(host_, scripting_.get()) {
   if (scripting_.get() == nullptr) {
     std::fprintf(stderr, "no scripting interface\n");
     std::abort();

@@ -26,8 +26,9 @@ ServiceEntry service(const Guid& id, Service& object) {
 
 class HostImpl {
  public:
-  HostImpl()
-      : callback(state, {service<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
+  explicit HostImpl(HostMode mode)
+      : state(mode == HostMode::kLean),
+        callback(state, {service<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
                          service<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
                          service<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
                          service<HostValueInterface>(kHostValueInterfaceId, value),
@@ -72,7 +73,7 @@ class HostImpl {
   XtraObject xtra;
 };
 
-Host::Host() : impl_(std::make_unique<HostImpl>()) {}
+Host::Host(HostMode mode) : impl_(std::make_unique<HostImpl>(mode)) {}
 Host::~Host() = default;
 
 XtraInstance* Host::xtra() { return &impl_->xtra; }
@@ -94,6 +95,7 @@ FaultPlan& Host::faults() { return impl_->state.faults; }
 CallLog& Host::log() { return impl_->state.log; }
 Ledger& Host::ledger() { return impl_->state.ledger; }
 const IntegerRecord& Host::lastIntegerMade() const { return impl_->state.lastInteger; }
+uint64_t Host::calls() const { return impl_->state.calls; }
 
 HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes) {
   return parseValueText(impl_->state, text, zeroBytes);

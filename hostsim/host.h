@@ -37,9 +37,20 @@ namespace hostsim {
 
 class HostImpl;
 
+enum class HostMode {
+  // For tests and the command: fresh and freed blocks filled with marker
+  // bytes, handles that move on every resize, the call log on.
+  kStrict,
+  // For benchmarks: what a real host does and no more. No marker bytes,
+  // resizes in place where the system can, no call log, no text built for
+  // a call while nothing is armed. Faults, the ledger and the count of
+  // calls still work.
+  kLean,
+};
+
 class Host {
  public:
-  Host();
+  explicit Host(HostMode mode = HostMode::kStrict);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -69,6 +80,9 @@ class Host {
   // The last integer the value service made, kept whether or not the log
   // is on (hostsim/integer_record.h).
   const IntegerRecord& lastIntegerMade() const;
+  // Host operations called so far, AddRef and Release included; counted
+  // in either mode.
+  uint64_t calls() const;
 
   // The helpers below are the host's own: they are not logged and meet no
   // faults.

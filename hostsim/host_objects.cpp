@@ -49,7 +49,7 @@ void AllocatorObject::Free(void* memory) {
     misuse("Free of memory it did not allocate, or freed already");
     return;
   }
-  std::memset(memory, Handles::kFreedByte, it->second);
+  if (!state_.lean) std::memset(memory, Handles::kFreedByte, it->second);
   std::free(memory);
   blocks_.erase(it);
   --state_.ledger.current.liveAllocations;

@@ -97,7 +97,10 @@ HostStatus ListService::AddProperty(HostValue* propList, const HostValue* proper
         !isLiveValue(entry, "AddProperty")) {
       return kStatusFailed;
     }
-    data->items.reserve(data->items.size() + 2);  // so that both entries go in, or neither
+    // Room for both first, so that both entries go in or neither; grown
+    // geometrically, as push_back would.
+    std::vector<HostValue>& items = data->items;
+    if (items.capacity() < items.size() + 2) items.reserve(2 * items.size() + 2);
     data->items.push_back(*property);
     data->items.push_back(*entry);
     state_.values.retain(*property);

@@ -16,6 +16,7 @@ ObjectCore::ObjectCore(HostState& state, std::string kind, std::string name, boo
                        const Guid* ownInterfaceId)
     : state_(state),
       log_(state.log),
+      calls_(state.calls),
       faults_(state.faults),
       kind_(std::move(kind)),
       name_(std::move(name)),
@@ -35,6 +36,7 @@ void ObjectCore::log(std::string_view op, const std::string& args) {
 }
 
 void ObjectCore::logQuietly(std::string_view op) noexcept {
+  ++calls_;
   try {
     if (log_.enabled()) log(op, std::string());
   } catch (const std::bad_alloc&) {

@@ -131,6 +131,7 @@ class ObjectCore {
   // then costs little more than its work.
   template <class Args>
   Gate enter(std::string_view op, Args&& args) {
+    ++calls_;
     if (log_.enabled()) log(op, args());
     if (!dead_ && faults_.idle()) return {false, false, kStatusOk};
     return gate(op);
@@ -157,6 +158,7 @@ class ObjectCore {
   Gate gate(std::string_view op);
 
   const CallLog& log_;
+  uint64_t& calls_;
   FaultPlan& faults_;
   std::string kind_;
   std::string name_;

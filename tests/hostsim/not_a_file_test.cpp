@@ -18,25 +18,27 @@ namespace {
 struct NotAFile {
   const char* what;
   std::string path;  // UTF-8
+  bool inFolder;     // false: a device, which no folder lists
 };
 
 // The kinds this platform can make in a test folder.
 std::vector<NotAFile> notFiles(const TempDir& dir) {
   std::filesystem::create_directory(dir.path() / "folder");
-  std::vector<NotAFile> kinds = {{"a folder", dir.file("folder")}};
+  std::vector<NotAFile> kinds = {{"a folder", dir.file("folder"), true}};
 #ifdef _WIN32
-  kinds.push_back({"the null device", "NUL"});
+  kinds.push_back({"the null device", "NUL", false});
 #else
-  if (mkfifo((dir.path() / "fifo").c_str(), 0600) == 0)
-    kinds.push_back({"a FIFO", dir.file("fifo")});
-  kinds.push_back({"the null device", "/dev/null"});
+  if (mkfifo((dir.path() / "fifo").c_str(), 0600) == 0) {
+    kinds.push_back({"a FIFO", dir.file("fifo"), true});
+  }
+  kinds.push_back({"the null device", "/dev/null", true});
 #endif
   return kinds;
 }
 
-bool stillThere(const std::string& path) {
+bool stillThere(const NotAFile& kind) {
   std::error_code ignored;
-  return std::filesystem::exists(pathFromUtf8(path), ignored);
+  return !kind.inFolder || std::filesystem::exists(pathFromUtf8(kind.path), ignored);
 }
 
 using NotAFileTest = FileObjectsTest;
@@ -52,7 +54,7 @@ TEST_F(NotAFileTest, File2RefusesItAtOnceAndLeavesItInPlace) {
     EXPECT_EQ(stream->Open(2, 1), kStatusFailed) << kind.what;
     stream->Release();
     file2->Release();
-    EXPECT_TRUE(stillThere(kind.path)) << kind.what;
+    EXPECT_TRUE(stillThere(kind)) << kind.what;
   }
 }
 
@@ -62,7 +64,7 @@ TEST_F(NotAFileLingoTest, ASaveAnswersACodeAndALoadFindsNoFile) {
   for (const NotAFile& kind : notFiles(dir)) {
     EXPECT_EQ(lingo.save(kind.path, "[#a: 1]"), "6001") << kind.what;  // could not create file
     EXPECT_EQ(lingo.load(kind.path), "9002") << kind.what;             // file not found
-    EXPECT_TRUE(stillThere(kind.path)) << kind.what;
+    EXPECT_TRUE(stillThere(kind)) << kind.what;
   }
 }
 
