@@ -5,8 +5,8 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
-#include "cli/loader/module_loader.h"
 #include "cli/session.h"
+#include "hostsim/loader/module_loader.h"
 
 namespace cli {
 namespace {

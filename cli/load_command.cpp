@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
-#include "cli/result_codes.h"
 
 namespace cli {
 
@@ -19,18 +18,12 @@ int runLoad(Session& session, const std::string& modulePath, const LoadCommand& 
     args.add(options.take());
   }
   if (!openModule(session, modulePath, io.err)) return kExitModuleFault;
-  HeldValue result(host);
+  LingoResult result(host);
   if (!runCall(session, "loadPropsFromDisk", args, result, io.err)) return kExitModuleFault;
-  // A failed load and a file that holds an integer both answer an integer.
-  // The host sees which it was: a failing load's code is made by Call after
-  // the file has been given back. Without a call log, an integer that is
-  // one of the module's result codes reads as a failure.
-  if (const std::optional<int32_t> code = integerResult(host, result.get())) {
-    const bool failed =
-        host.log().enabled() ? session.lastResultWasMadeByCall() : isResultCode(*code);
-    if (failed) return resultCodeError(session, *code, io.err);
-  }
-  io.out << host.print(result.get()) << '\n';
+  // A failed load and a file that holds an integer both answer an integer;
+  // the driver tells which it was.
+  if (result.failed()) return resultCodeError(session, *result.failureCode, io.err);
+  io.out << host.print(result.value.get()) << '\n';
   return kExitOk;
 }
 
