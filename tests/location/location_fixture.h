@@ -17,29 +17,7 @@
 #include "location/system_directory.h"
 #include "scripting/services.h"
 #include "tests/support/error_code_printer.h"
-
-// Sets an environment variable for one test and puts it back afterwards.
-class ScopedEnvironment {
- public:
-  explicit ScopedEnvironment(const char* name) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-  }
-  ~ScopedEnvironment() { old_ ? set(*old_) : unset(); }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-#ifdef _WIN32
-  void set(const std::string& value) { _putenv_s(name_, value.c_str()); }
-  void unset() { _putenv_s(name_, ""); }
-#else
-  void set(const std::string& value) { setenv(name_, value.c_str(), 1); }
-  void unset() { unsetenv(name_); }
-#endif
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+#include "tests/support/scoped_environment.h"
 
 class LocationTest : public LingoTest {
  protected:

@@ -19,7 +19,8 @@ bool GivesBack(const std::string& op) {
 
 // Operations that answer a number instead of a status fail by answering 0.
 bool AnswersNumber(const std::string& op) {
-  return op == "file2.Exists" || op == "list.CountEntries" || op == "memory.HandleSize";
+  return op == "file2.Exists" || op == "list.CountEntries" || op == "memory.HandleSize" ||
+         op == "memory.ResizeHandle";
 }
 
 }  // namespace

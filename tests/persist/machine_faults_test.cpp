@@ -39,8 +39,8 @@ class MachineFaults : public PersistTest {
       limit();
       const std::string before = CountsText(host.ledger().counts());
       const ErrorCode code = body();
-      const bool clean = CountsText(host.ledger().counts()) == before &&
-                         host.ledger().takeMisuses().empty();
+      const bool clean =
+          CountsText(host.ledger().counts()) == before && host.ledger().takeMisuses().empty();
       const ChildReport report{code.value(), clean};
       const bool written = write(fds[1], &report, sizeof report) == sizeof report;
       _exit(written ? 0 : 1);

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scripting/error_code.h"
 #include "hostsim/lingo_driver.h"
+#include "scripting/error_code.h"
 #include "scripting/services.h"
 #include "tests/persist/saved_file.h"
 #include "tests/support/error_code_printer.h"
@@ -59,9 +59,11 @@ class PersistTest : public HostTest {
     return host.log().matching(prefix);
   }
 
- private:
+  // One Lingo call of method (0 save, 1 load) with these arguments, which
+  // stay the caller's: 0 or the code, as Save and Load answer.
   ErrorCode Run(int32_t method, std::vector<HostValue> args, HostValue* result);
 
+ private:
   std::unique_ptr<hostsim::ScriptingInstance> scripting_;
 
   TempDir dir_;
