@@ -77,7 +77,7 @@ if(NOT EMULATOR)
   endif()
 endif()
 
-expect(NAME result_code STATUS 1 STDOUT "^$" STDERR "^stashbox: error 9002: file not found\n$"
+expect(NAME result_code STATUS 1 STDOUT "^$" STDERR "^stashbox: missing.bin: error 9002: file not found\n$"
        ARGS load missing.bin)
 expect(NAME bad_value STATUS 2 STDOUT "^$" STDERR "^stashbox: cannot read VALUE: .*\n  1 2\n    \\^\n$"
        ARGS save g.bin "1 2")
