@@ -90,6 +90,8 @@ json otherJson(hostsim::Host& host, const HostValue& value, ValueType type) {
         const auto* block = static_cast<const uint8_t*>(host.memory()->LockHandle(handle));
         if (block != nullptr) bytes = hexOf(block, size);
         host.memory()->UnlockHandle(handle);
+        // Type 5 hands out a copy of its own; type 20 lends its handle.
+        if (type == kTypeHandle5) host.memory()->FreeHandle(handle);
       }
       break;
     }
@@ -324,7 +326,8 @@ class FromJson {
           where,
           R"(an object is one of {"symbol": ...}, {"point": ...}, {"rect": ...}, {"proplist": ...}, {"float": ...}, {"type": ...})");
     }
-    const auto& [key, inner] = *j.items().begin();
+    const std::string key = j.begin().key();
+    const json& inner = j.begin().value();
     const std::string at = where + "/" + key;
     if (key == "symbol") {
       std::string name;

@@ -136,8 +136,7 @@ bool parsePath(std::string_view text, std::vector<PathStep>* steps, std::string*
     } else {
       while (pos < text.size() && text[pos] != '.') step.text += text[pos++];
       if (step.text.empty()) {
-        *problem = "an empty step at character " + std::to_string(start + 1) +
-                   "; quote a string property: \"name\"";
+        *problem = "an empty step at character " + std::to_string(start + 1);
         return false;
       }
       const char* end = step.text.data() + step.text.size();
