@@ -1,18 +1,19 @@
 // A reference host with the module's scripting interface, set up for
-// benchmarks: call log off, values built from value text.
+// benchmarks: the lean host, and the module called through the host's
+// driver of Lingo calls.
 #pragma once
 
 #include <string>
 
 #include "host/interfaces.h"
 #include "hostsim/host.h"
+#include "hostsim/lingo_driver.h"
 
 namespace bench {
 
 class LingoSession {
  public:
   LingoSession();
-  ~LingoSession();
   LingoSession(const LingoSession&) = delete;
   LingoSession& operator=(const LingoSession&) = delete;
 
@@ -24,10 +25,9 @@ class LingoSession {
   int Load(const std::string& file, HostValue* value);
 
  private:
-  int Run(CallInfo& call);
-
   hostsim::Host host_;
-  HostScriptingInterface* scripting_ = nullptr;
+  hostsim::ScriptingInstance scripting_;
+  hostsim::LingoDriver lingo_;
 };
 
 }  // namespace bench

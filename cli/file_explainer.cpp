@@ -128,7 +128,6 @@ class Explainer {
   uint32_t count_ = 0;
   std::vector<std::string> names_;  // Windows-1252, up to the zero byte
   uint32_t position_ = 0;           // the value reader's
-  bool endInFile_ = false;
   std::string summary_;
   FileExplanation out_;
 };
@@ -158,29 +157,31 @@ bool Explainer::steps() {
   if (count_ > format::kMaxSymbols) {
     return fail(8, kReadError, "more than 65,536 symbols");
   }
+  // The load makes sure first that the file reaches the end of the value
+  // and of the smallest table of that many entries.
+  const uint64_t smallestEnd =
+      uint64_t{tablePosition_} + uint64_t{count_} * format::kSmallestNameEntry;
+  const uint32_t claim = count_ == 0 ? 4 : 8;
+  const std::string tooShort =
+      count_ == 0
+          ? "the file ends before the symbol table's position " + std::to_string(tablePosition_)
+          : "the file is too short for " + plural(count_, "symbol", "symbols") + " from offset " +
+                std::to_string(tablePosition_);
+  if (smallestEnd > UINT32_MAX) return fail(claim, kReadError, tooShort);
+  if (smallestEnd - 1 > size_) return fail(claim, kPositionError, tooShort);
+  if (smallestEnd - 1 == size_) return fail(claim, kReadError, tooShort);
   if (count_ > 0 && !table()) return false;
   position_ = format::kValueOffset;
-  endInFile_ = count_ > 0;
   if (!value(1, "")) return false;
   if (position_ != tablePosition_) {
     return fail(position_, kReadError,
                 "the value ends here, not at the symbol table's position " +
                     std::to_string(tablePosition_));
   }
-  if (tablePosition_ > size_) {
-    return fail(size_, kPositionError, "the file ends before the symbol table's position");
-  }
   return true;
 }
 
 bool Explainer::table() {
-  const uint64_t smallestEnd =
-      uint64_t{tablePosition_} + uint64_t{count_} * format::kSmallestNameEntry;
-  const std::string short_ = "the file is too short for " + plural(count_, "symbol", "symbols") +
-                             " from offset " + std::to_string(tablePosition_);
-  if (smallestEnd > UINT32_MAX) return fail(8, kReadError, short_);
-  if (smallestEnd - 1 > size_) return fail(8, kPositionError, short_);
-  if (smallestEnd - 1 == size_) return fail(8, kReadError, short_);
   uint32_t at = tablePosition_;
   for (uint32_t i = 0; i < count_; ++i) {
     const std::string entry = "symbol " + std::to_string(i);
@@ -206,13 +207,11 @@ bool Explainer::table() {
 }
 
 bool Explainer::bytes(uint32_t count, const char* what) {
+  // The value's bytes are all in the file: the load made sure of that.
   if (count > tablePosition_ - position_) {
     return fail(position_, kReadError,
                 std::string(what) + " runs past the symbol table's position " +
                     std::to_string(tablePosition_));
-  }
-  if (!inFile(position_, count)) {
-    return fail(position_, kReadError, std::string("the file ends inside ") + what);
   }
   position_ += count;
   return true;
@@ -241,15 +240,6 @@ bool Explainer::storedLength(uint32_t* length, const char* what) {
                     " bytes runs past the symbol table's position " +
                     std::to_string(tablePosition_));
   }
-  if (*length == 0 || endInFile_) return true;
-  // Without a table the load reads the value's last byte first.
-  if (tablePosition_ - 1 > size_) {
-    return fail(size_, kPositionError, "the file ends before the symbol table's position");
-  }
-  if (tablePosition_ - 1 == size_) {
-    return fail(size_, kReadError, "the file ends before the symbol table's position");
-  }
-  endInFile_ = true;
   return true;
 }
 

@@ -100,12 +100,20 @@ void addPrefsFolderEntry(hostsim::Host& host, HostValue& propList) {
   addProperty(host, propList, "prefsFolder", one.get());
 }
 
-bool runCall(Session& session, std::string_view method, HeldArguments& args, HeldValue& result,
-             std::ostream& err) {
-  const std::string problem = session.call(method, args.span(), result.slot());
+bool runCall(Session& session, std::string_view method, const HeldArguments& args,
+             LingoResult& result, std::ostream& err) {
+  const std::string problem = session.call(method, args.span(), &result);
   if (problem.empty()) return true;
   err << "stashbox: " << method << ": " << problem << '\n';
   return false;
+}
+
+bool runCall(Session& session, std::string_view method, const HeldArguments& args,
+             HeldValue& result, std::ostream& err) {
+  LingoResult done(session.host());
+  const bool ran = runCall(session, method, args, done, err);
+  result = std::move(done.value);
+  return ran;
 }
 
 std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& result) {

@@ -7,11 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "cli/held_values.h"
 #include "cli/session.h"
 #include "cli/streams.h"
+#include "hostsim/held_value.h"
+#include "hostsim/lingo_driver.h"
 
 namespace cli {
+
+using hostsim::HeldArguments;
+using hostsim::HeldValue;
+using hostsim::LingoResult;
 
 // Reports a usage error on stderr and returns kExitUsage.
 int usageError(std::ostream& err, const std::string& message);
@@ -41,9 +46,13 @@ void addPrefsFolderEntry(hostsim::Host& host, HostValue& propList);
 // Loads and sets up the module; reports a failure on stderr.
 bool openModule(Session& session, const std::string& modulePath, std::ostream& err);
 
-// Runs method(args) and stores its result; reports a fault on stderr.
-bool runCall(Session& session, std::string_view method, HeldArguments& args, HeldValue& result,
-             std::ostream& err);
+// Runs method(args) and stores what it came to; reports a fault on
+// stderr.
+bool runCall(Session& session, std::string_view method, const HeldArguments& args,
+             LingoResult& result, std::ostream& err);
+// The same when only the result's value matters.
+bool runCall(Session& session, std::string_view method, const HeldArguments& args,
+             HeldValue& result, std::ostream& err);
 
 // The integer the result holds, if it is an integer.
 std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& result);

@@ -5,7 +5,6 @@
 
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
-#include "cli/result_codes.h"
 #include "cli/save_limits.h"
 #include "cli/utf8_path.h"
 #include "location/system_directory.h"
@@ -49,19 +48,15 @@ int ModuleCalls::load(const ModuleFile& file, HeldValue& value, int32_t* code) {
   args.add(argument);
   if (file.prefsFolder) args.add(prefsFolderOptions(host));
   if (!open()) return kExitModuleFault;
-  if (!runCall(session_, "loadPropsFromDisk", args, value, io_.err)) return kExitModuleFault;
-  // A failed load and a file that holds an integer both answer an integer.
-  // The host sees which it was: a failing load's code is made by Call after
-  // the file has been given back. Without a call log, an integer that is
-  // one of the module's result codes reads as a failure.
-  if (const std::optional<int32_t> number = integerResult(host, value.get())) {
-    const bool failed =
-        host.log().enabled() ? session_.lastResultWasMadeByCall() : isResultCode(*number);
-    if (failed) {
-      *code = *number;
-      return kExitResultCode;
-    }
+  LingoResult result(host);
+  if (!runCall(session_, "loadPropsFromDisk", args, result, io_.err)) return kExitModuleFault;
+  // A failed load and a file that holds an integer both answer an integer;
+  // the driver tells which it was.
+  if (result.failed()) {
+    *code = *result.failureCode;
+    return kExitResultCode;
   }
+  value = std::move(result.value);
   return kExitOk;
 }
 

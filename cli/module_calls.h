@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/held_values.h"
+#include "cli/lingo_call.h"
 #include "cli/session.h"
 #include "cli/streams.h"
 

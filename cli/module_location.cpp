@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/loader/module_loader.h"
 #include "cli/utf8_path.h"
+#include "hostsim/loader/module_loader.h"
 
 namespace cli {
 

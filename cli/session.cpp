@@ -31,7 +31,7 @@ std::string failed(const char* operation, HostStatus status) {
 }  // namespace
 
 Session::Session() {
-  host_.xtra();
+  host_.log().enable(false);
   host_.ledger().markBaseline();
 }
 
@@ -108,50 +108,39 @@ std::string Session::registerModule(const Guid& classId) {
     if (entry.key != "msgTable" || !(entry.interfaceId == kScriptingInterfaceId)) continue;
     const std::string_view data(reinterpret_cast<const char*>(entry.data.data()),
                                 entry.data.size());
-    methods_ = std::make_unique<MethodTable>(data.substr(0, data.find('\0')));
+    methods_ = std::make_unique<hostsim::MethodTable>(data.substr(0, data.find('\0')));
   }
   if (!methods_) return "the module registered no method table";
   return {};
 }
 
 std::string Session::createScriptingInterface(const Guid& classId) {
-  HostUnknown* object = nullptr;
-  const HostStatus status =
-      module_->exports().getInterface(host_.xtra(), &classId, &kScriptingInterfaceId, &object);
-  if (status != kStatusOk) return failed("DllGetInterface (scripting)", status);
-  if (object == nullptr) return "DllGetInterface gave no scripting interface";
-  scripting_ = static_cast<HostScriptingInterface*>(object);
+  auto scripting =
+      std::make_unique<hostsim::ScriptingInstance>(host_, module_->exports().getInterface, classId);
+  if (scripting->status() != kStatusOk) {
+    return failed("DllGetInterface (scripting)", scripting->status());
+  }
+  if (scripting->get() == nullptr) return "DllGetInterface gave no scripting interface";
+  scripting_ = std::move(scripting);
   return {};
 }
 
-std::string Session::call(std::string_view method, std::span<HostValue> args, HostValue* result) {
-  *result = kVoidValue;
-  if (scripting_ == nullptr) return "the module is not set up";
-  const std::optional<int> index = methods_->indexOf(method);
-  if (!index) return "the module's method table has no method " + std::string(method);
-  CallInfo info{};
-  info.methodIndex = *index;
-  info.result = kVoidValue;
-  info.argCount = static_cast<int32_t>(args.size());
-  info.args = args.data();
-  const size_t logged = host_.log().lines().size();
-  const HostStatus status = scripting_->Call(&info);
-  *result = info.result;
-  // Call turns a failing method's code into the result as its very last
-  // host call; the host logs every call the module makes.
-  const std::vector<std::string>& lines = host_.log().lines();
-  resultMadeByCall_ =
-      lines.size() > logged && lines.back().rfind("value.MakeIntegerValue(", 0) == 0;
-  if (status != kStatusOk) return failed("Call", status);
+std::string Session::call(std::string_view method, std::span<const HostValue> args,
+                          hostsim::LingoResult* result) {
+  result->value.reset();
+  result->failureCode.reset();
+  if (!scripting_) return "the module is not set up";
+  hostsim::LingoDriver driver(host_, scripting_->get(), methods_.get());
+  std::optional<hostsim::LingoResult> done = driver.call(method, args);
+  if (!done) return "the module's method table has no method " + std::string(method);
+  *result = std::move(*done);
+  if (result->status != kStatusOk) return failed("Call", result->status);
   return {};
 }
 
 std::string Session::close() {
   std::string problems;
-  if (scripting_ != nullptr) {
-    scripting_->Release();
-    scripting_ = nullptr;
-  }
+  scripting_.reset();
   if (destroyClass_ != nullptr) {
     destroyClass_(classInstance_.data());
     destroyClass_ = nullptr;

@@ -4,8 +4,13 @@
 // open() does what a host does at start-up: it loads the module, walks the
 // class enumeration, makes the class instance, registers the module and
 // creates one scripting interface. call() runs one Lingo call of a method
-// named in the module's method table. close() gives everything back and
-// says what the module left behind.
+// named in the module's method table, through the host's driver of Lingo
+// calls. close() gives everything back and says what the module left
+// behind.
+//
+// The host runs without its call log: what the command needs to know of a
+// call (did the method fail with a result code?) the driver learns from
+// the host's own small record, so memory goes to the values alone.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/loader/module_loader.h"
-#include "cli/method_table.h"
 #include "host/class_info.h"
 #include "host/interfaces.h"
 #include "host/value.h"
 #include "hostsim/host.h"
+#include "hostsim/lingo_driver.h"
+#include "hostsim/loader/module_loader.h"
+#include "hostsim/method_table.h"
 
 namespace cli {
 
@@ -33,14 +39,11 @@ class Session {
 
   // Each returns an empty text on success, otherwise what went wrong.
   std::string open(const std::string& modulePath);
-  // Runs method(args...) through Call. The result holds one reference for
-  // the caller, also when the method failed; the args stay the caller's.
-  std::string call(std::string_view method, std::span<HostValue> args, HostValue* result);
-  // True when the last call's result is an integer that Call made after the
-  // method had given back everything it took: the way a failing method
-  // answers its result code. An integer that a load read from its file is
-  // made while the file is still open. False when nothing was logged.
-  bool lastResultWasMadeByCall() const { return resultMadeByCall_; }
+  // Runs method(args...) through Call into *result (see
+  // hostsim/lingo_driver.h: the value, and the result code when the method
+  // failed); the args stay the caller's.
+  std::string call(std::string_view method, std::span<const HostValue> args,
+                   hostsim::LingoResult* result);
   // Releases the scripting interface and the class instance and unloads
   // the module. The caller must have given back every value it holds.
   // Reports interface objects still alive and host resources not given back.
@@ -58,9 +61,8 @@ class Session {
   std::unique_ptr<loader::LoadedModule> module_;
   std::vector<unsigned char> classInstance_;
   ClassDestroyFn destroyClass_ = nullptr;
-  std::unique_ptr<MethodTable> methods_;
-  HostScriptingInterface* scripting_ = nullptr;
-  bool resultMadeByCall_ = false;
+  std::unique_ptr<hostsim::MethodTable> methods_;
+  std::unique_ptr<hostsim::ScriptingInstance> scripting_;
 };
 
 }  // namespace cli

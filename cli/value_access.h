@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/held_values.h"
+#include "cli/lingo_call.h"
 #include "host/value.h"
 #include "host/value_types.h"
 #include "hostsim/host.h"

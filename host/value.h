@@ -14,6 +14,11 @@ static_assert(sizeof(HostValue) == 8);
 // The host's value of type code 0, which the reader sets without a host call.
 inline constexpr HostValue kVoidValue = {2, 0};
 
+// True for the record of kVoidValue, which holds no reference.
+inline constexpr bool IsVoid(const HostValue& v) {
+  return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload;
+}
+
 // A host symbol: a 32-bit number, not reference-counted.
 using HostSymbol = uint32_t;
 

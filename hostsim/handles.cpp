@@ -22,7 +22,7 @@ Handles::~Handles() {
 void* Handles::newBlock(uint32_t size) {
   if (size > limit_ || liveBytes_ + size > limit_) return nullptr;
   void* block = std::malloc(size == 0 ? 1 : size);
-  if (block != nullptr) std::memset(block, kFreshByte, size == 0 ? 1 : size);
+  if (block != nullptr && !lean_) std::memset(block, kFreshByte, size == 0 ? 1 : size);
   return block;
 }
 
@@ -69,7 +69,7 @@ bool Handles::isLive(HostHandle handle) const {
 bool Handles::free(HostHandle handle, std::string_view op) {
   Master* master = findLive(handle, op);
   if (master == nullptr) return false;
-  std::memset(master->block, kFreedByte, master->size);
+  if (!lean_) std::memset(master->block, kFreedByte, master->size);
   std::free(master->block);
   master->block = nullptr;
   master->live = false;
@@ -88,6 +88,7 @@ bool Handles::free(HostHandle handle, std::string_view op) {
 bool Handles::resize(HostHandle handle, uint32_t size, std::string_view op) {
   Master* master = findLive(handle, op);
   if (master == nullptr || master->locks > 0) return false;
+  if (lean_) return resizeInPlace(*master, size);
   liveBytes_ -= master->size;  // the old block goes
   void* block = newBlock(size);
   liveBytes_ += master->size;
@@ -98,6 +99,16 @@ bool Handles::resize(HostHandle handle, uint32_t size, std::string_view op) {
   liveBytes_ = liveBytes_ - master->size + size;
   master->block = block;
   master->size = size;
+  return true;
+}
+
+bool Handles::resizeInPlace(Master& master, uint32_t size) {
+  if (size > limit_ || liveBytes_ - master.size + size > limit_) return false;
+  void* block = std::realloc(master.block, size == 0 ? 1 : size);
+  if (block == nullptr) return false;
+  liveBytes_ = liveBytes_ - master.size + size;
+  master.block = block;
+  master.size = size;
   return true;
 }
 

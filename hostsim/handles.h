@@ -4,7 +4,9 @@
 // resize shows up in tests; a locked handle cannot be resized.
 //
 // Fresh bytes (a new block, the grown part of a resized one) hold 0xCD,
-// so nothing can rely on them being zero. The live blocks together stay
+// so nothing can rely on them being zero. A lean host (for benchmarks)
+// neither fills nor poisons blocks and lets the system resize in place
+// when it can, as a real host's memory manager does. The live blocks together stay
 // within a limit (256 MiB unless changed); a handle beyond it is refused
 // with null, as is one the system cannot give.
 #pragma once
@@ -28,7 +30,7 @@ class Handles {
   static constexpr uint8_t kFreedByte = 0xDD;
   static constexpr uint64_t kDefaultLimit = uint64_t{256} << 20;
 
-  explicit Handles(Ledger& ledger) : ledger_(ledger) {}
+  Handles(Ledger& ledger, bool lean) : ledger_(ledger), lean_(lean) {}
   ~Handles();
   Handles(const Handles&) = delete;
   Handles& operator=(const Handles&) = delete;
@@ -74,8 +76,10 @@ class Handles {
   Master* find(HostHandle handle) const;
   Master* findLive(HostHandle handle, std::string_view op) const;
   void* newBlock(uint32_t size);
+  bool resizeInPlace(Master& master, uint32_t size);
 
   Ledger& ledger_;
+  const bool lean_;
   std::unordered_map<HostHandle, std::unique_ptr<Master>> masters_;
   // Freed masters are kept a while so that a second free is recognised.
   std::deque<HostHandle> freed_;

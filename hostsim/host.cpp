@@ -26,8 +26,9 @@ ServiceEntry service(const Guid& id, Service& object) {
 
 class HostImpl {
  public:
-  HostImpl()
-      : callback(state, {service<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
+  explicit HostImpl(HostMode mode)
+      : state(mode == HostMode::kLean),
+        callback(state, {service<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
                          service<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
                          service<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
                          service<HostValueInterface>(kHostValueInterfaceId, value),
@@ -72,7 +73,7 @@ class HostImpl {
   XtraObject xtra;
 };
 
-Host::Host() : impl_(std::make_unique<HostImpl>()) {}
+Host::Host(HostMode mode) : impl_(std::make_unique<HostImpl>(mode)) {}
 Host::~Host() = default;
 
 XtraInstance* Host::xtra() { return &impl_->xtra; }
@@ -93,6 +94,8 @@ HostLongValueInterface* Host::longValues() { return &impl_->longs; }
 FaultPlan& Host::faults() { return impl_->state.faults; }
 CallLog& Host::log() { return impl_->state.log; }
 Ledger& Host::ledger() { return impl_->state.ledger; }
+const IntegerRecord& Host::lastIntegerMade() const { return impl_->state.lastInteger; }
+uint64_t Host::calls() const { return impl_->state.calls; }
 
 HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes) {
   return parseValueText(impl_->state, text, zeroBytes);
@@ -102,7 +105,7 @@ std::string Host::print(const HostValue& value) { return printValueText(impl_->s
 
 bool Host::equal(const HostValue& a, const HostValue& b) { return valuesEqual(impl_->state, a, b); }
 
-void Host::release(HostValue& value) { impl_->state.values.release(value, "Host::release"); }
+void Host::release(const HostValue& value) { impl_->state.values.release(value, "Host::release"); }
 
 HostValue Host::makeString(std::string_view bytes) {
   ValueData* data;
@@ -115,6 +118,11 @@ std::optional<std::string> Host::stringOf(const HostValue& value) {
   const ValueData* data = impl_->state.values.data(value);
   if (data == nullptr || data->type != kTypeString) return std::nullopt;
   return data->bytes;
+}
+
+std::optional<int32_t> Host::integerOf(const HostValue& value) const {
+  if (value.tag != kIntegerTag) return std::nullopt;
+  return static_cast<int32_t>(value.payload);
 }
 
 HostValue Host::makeOpaque(uint32_t typeCode) { return impl_->state.values.make(typeCode); }

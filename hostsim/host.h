@@ -27,6 +27,7 @@
 #include "host/xtra_instance.h"
 #include "hostsim/call_log.h"
 #include "hostsim/fault_plan.h"
+#include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
 #include "hostsim/parse_error.h"
 #include "hostsim/registry_entry.h"
@@ -36,9 +37,20 @@ namespace hostsim {
 
 class HostImpl;
 
+enum class HostMode {
+  // For tests and the command: fresh and freed blocks filled with marker
+  // bytes, handles that move on every resize, the call log on.
+  kStrict,
+  // For benchmarks: what a real host does and no more. No marker bytes,
+  // resizes in place where the system can, no call log, no text built for
+  // a call while nothing is armed. Faults, the ledger and the count of
+  // calls still work.
+  kLean,
+};
+
 class Host {
  public:
-  Host();
+  explicit Host(HostMode mode = HostMode::kStrict);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -65,6 +77,12 @@ class Host {
   FaultPlan& faults();
   CallLog& log();
   Ledger& ledger();
+  // The last integer the value service made, kept whether or not the log
+  // is on (hostsim/integer_record.h).
+  const IntegerRecord& lastIntegerMade() const;
+  // Host operations called so far, AddRef and Release included; counted
+  // in either mode.
+  uint64_t calls() const;
 
   // The helpers below are the host's own: they are not logged and meet no
   // faults.
@@ -77,12 +95,14 @@ class Host {
   // Deep equality: same type code, same contents (floats compared by bits).
   bool equal(const HostValue& a, const HostValue& b);
   // Gives back a reference that parse or a make operation handed out.
-  void release(HostValue& value);
+  void release(const HostValue& value);
 
   // A string of Windows-1252 bytes, holding one reference.
   HostValue makeString(std::string_view bytes);
   // The Windows-1252 bytes of a string value; nothing for any other value.
   std::optional<std::string> stringOf(const HostValue& value);
+  // The number of an integer value; nothing for any other value.
+  std::optional<int32_t> integerOf(const HostValue& value) const;
   // A value of a type code that the host cannot describe further
   // (4, 13, 14, 15, 21 and above), for tests.
   HostValue makeOpaque(uint32_t typeCode);

@@ -18,25 +18,38 @@ AllocatorObject::~AllocatorObject() {
 }
 
 void* AllocatorObject::Allocate(uint32_t size) {
-  const Gate g = enter("Allocate", [&] { return std::to_string(size); });
-  if (g.refused || size > state_.handles.limit()) return nullptr;
-  void* memory = std::malloc(size == 0 ? 1 : size);
-  if (memory == nullptr) return nullptr;
-  std::memset(memory, Handles::kFreshByte, size == 0 ? 1 : size);
-  blocks_[memory] = size;
-  ++state_.ledger.current.liveAllocations;
-  return memory;
+  return handingOut<void>(
+      "Allocate", [&] { return std::to_string(size); },
+      [&]() -> void* {
+        if (size > state_.handles.limit()) return nullptr;
+        void* memory = std::malloc(size == 0 ? 1 : size);
+        if (memory == nullptr) return nullptr;
+        try {
+          blocks_[memory] = size;
+        } catch (const std::bad_alloc&) {
+          std::free(memory);
+          throw;
+        }
+        std::memset(memory, Handles::kFreshByte, size == 0 ? 1 : size);
+        ++state_.ledger.current.liveAllocations;
+        return memory;
+      });
 }
 
+// Free answers nothing, so no fault can refuse it: it frees in any case.
 void AllocatorObject::Free(void* memory) {
-  enter("Free");
+  try {
+    enter("Free", noArguments);
+  } catch (const std::bad_alloc&) {
+    // Only the log line was lost.
+  }
   if (memory == nullptr) return;
   auto it = blocks_.find(memory);
   if (it == blocks_.end()) {
     misuse("Free of memory it did not allocate, or freed already");
     return;
   }
-  std::memset(memory, Handles::kFreedByte, it->second);
+  if (!state_.lean) std::memset(memory, Handles::kFreedByte, it->second);
   std::free(memory);
   blocks_.erase(it);
   --state_.ledger.current.liveAllocations;
@@ -46,43 +59,39 @@ CallbackObject::CallbackObject(HostState& state, std::vector<ServiceEntry> servi
     : HostObject(state, "callback", "callback", false, nullptr), services_(std::move(services)) {}
 
 HostStatus CallbackObject::QueryInterface(const Guid* iid, void** object) {
-  const Gate g = enter("QueryInterface", [&] { return guidName(iid); });
-  if (object == nullptr) {
-    misuse("QueryInterface without a place for the service");
-    return kStatusFailed;
-  }
-  *object = nullptr;
-  if (g.refused) return g.status;
-  for (const ServiceEntry& entry : services_) {
-    if (iid != nullptr && *entry.id == *iid) {
-      entry.core->takeReferenceFor();
-      *object = entry.service;
-      return g.status;
-    }
-  }
-  return g.faulted ? g.status : kStatusNoInterface;
+  return operation(
+      "QueryInterface", [&] { return guidName(iid); },
+      Place<void*>{object, nullptr, "a place for the service"},
+      [&](const Gate& g) {
+        for (const ServiceEntry& entry : services_) {
+          if (iid != nullptr && *entry.id == *iid) {
+            entry.core->takeReferenceFor();
+            *object = entry.service;
+            return kStatusOk;
+          }
+        }
+        return g.faulted ? g.status : kStatusNoInterface;
+      });
 }
 
 HostStatus CallbackObject::CreateInstance(const Guid* classId, const Guid* iid, void** object) {
-  const Gate g = enter("CreateInstance", [&] { return guidName(classId) + ", " + guidName(iid); });
-  if (object == nullptr) {
-    misuse("CreateInstance without a place for the object");
-    return kStatusFailed;
-  }
-  *object = nullptr;
-  if (g.refused) return g.status;
-  if (classId == nullptr || iid == nullptr) return kStatusNoClass;
-  if (*classId == kFile2ClassId) {
-    if (!(*iid == kFile2InterfaceId)) return kStatusNoInterface;
-    *object = static_cast<HostFile2*>(state_.objects.make<File2Object>(state_, "file2"));
-    return g.status;
-  }
-  if (*classId == kFileClassId) {
-    if (!(*iid == kFileInterfaceId)) return kStatusNoInterface;
-    *object = static_cast<HostFile*>(state_.objects.make<FileObject>(state_, "file"));
-    return g.status;
-  }
-  return kStatusNoClass;
+  const auto args = [&] { return guidName(classId) + ", " + guidName(iid); };
+  return operation(
+      "CreateInstance", args, Place<void*>{object, nullptr, "a place for the object"},
+      [&](const Gate&) {
+        if (classId == nullptr || iid == nullptr) return kStatusNoClass;
+        if (*classId == kFile2ClassId) {
+          if (!(*iid == kFile2InterfaceId)) return kStatusNoInterface;
+          *object = static_cast<HostFile2*>(state_.objects.make<File2Object>(state_, "file2"));
+          return kStatusOk;
+        }
+        if (*classId == kFileClassId) {
+          if (!(*iid == kFileInterfaceId)) return kStatusNoInterface;
+          *object = static_cast<HostFile*>(state_.objects.make<FileObject>(state_, "file"));
+          return kStatusOk;
+        }
+        return kStatusNoClass;
+      });
 }
 
 DictionaryObject::DictionaryObject(HostState& state, std::string name, const Guid& classId,
@@ -94,24 +103,25 @@ DictionaryObject::DictionaryObject(HostState& state, std::string name, const Gui
 
 HostStatus DictionaryObject::Put(int32_t entryType, const void* data, int32_t size,
                                  const char* key) {
-  const Gate g = enter("Put", [&] { return std::to_string(entryType) + ", " + textArgument(key); });
-  if (g.refused) return g.status;
-  if (key == nullptr || data == nullptr) {
-    misuse("Put without a key or data");
-    return kStatusFailed;
-  }
-  size_t length = 0;
-  if (entryType == 3) {
-    length = 4;
-  } else if (entryType == 9) {
-    length = std::strlen(static_cast<const char*>(data)) + 1;
-  } else if (size > 0) {
-    length = static_cast<size_t>(size);
-  }
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  entries_.push_back(RegistryEntry{classId_, interfaceId_, entryType, key,
-                                   std::vector<uint8_t>(bytes, bytes + length), size});
-  return g.status;
+  const auto args = [&] { return std::to_string(entryType) + ", " + textArgument(key); };
+  return operation("Put", args, [&](const Gate&) {
+    if (key == nullptr || data == nullptr) {
+      misuse("Put without a key or data");
+      return kStatusFailed;
+    }
+    size_t length = 0;
+    if (entryType == 3) {
+      length = 4;
+    } else if (entryType == 9) {
+      length = std::strlen(static_cast<const char*>(data)) + 1;
+    } else if (size > 0) {
+      length = static_cast<size_t>(size);
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    entries_.push_back(RegistryEntry{classId_, interfaceId_, entryType, key,
+                                     std::vector<uint8_t>(bytes, bytes + length), size});
+    return kStatusOk;
+  });
 }
 
 RegistryObject::RegistryObject(HostState& state, std::vector<RegistryEntry>& entries)
@@ -121,23 +131,20 @@ RegistryObject::RegistryObject(HostState& state, std::vector<RegistryEntry>& ent
 
 HostStatus RegistryObject::AddRegistryEntry(HostDictionary* xtraDictionary, const Guid* classId,
                                             const Guid* iid, HostDictionary** entry) {
-  const Gate g =
-      enter("AddRegistryEntry", [&] { return guidName(classId) + ", " + guidName(iid); });
-  if (entry == nullptr) {
-    misuse("AddRegistryEntry without a place for the entry");
-    return kStatusFailed;
-  }
-  *entry = nullptr;
-  if (g.refused) return g.status;
-  if (xtraDictionary != &xtraDictionary_ || classId == nullptr || iid == nullptr) {
-    misuse("AddRegistryEntry without the xtra's dictionary and both ids");
-    return kStatusFailed;
-  }
-  const std::string name = "dictionary#" + std::to_string(entryDictionaries_.size() + 1);
-  entryDictionaries_.push_back(
-      std::make_unique<DictionaryObject>(state_, name, *classId, *iid, entries_));
-  *entry = entryDictionaries_.back().get();
-  return g.status;
+  const auto args = [&] { return guidName(classId) + ", " + guidName(iid); };
+  return operation(
+      "AddRegistryEntry", args, Place<HostDictionary*>{entry, nullptr, "a place for the entry"},
+      [&](const Gate&) {
+        if (xtraDictionary != &xtraDictionary_ || classId == nullptr || iid == nullptr) {
+          misuse("AddRegistryEntry without the xtra's dictionary and both ids");
+          return kStatusFailed;
+        }
+        const std::string name = "dictionary#" + std::to_string(entryDictionaries_.size() + 1);
+        entryDictionaries_.push_back(
+            std::make_unique<DictionaryObject>(state_, name, *classId, *iid, entries_));
+        *entry = entryDictionaries_.back().get();
+        return kStatusOk;
+      });
 }
 
 XtraObject::XtraObject(HostState& state, HostCallback* callback, HostAllocator* allocator)

@@ -6,6 +6,7 @@
 #include "hostsim/call_log.h"
 #include "hostsim/fault_plan.h"
 #include "hostsim/handles.h"
+#include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
 #include "hostsim/objects.h"
 #include "hostsim/symbols.h"
@@ -14,12 +15,19 @@
 namespace hostsim {
 
 struct HostState {
+  explicit HostState(bool lean) : lean(lean), handles(ledger, lean) { log.enable(!lean); }
+
+  // The lean host does what a real host does and no more (see Host).
+  const bool lean;
+  // Every host operation called, AddRef and Release included.
+  uint64_t calls = 0;
   FaultPlan faults;
   CallLog log;
   Ledger ledger;
   Symbols symbols;
-  Handles handles{ledger};
+  Handles handles;
   ValueStore values{ledger, handles};
+  IntegerRecord lastInteger;
   Objects objects;  // declared last: its streams may still write at tear-down
 };
 

@@ -29,7 +29,7 @@ class ListService final : public HostObject<HostListInterface> {
   // The data of a live list of one of the two types, else null; a record
   // that is no value is a misuse.
   ValueData* listData(const HostValue* value, bool lists, bool propLists, const char* op);
-  HostStatus handOut(const HostValue& found, HostValue* out, HostStatus status);
+  HostStatus handOut(const HostValue& found, HostValue* out);
 };
 
 }  // namespace hostsim

@@ -12,65 +12,60 @@ MiscValueService::MiscValueService(HostState& state)
     : HostObject(state, "misc", "misc", false, &kHostMiscValueInterfaceId) {}
 
 HostStatus MiscValueService::GetType11Record(const HostValue* value, HostWordPair* record) {
-  const Gate g = enter("GetType11Record", [&] { return valueArgument(state_, value); });
-  if (record == nullptr) {
-    misuse("GetType11Record without a place for the record");
-    return kStatusFailed;
-  }
-  *record = HostWordPair{};
-  if (g.refused) return g.status;
-  const ValueData* data = typedValue(value, kTypePair11, "GetType11Record");
-  if (data == nullptr) return kStatusFailed;
-  std::memcpy(record->w, data->ints, sizeof record->w);
-  return g.status;
+  return operation(
+      "GetType11Record", [&] { return valueArgument(state_, value); },
+      Place<HostWordPair>{record, HostWordPair{}, "a place for the record"},
+      [&](const Gate&) {
+        const ValueData* data = typedValue(value, kTypePair11, "GetType11Record");
+        if (data == nullptr) return kStatusFailed;
+        std::memcpy(record->w, data->ints, sizeof record->w);
+        return kStatusOk;
+      });
 }
 
 HostStatus MiscValueService::MakeType11Value(const HostWordPair* record, HostValue* value) {
-  const Gate g = enter("MakeType11Value", [&] {
+  const auto args = [&] {
     return record == nullptr ? std::string("null")
                              : std::to_string(record->w[0]) + ", " + std::to_string(record->w[1]);
-  });
-  if (value == nullptr || record == nullptr) {
-    misuse("MakeType11Value without a record or a place for the value");
-    return kStatusFailed;
-  }
-  *value = kVoidValue;
-  if (g.refused) return g.status;
-  ValueData* data;
-  *value = state_.values.make(kTypePair11, &data);
-  std::memcpy(data->ints, record->w, sizeof record->w);
-  return g.status;
+  };
+  return operation(
+      "MakeType11Value", args,
+      Place<HostValue>{value, kVoidValue, "a record or a place for the value", record != nullptr},
+      [&](const Gate&) {
+        ValueData* data;
+        *value = state_.values.make(kTypePair11, &data);
+        std::memcpy(data->ints, record->w, sizeof record->w);
+        return kStatusOk;
+      });
 }
 
 HostStatus MiscValueService::getShort(const char* op, ValueType type, const HostValue* value,
                                       int16_t* number) {
-  const Gate g = enter(op, [&] { return valueArgument(state_, value); });
-  if (number == nullptr) {
-    misuse(std::string(op) + " without a place for the number");
-    return kStatusFailed;
-  }
-  *number = 0;
-  if (g.refused) return g.status;
-  const ValueData* data = typedValue(value, type, op);
-  if (data == nullptr) return kStatusFailed;
-  *number = static_cast<int16_t>(data->ints[0]);
-  return g.status;
+  return operation(
+      op, [&] { return valueArgument(state_, value); },
+      Place<int16_t>{number, 0, "a place for the number"},
+      [&](const Gate&) {
+        const ValueData* data = typedValue(value, type, op);
+        if (data == nullptr) return kStatusFailed;
+        *number = static_cast<int16_t>(data->ints[0]);
+        return kStatusOk;
+      });
 }
 
 HostStatus MiscValueService::makeShort(const char* op, ValueType type, const int16_t* number,
                                        HostValue* value) {
-  const Gate g =
-      enter(op, [&] { return number == nullptr ? std::string("null") : std::to_string(*number); });
-  if (value == nullptr || number == nullptr) {
-    misuse(std::string(op) + " without a number or a place for the value");
-    return kStatusFailed;
-  }
-  *value = kVoidValue;
-  if (g.refused) return g.status;
-  ValueData* data;
-  *value = state_.values.make(type, &data);
-  data->ints[0] = *number;
-  return g.status;
+  const auto args = [&] {
+    return number == nullptr ? std::string("null") : std::to_string(*number);
+  };
+  return operation(
+      op, args,
+      Place<HostValue>{value, kVoidValue, "a number or a place for the value", number != nullptr},
+      [&](const Gate&) {
+        ValueData* data;
+        *value = state_.values.make(type, &data);
+        data->ints[0] = *number;
+        return kStatusOk;
+      });
 }
 
 HostStatus MiscValueService::GetType16Value(const HostValue* value, int16_t* number) {

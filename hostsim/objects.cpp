@@ -16,6 +16,7 @@ ObjectCore::ObjectCore(HostState& state, std::string kind, std::string name, boo
                        const Guid* ownInterfaceId)
     : state_(state),
       log_(state.log),
+      calls_(state.calls),
       faults_(state.faults),
       kind_(std::move(kind)),
       name_(std::move(name)),
@@ -32,6 +33,15 @@ void ObjectCore::log(std::string_view op, const std::string& args) {
   line.reserve(kind_.size() + op.size() + args.size() + 3);
   line.append(kind_).append(".").append(op).append("(").append(args).append(")");
   state_.log.add(std::move(line));
+}
+
+void ObjectCore::logQuietly(std::string_view op) noexcept {
+  ++calls_;
+  try {
+    if (log_.enabled()) log(op, std::string());
+  } catch (const std::bad_alloc&) {
+    // The line is lost; the count is kept.
+  }
 }
 
 void ObjectCore::misuse(std::string_view what) {
@@ -62,19 +72,17 @@ ValueData* ObjectCore::typedValue(const HostValue* value, ValueType type, std::s
 }
 
 HostStatus ObjectCore::queryInterface(const Guid* iid, void** object, void* self) {
-  const Gate g = enter("QueryInterface", [&] { return guidName(iid); });
-  if (object == nullptr) {
-    misuse("QueryInterface without a place for the object");
-    return kStatusFailed;
-  }
-  *object = nullptr;
-  if (g.refused) return g.status;
-  if (iid == nullptr || ownInterfaceId_ == nullptr || !(*iid == *ownInterfaceId_)) {
-    return g.faulted ? g.status : kStatusNoInterface;
-  }
-  takeReferenceFor();
-  *object = self;
-  return g.status;
+  return operation(
+      "QueryInterface", [&] { return guidName(iid); },
+      Place<void*>{object, nullptr, "a place for the object"},
+      [&](const Gate& g) {
+        if (iid == nullptr || ownInterfaceId_ == nullptr || !(*iid == *ownInterfaceId_)) {
+          return g.faulted ? g.status : kStatusNoInterface;
+        }
+        takeReferenceFor();
+        *object = self;
+        return kStatusOk;
+      });
 }
 
 void ObjectCore::takeReferenceFor() {
@@ -82,8 +90,10 @@ void ObjectCore::takeReferenceFor() {
   state_.ledger.addReference(name_, 1);
 }
 
+// AddRef and Release answer counts and cannot fail; out of memory costs
+// at most their log line.
 uint32_t ObjectCore::addRef() {
-  if (log_.enabled()) log("AddRef", std::string());
+  logQuietly("AddRef");
   if (dead_) {
     misuse("AddRef after its last Release");
     return 0;
@@ -95,7 +105,7 @@ uint32_t ObjectCore::addRef() {
 }
 
 uint32_t ObjectCore::release() {
-  if (log_.enabled()) log("Release", std::string());
+  logQuietly("Release");
   if (dead_ || references_ == 0) {
     misuse("Release without a reference");
     return 0;

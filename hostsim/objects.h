@@ -15,6 +15,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,20 +55,88 @@ class ObjectCore {
     bool faulted;  // a fault was applied: answer `status`
     HostStatus status;
   };
+
+  // An operation's out-parameter. It is looked for before anything else
+  // (a missing one, or a missing input the operation needs, is a misuse
+  // and a failure) and set to `none` first, so that a refused or failed
+  // call hands out nothing.
+  template <class T>
+  struct Place {
+    T* at;
+    T none;
+    const char* missing;        // "a place for the list", for the misuse
+    bool inputsPresent = true;  // false: a pointer argument is missing
+  };
+
+  // The preamble of every host operation that answers a status, written
+  // once: the call is logged; a missing place or input is a misuse; the
+  // place is cleared; a dead object or an armed fault that refuses the
+  // call answers the fault's status; otherwise `work(gate)` runs, and its
+  // own failure status stands while its success becomes the fault's status
+  // (a fault that lets the work run). Running out of memory anywhere in it
+  // answers kStatusOutOfMemory with the place cleared: a real host answers
+  // a status and never throws into a module.
+  template <class Args, class Work>
+  HostStatus operation(std::string_view op, Args&& args, Work&& work) noexcept {
+    return operation(op, args, Place<int>{nullptr, 0, nullptr}, work);
+  }
+  template <class Args, class T, class Work>
+  HostStatus operation(std::string_view op, Args&& args, Place<T> place, Work&& work) noexcept {
+    try {
+      const Gate g = enter(op, args);
+      if ((place.missing != nullptr && place.at == nullptr) || !place.inputsPresent) {
+        misuse(std::string(op) + " without " + place.missing);
+        return kStatusFailed;
+      }
+      if (place.at != nullptr) *place.at = place.none;
+      if (g.refused) return g.status;
+      const HostStatus done = work(g);
+      return done == kStatusOk ? g.status : done;
+    } catch (const std::bad_alloc&) {
+      if (place.at != nullptr) *place.at = place.none;
+      return kStatusOutOfMemory;
+    }
+  }
+
+  // The same for an operation that hands out a pointer (memory, a handle,
+  // a block) instead of a status: null when refused or out of memory.
+  template <class T, class Args, class Work>
+  T* handingOut(std::string_view op, Args&& args, Work&& work) noexcept {
+    try {
+      const Gate g = enter(op, args);
+      if (g.refused) return nullptr;
+      return work();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+
+  // The same for an operation that answers a number instead of a status:
+  // an applied fault answers `faultAnswer`, or its status when that is
+  // unset; out of memory answers `outOfMemory`.
+  template <class Args, class Work>
+  int32_t counting(std::string_view op, Args&& args, std::optional<int32_t> faultAnswer,
+                   int32_t outOfMemory, Work&& work) noexcept {
+    try {
+      const Gate g = enter(op, args);
+      if (g.faulted) return faultAnswer.value_or(g.status);
+      return work();
+    } catch (const std::bad_alloc&) {
+      return outOfMemory;
+    }
+  }
+
   // Logs "kind.op(args())" and decides how the operation goes.
   // Inline while nothing is logged or armed: a host call in a benchmark
   // then costs little more than its work.
   template <class Args>
   Gate enter(std::string_view op, Args&& args) {
+    ++calls_;
     if (log_.enabled()) log(op, args());
     if (!dead_ && faults_.idle()) return {false, false, kStatusOk};
     return gate(op);
   }
-  Gate enter(std::string_view op) {
-    if (log_.enabled()) log(op, std::string());
-    if (!dead_ && faults_.idle()) return {false, false, kStatusOk};
-    return gate(op);
-  }
+  static std::string noArguments() { return {}; }
   void misuse(std::string_view what);
   // The data of a live counted value of `type`; null for anything else. A
   // record that is no live value is also reported as a misuse of `op`.
@@ -84,9 +154,11 @@ class ObjectCore {
 
  private:
   void log(std::string_view op, const std::string& args);
+  void logQuietly(std::string_view op) noexcept;
   Gate gate(std::string_view op);
 
   const CallLog& log_;
+  uint64_t& calls_;
   FaultPlan& faults_;
   std::string kind_;
   std::string name_;
@@ -124,6 +196,8 @@ class Objects {
   }
   void retire(ObjectCore* object);
   void clear();
+  // Objects made for one operation that still have a reference.
+  size_t liveCount() const { return live_.size(); }
 
  private:
   void adopt(std::unique_ptr<ObjectCore> object);

@@ -16,7 +16,8 @@ std::string folderOf(const std::string& path);
 // "" is the working directory.
 bool isFolder(const std::string& path);
 bool isRegularFile(const std::string& path);
-// Creates an empty file, or empties an existing one.
+// Creates an empty file, or empties an existing one; false at once,
+// touching nothing, when the name holds anything but a regular file.
 bool createEmptyFile(const std::string& path);
 // Removes a regular file; false for anything else.
 bool removeFile(const std::string& path);

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +33,17 @@ bool isRegularFile(const std::string& path) {
 
 bool createEmptyFile(const std::string& path) {
   if (path.empty()) return false;
-  std::FILE* file = std::fopen(native(path).c_str(), "wb");
-  if (file == nullptr) return false;
-  return std::fclose(file) == 0;
+  const std::string name = native(path);
+  // Whatever else holds the name (a folder, a FIFO, a device) is refused
+  // before it is opened: opening a FIFO for writing would wait for a
+  // reader, and a device is nothing to empty. O_NONBLOCK keeps a FIFO made
+  // in between from blocking too.
+  struct stat info;
+  if (stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  return close(fd) == 0 && regular;
 }
 
 bool removeFile(const std::string& path) {

@@ -46,9 +46,15 @@ bool isRegularFile(const std::string& path) {
 
 bool createEmptyFile(const std::string& path) {
   if (path.empty()) return false;
+  // Whatever else holds the name (a folder, a device) is refused before it
+  // is opened; a device name (NUL, CON, ...) that stat does not see is
+  // recognised once open.
+  struct _stat64 info;
+  if (statOf(path, &info) && (info.st_mode & _S_IFREG) == 0) return false;
   std::FILE* file = _wfopen(native(path).c_str(), L"wb");
   if (file == nullptr) return false;
-  return std::fclose(file) == 0;
+  const bool regular = _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFREG) != 0;
+  return std::fclose(file) == 0 && regular;
 }
 
 bool removeFile(const std::string& path) {

@@ -28,24 +28,25 @@ void StreamObject::lastReleased() {
 }
 
 HostStatus StreamObject::Open(int32_t mode, int32_t flags) {
-  const Gate g = enter("Open", [&] { return std::to_string(mode) + ", " + std::to_string(flags); });
-  if (g.refused) return g.status;
-  if (file_ != nullptr || (mode != 0 && mode != 2)) return kStatusFailed;
-  writable_ = mode == 2;
-  file_ = platform::openFile(path_, writable_);
-  if (file_ == nullptr) return kStatusFailed;
-  if (!platform::fileSize(file_, &size_)) {
-    std::fclose(file_);
-    file_ = nullptr;
-    return kStatusFailed;
-  }
-  position_ = 0;
-  windowStart_ = 0;
-  windowLength_ = 0;
-  dirty_ = false;
-  window_.resize(kWindowSize);
-  ++state_.ledger.current.openStreams;
-  return g.status;
+  const auto args = [&] { return std::to_string(mode) + ", " + std::to_string(flags); };
+  return operation("Open", args, [&](const Gate&) {
+    if (file_ != nullptr || (mode != 0 && mode != 2)) return kStatusFailed;
+    window_.resize(kWindowSize);  // first: running out of memory leaves nothing open
+    writable_ = mode == 2;
+    file_ = platform::openFile(path_, writable_);
+    if (file_ == nullptr) return kStatusFailed;
+    if (!platform::fileSize(file_, &size_)) {
+      std::fclose(file_);
+      file_ = nullptr;
+      return kStatusFailed;
+    }
+    position_ = 0;
+    windowStart_ = 0;
+    windowLength_ = 0;
+    dirty_ = false;
+    ++state_.ledger.current.openStreams;
+    return kStatusOk;
+  });
 }
 
 bool StreamObject::closeFile() {
@@ -57,8 +58,15 @@ bool StreamObject::closeFile() {
   return flushed && closed;
 }
 
+// No fault keeps Close from closing, so it passes the gate without the
+// refusal of the other operations.
 HostStatus StreamObject::Close() {
-  const Gate g = enter("Close");
+  Gate g{false, false, kStatusOk};
+  try {
+    g = enter("Close", noArguments);
+  } catch (const std::bad_alloc&) {
+    g = {false, true, kStatusOutOfMemory};
+  }
   if (dead() || file_ == nullptr) return kStatusFailed;
   const bool closed = closeFile();
   --state_.ledger.current.openStreams;
@@ -124,53 +132,55 @@ uint32_t StreamObject::writeBytes(const uint8_t* in, uint32_t count) {
 }
 
 HostStatus StreamObject::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
-  const Gate g = enter("Read", [&] { return std::to_string(count); });
   if (bytesRead != nullptr) *bytesRead = 0;
-  if (g.refused) return g.status;
-  if (file_ == nullptr || (buffer == nullptr && count > 0)) return kStatusFailed;
-  const uint32_t done = readBytes(static_cast<uint8_t*>(buffer), count);
-  if (bytesRead != nullptr) *bytesRead = done;
-  return done == count ? g.status : kStatusFailed;
+  return operation(
+      "Read", [&] { return std::to_string(count); },
+      [&](const Gate&) {
+        if (file_ == nullptr || (buffer == nullptr && count > 0)) return kStatusFailed;
+        const uint32_t done = readBytes(static_cast<uint8_t*>(buffer), count);
+        if (bytesRead != nullptr) *bytesRead = done;
+        return done == count ? kStatusOk : kStatusFailed;
+      });
 }
 
 HostStatus StreamObject::Write(const void* buffer, uint32_t count, uint32_t* bytesWritten) {
-  const Gate g = enter("Write", [&] { return std::to_string(count); });
   if (bytesWritten != nullptr) *bytesWritten = 0;
-  if (g.refused) return g.status;
-  if (file_ == nullptr || !writable_ || (buffer == nullptr && count > 0)) return kStatusFailed;
-  if (position_ + count > kLastPosition) return kStatusFailed;
-  const uint32_t done = writeBytes(static_cast<const uint8_t*>(buffer), count);
-  if (bytesWritten != nullptr) *bytesWritten = done;
-  return done == count ? g.status : kStatusFailed;
+  return operation(
+      "Write", [&] { return std::to_string(count); },
+      [&](const Gate&) {
+        if (file_ == nullptr || !writable_ || (buffer == nullptr && count > 0))
+          return kStatusFailed;
+        if (position_ + count > kLastPosition) return kStatusFailed;
+        const uint32_t done = writeBytes(static_cast<const uint8_t*>(buffer), count);
+        if (bytesWritten != nullptr) *bytesWritten = done;
+        return done == count ? kStatusOk : kStatusFailed;
+      });
 }
 
 HostStatus StreamObject::GetPosition(uint32_t* position) {
-  const Gate g = enter("GetPosition");
-  if (position == nullptr) {
-    misuse("GetPosition without a place for the position");
-    return kStatusFailed;
-  }
-  *position = 0;
-  if (g.refused) return g.status;
-  if (file_ == nullptr || position_ > kLastPosition) return kStatusFailed;
-  *position = static_cast<uint32_t>(position_);
-  return g.status;
+  return operation("GetPosition", noArguments,
+                   Place<uint32_t>{position, 0, "a place for the position"}, [&](const Gate&) {
+                     if (file_ == nullptr || position_ > kLastPosition) return kStatusFailed;
+                     *position = static_cast<uint32_t>(position_);
+                     return kStatusOk;
+                   });
 }
 
 HostStatus StreamObject::SetPosition(uint32_t position) {
-  const Gate g = enter("SetPosition", [&] { return std::to_string(position); });
-  if (g.refused) return g.status;
-  if (file_ == nullptr || position > size_) return kStatusFailed;
-  position_ = position;
-  return g.status;
+  return operation(
+      "SetPosition", [&] { return std::to_string(position); },
+      [&](const Gate&) {
+        if (file_ == nullptr || position > size_) return kStatusFailed;
+        position_ = position;
+        return kStatusOk;
+      });
 }
 
 HostStatus StreamObject::FinishWriting() {
-  const Gate g = enter("FinishWriting");
-  if (g.refused) return g.status;
-  if (file_ == nullptr) return kStatusFailed;
-  if (!flush() || std::fflush(file_) != 0) return kStatusFailed;
-  return g.status;
+  return operation("FinishWriting", noArguments, [&](const Gate&) {
+    if (file_ == nullptr) return kStatusFailed;
+    return flush() && std::fflush(file_) == 0 ? kStatusOk : kStatusFailed;
+  });
 }
 
 }  // namespace hostsim

@@ -3,23 +3,30 @@
 namespace hostsim {
 namespace {
 
-std::string folded(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
+void fold(std::string_view name, std::string* key) {
+  key->assign(name);
+  for (char& c : *key) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return key;
 }
 
 }  // namespace
 
+// The folded name goes into a buffer kept for the purpose, so a lookup of
+// a known symbol copies nothing to the heap; only a new symbol stores its
+// names.
 HostSymbol Symbols::intern(std::string_view name) {
-  auto [it, added] = byFoldedName_.try_emplace(folded(name), 0);
-  if (added) {
-    names_.emplace_back(name);
-    it->second = static_cast<HostSymbol>(names_.size());
+  fold(name, &scratch_);
+  if (auto it = byFoldedName_.find(scratch_); it != byFoldedName_.end()) return it->second;
+  names_.emplace_back(name);
+  try {
+    const auto symbol = static_cast<HostSymbol>(names_.size());
+    byFoldedName_.emplace(scratch_, symbol);
+    return symbol;
+  } catch (...) {
+    names_.pop_back();  // both or neither
+    throw;
   }
-  return it->second;
 }
 
 const std::string* Symbols::name(HostSymbol symbol) const {

@@ -23,6 +23,7 @@ class Symbols {
  private:
   std::vector<std::string> names_;  // symbol n is names_[n - 1]
   std::unordered_map<std::string, HostSymbol> byFoldedName_;
+  std::string scratch_;  // the folded name of the lookup in progress
 };
 
 }  // namespace hostsim

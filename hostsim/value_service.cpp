@@ -18,266 +18,245 @@ void copyText(std::string_view text, char* buffer, int32_t size) {
   buffer[n] = '\0';
 }
 
+// A text buffer of `size` bytes as the place of an operation.
+template <class Place>
+Place textPlace(char* buffer, int32_t size) {
+  return {size > 0 ? buffer : nullptr, '\0', "room for the text"};
+}
+
 }  // namespace
 
 ValueService::ValueService(HostState& state)
     : HostObject(state, "value", "value", false, &kHostValueInterfaceId) {}
 
 HostStatus ValueService::InternSymbol(const char* text, HostSymbol* symbol) {
-  const Gate g = enter("InternSymbol", [&] { return textArgument(text); });
-  if (symbol == nullptr || text == nullptr) {
-    misuse("InternSymbol without a text or a place for the symbol");
-    return kStatusFailed;
-  }
-  *symbol = 0;
-  if (g.refused) return g.status;
-  *symbol = state_.symbols.intern(text);
-  return g.status;
+  return operation(
+      "InternSymbol", [&] { return textArgument(text); },
+      Place<HostSymbol>{symbol, 0, "a text or a place for the symbol", text != nullptr},
+      [&](const Gate&) {
+        *symbol = state_.symbols.intern(text);
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::SymbolToText(HostSymbol symbol, char* buffer, int32_t size) {
-  const Gate g = enter(
-      "SymbolToText", [&] { return symbolArgument(state_, symbol) + ", " + std::to_string(size); });
-  if (buffer == nullptr || size <= 0) {
-    misuse("SymbolToText without room for the text");
-    return kStatusFailed;
-  }
-  buffer[0] = '\0';
-  if (g.refused) return g.status;
-  const std::string* name = state_.symbols.name(symbol);
-  if (name == nullptr) {
-    misuse("SymbolToText of a number that is no symbol");
-    return kStatusFailed;
-  }
-  copyText(*name, buffer, size);
-  return g.status;
+  const auto args = [&] { return symbolArgument(state_, symbol) + ", " + std::to_string(size); };
+  return operation("SymbolToText", args, textPlace<Place<char>>(buffer, size), [&](const Gate&) {
+    const std::string* name = state_.symbols.name(symbol);
+    if (name == nullptr) {
+      misuse("SymbolToText of a number that is no symbol");
+      return kStatusFailed;
+    }
+    copyText(*name, buffer, size);
+    return kStatusOk;
+  });
 }
 
 HostStatus ValueService::GetValueType(const HostValue* value, ValueType* type) {
-  const Gate g = enter("GetValueType", [&] { return valueArgument(state_, value); });
-  if (type == nullptr) {
-    misuse("GetValueType without a place for the type");
-    return kStatusFailed;
-  }
-  *type = kTypeVoid;
-  if (g.refused) return g.status;
-  if (value == nullptr || !state_.values.typeOf(*value, type)) {
-    misuse("GetValueType of a record that is no live value");
-    return kStatusFailed;
-  }
-  return g.status;
+  return operation(
+      "GetValueType", [&] { return valueArgument(state_, value); },
+      Place<ValueType>{type, kTypeVoid, "a place for the type"},
+      [&](const Gate&) {
+        if (value == nullptr || !state_.values.typeOf(*value, type)) {
+          misuse("GetValueType of a record that is no live value");
+          return kStatusFailed;
+        }
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::ReleaseValue(HostValue* value) {
-  const Gate g = enter("ReleaseValue", [&] { return valueArgument(state_, value); });
-  if (g.refused) return g.status;
-  if (value == nullptr) {
-    misuse("ReleaseValue without a value");
-    return kStatusFailed;
-  }
-  if (!state_.values.release(*value, "value.ReleaseValue")) return kStatusFailed;
-  return g.status;
+  return operation(
+      "ReleaseValue", [&] { return valueArgument(state_, value); },
+      [&](const Gate&) {
+        if (value == nullptr) {
+          misuse("ReleaseValue without a value");
+          return kStatusFailed;
+        }
+        return state_.values.release(*value, "value.ReleaseValue") ? kStatusOk : kStatusFailed;
+      });
 }
 
 HostStatus ValueService::ValueToFloat(const HostValue* value, double* number) {
-  const Gate g = enter("ValueToFloat", [&] { return valueArgument(state_, value); });
-  if (number == nullptr) {
-    misuse("ValueToFloat without a place for the number");
-    return kStatusFailed;
-  }
-  *number = 0;
-  if (g.refused) return g.status;
-  if (value != nullptr && value->tag == kIntegerTag) {
-    *number = static_cast<int32_t>(value->payload);
-    return g.status;
-  }
-  const ValueData* data = typedValue(value, kTypeFloat, "ValueToFloat");
-  if (data == nullptr) return kStatusFailed;
-  *number = data->number;
-  return g.status;
+  return operation(
+      "ValueToFloat", [&] { return valueArgument(state_, value); },
+      Place<double>{number, 0, "a place for the number"},
+      [&](const Gate&) {
+        if (value != nullptr && value->tag == kIntegerTag) {
+          *number = static_cast<int32_t>(value->payload);
+          return kStatusOk;
+        }
+        const ValueData* data = typedValue(value, kTypeFloat, "ValueToFloat");
+        if (data == nullptr) return kStatusFailed;
+        *number = data->number;
+        return kStatusOk;
+      });
 }
 
 // Integers in decimal, strings as their bytes, symbols by name, VOID as
 // nothing, everything else as its value text.
 HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32_t size) {
-  const Gate g = enter("ValueToText",
-                       [&] { return valueArgument(state_, value) + ", " + std::to_string(size); });
-  if (buffer == nullptr || size <= 0) {
-    misuse("ValueToText without room for the text");
-    return kStatusFailed;
-  }
-  buffer[0] = '\0';
-  if (g.refused) return g.status;
-  ValueType type;
-  if (value == nullptr || !state_.values.typeOf(*value, &type)) {
-    misuse("ValueToText of a record that is no live value");
-    return kStatusFailed;
-  }
-  std::string text;
-  switch (type) {
-    case kTypeVoid:
-      break;
-    case kTypeInteger:
-      text = std::to_string(static_cast<int32_t>(value->payload));
-      break;
-    case kTypeSymbol:
-      if (const std::string* name = state_.symbols.name(value->payload)) {
-        text = *name;
-      } else {
+  const auto args = [&] { return valueArgument(state_, value) + ", " + std::to_string(size); };
+  return operation("ValueToText", args, textPlace<Place<char>>(buffer, size), [&](const Gate&) {
+    ValueType type;
+    if (value == nullptr || !state_.values.typeOf(*value, &type)) {
+      misuse("ValueToText of a record that is no live value");
+      return kStatusFailed;
+    }
+    std::string text;
+    switch (type) {
+      case kTypeVoid:
+        break;
+      case kTypeInteger:
+        text = std::to_string(static_cast<int32_t>(value->payload));
+        break;
+      case kTypeSymbol:
+        if (const std::string* name = state_.symbols.name(value->payload)) {
+          copyText(*name, buffer, size);
+          return kStatusOk;
+        }
         misuse("ValueToText of a symbol record whose number is no symbol");
         return kStatusFailed;
-      }
-      break;
-    case kTypeString:
-      text = state_.values.data(*value)->bytes;
-      break;
-    default:
-      utf8ToWindows1252(printValueText(state_, *value), &text, nullptr);
-      break;
-  }
-  copyText(text, buffer, size);
-  return g.status;
+      case kTypeString:
+        copyText(state_.values.data(*value)->bytes, buffer, size);
+        return kStatusOk;
+      default:
+        utf8ToWindows1252(printValueText(state_, *value), &text, nullptr);
+        break;
+    }
+    copyText(text, buffer, size);
+    return kStatusOk;
+  });
 }
 
 HostStatus ValueService::GetStringPointer(const HostValue* value, const char** text) {
-  const Gate g = enter("GetStringPointer", [&] { return valueArgument(state_, value); });
-  if (text == nullptr) {
-    misuse("GetStringPointer without a place for the pointer");
-    return kStatusFailed;
-  }
-  *text = nullptr;
-  if (g.refused) return g.status;
-  const ValueData* data = typedValue(value, kTypeString, "GetStringPointer");
-  if (data == nullptr) return kStatusFailed;
-  state_.values.pin(*value);
-  *text = data->bytes.c_str();
-  return g.status;
+  return operation(
+      "GetStringPointer", [&] { return valueArgument(state_, value); },
+      Place<const char*>{text, nullptr, "a place for the pointer"},
+      [&](const Gate&) {
+        const ValueData* data = typedValue(value, kTypeString, "GetStringPointer");
+        if (data == nullptr) return kStatusFailed;
+        state_.values.pin(*value);
+        *text = data->bytes.c_str();
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::ReleaseStringPointer(const HostValue* value) {
-  const Gate g = enter("ReleaseStringPointer", [&] { return valueArgument(state_, value); });
-  if (g.refused) return g.status;
-  if (value == nullptr || !state_.values.unpin(*value, "value.ReleaseStringPointer")) {
-    return kStatusFailed;
-  }
-  return g.status;
+  return operation(
+      "ReleaseStringPointer", [&] { return valueArgument(state_, value); },
+      [&](const Gate&) {
+        const bool unpinned =
+            value != nullptr && state_.values.unpin(*value, "value.ReleaseStringPointer");
+        return unpinned ? kStatusOk : kStatusFailed;
+      });
 }
 
 HostStatus ValueService::ValueToPoint(const HostValue* value, HostPoint* point) {
-  const Gate g = enter("ValueToPoint", [&] { return valueArgument(state_, value); });
-  if (point == nullptr) {
-    misuse("ValueToPoint without a place for the point");
-    return kStatusFailed;
-  }
-  *point = HostPoint{};
-  if (g.refused) return g.status;
-  const ValueData* data = typedValue(value, kTypePoint, "ValueToPoint");
-  if (data == nullptr) return kStatusFailed;
-  std::memcpy(point->v, data->ints, sizeof point->v);
-  return g.status;
+  return operation(
+      "ValueToPoint", [&] { return valueArgument(state_, value); },
+      Place<HostPoint>{point, HostPoint{}, "a place for the point"},
+      [&](const Gate&) {
+        const ValueData* data = typedValue(value, kTypePoint, "ValueToPoint");
+        if (data == nullptr) return kStatusFailed;
+        std::memcpy(point->v, data->ints, sizeof point->v);
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::ValueToRect(const HostValue* value, HostRect* rect) {
-  const Gate g = enter("ValueToRect", [&] { return valueArgument(state_, value); });
-  if (rect == nullptr) {
-    misuse("ValueToRect without a place for the rect");
-    return kStatusFailed;
-  }
-  *rect = HostRect{};
-  if (g.refused) return g.status;
-  const ValueData* data = typedValue(value, kTypeRect, "ValueToRect");
-  if (data == nullptr) return kStatusFailed;
-  std::memcpy(rect->v, data->ints, sizeof rect->v);
-  return g.status;
+  return operation(
+      "ValueToRect", [&] { return valueArgument(state_, value); },
+      Place<HostRect>{rect, HostRect{}, "a place for the rect"},
+      [&](const Gate&) {
+        const ValueData* data = typedValue(value, kTypeRect, "ValueToRect");
+        if (data == nullptr) return kStatusFailed;
+        std::memcpy(rect->v, data->ints, sizeof rect->v);
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::MakeIntegerValue(int32_t number, HostValue* value) {
-  const Gate g = enter("MakeIntegerValue", [&] { return std::to_string(number); });
-  if (value == nullptr) {
-    misuse("MakeIntegerValue without a place for the value");
-    return kStatusFailed;
-  }
-  *value = g.refused ? kVoidValue : ValueStore::integer(number);
-  return g.status;
+  return operation(
+      "MakeIntegerValue", [&] { return std::to_string(number); },
+      Place<HostValue>{value, kVoidValue, "a place for the value"},
+      [&](const Gate&) {
+        *value = ValueStore::integer(number);
+        state_.lastInteger.note(number, state_.objects.liveCount() > 0);
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::MakeSymbolValue(HostSymbol symbol, HostValue* value) {
-  const Gate g = enter("MakeSymbolValue", [&] { return symbolArgument(state_, symbol); });
-  if (value == nullptr) {
-    misuse("MakeSymbolValue without a place for the value");
-    return kStatusFailed;
-  }
-  *value = kVoidValue;
-  if (g.refused) return g.status;
-  if (state_.symbols.name(symbol) == nullptr) {
-    misuse("MakeSymbolValue of a number that is no symbol");
-    return kStatusFailed;
-  }
-  *value = ValueStore::symbol(symbol);
-  return g.status;
+  return operation(
+      "MakeSymbolValue", [&] { return symbolArgument(state_, symbol); },
+      Place<HostValue>{value, kVoidValue, "a place for the value"},
+      [&](const Gate&) {
+        if (state_.symbols.name(symbol) == nullptr) {
+          misuse("MakeSymbolValue of a number that is no symbol");
+          return kStatusFailed;
+        }
+        *value = ValueStore::symbol(symbol);
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::MakeFloatValue(double number, HostValue* value) {
-  const Gate g = enter("MakeFloatValue", [&] { return formatFloat(number); });
-  if (value == nullptr) {
-    misuse("MakeFloatValue without a place for the value");
-    return kStatusFailed;
-  }
-  *value = kVoidValue;
-  if (g.refused) return g.status;
-  ValueData* data;
-  *value = state_.values.make(kTypeFloat, &data);
-  data->number = number;
-  return g.status;
+  return operation(
+      "MakeFloatValue", [&] { return formatFloat(number); },
+      Place<HostValue>{value, kVoidValue, "a place for the value"},
+      [&](const Gate&) {
+        ValueData* data;
+        *value = state_.values.make(kTypeFloat, &data);
+        data->number = number;
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::MakeStringValue(const char* text, HostValue* value) {
-  const Gate g = enter("MakeStringValue", [&] { return textArgument(text); });
-  if (value == nullptr || text == nullptr) {
-    misuse("MakeStringValue without a text or a place for the value");
-    return kStatusFailed;
-  }
-  *value = kVoidValue;
-  if (g.refused) return g.status;
-  ValueData* data;
-  *value = state_.values.make(kTypeString, &data);
-  data->bytes = text;
-  return g.status;
+  return operation(
+      "MakeStringValue", [&] { return textArgument(text); },
+      Place<HostValue>{value, kVoidValue, "a text or a place for the value", text != nullptr},
+      [&](const Gate&) {
+        std::string bytes = text;  // before the value is made, so that no memory fault leaks it
+        ValueData* data;
+        *value = state_.values.make(kTypeString, &data);
+        data->bytes = std::move(bytes);
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::MakePointValue(const HostPoint* point, HostValue* value) {
-  const Gate g = enter("MakePointValue", [&] {
+  const auto args = [&] {
     return point == nullptr ? std::string("null")
                             : std::to_string(point->v[0]) + ", " + std::to_string(point->v[1]);
-  });
-  if (value == nullptr || point == nullptr) {
-    misuse("MakePointValue without a point or a place for the value");
-    return kStatusFailed;
-  }
-  *value = kVoidValue;
-  if (g.refused) return g.status;
-  ValueData* data;
-  *value = state_.values.make(kTypePoint, &data);
-  std::memcpy(data->ints, point->v, sizeof point->v);
-  return g.status;
+  };
+  return operation(
+      "MakePointValue", args,
+      Place<HostValue>{value, kVoidValue, "a point or a place for the value", point != nullptr},
+      [&](const Gate&) {
+        ValueData* data;
+        *value = state_.values.make(kTypePoint, &data);
+        std::memcpy(data->ints, point->v, sizeof point->v);
+        return kStatusOk;
+      });
 }
 
 HostStatus ValueService::MakeRectValue(const HostRect* rect, HostValue* value) {
-  const Gate g = enter("MakeRectValue", [&] {
+  const auto args = [&] {
     if (rect == nullptr) return std::string("null");
     return std::to_string(rect->v[0]) + ", " + std::to_string(rect->v[1]) + ", " +
            std::to_string(rect->v[2]) + ", " + std::to_string(rect->v[3]);
-  });
-  if (value == nullptr || rect == nullptr) {
-    misuse("MakeRectValue without a rect or a place for the value");
-    return kStatusFailed;
-  }
-  *value = kVoidValue;
-  if (g.refused) return g.status;
-  ValueData* data;
-  *value = state_.values.make(kTypeRect, &data);
-  std::memcpy(data->ints, rect->v, sizeof rect->v);
-  return g.status;
+  };
+  return operation(
+      "MakeRectValue", args,
+      Place<HostValue>{value, kVoidValue, "a rect or a place for the value", rect != nullptr},
+      [&](const Gate&) {
+        ValueData* data;
+        *value = state_.values.make(kTypeRect, &data);
+        std::memcpy(data->ints, rect->v, sizeof rect->v);
+        return kStatusOk;
+      });
 }
 
 }  // namespace hostsim

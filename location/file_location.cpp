@@ -8,17 +8,10 @@
 #include "host/file.h"
 #include "host/ids.h"
 #include "location/system_directory.h"
-#include "scripting/method_index.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
 
 constexpr int kPathBufferSize = 256;
-
-// The options are the last argument, and are looked at only when the call
-// has exactly this many arguments.
-constexpr int32_t kSaveArgumentsWithOptions = 3;
-constexpr int32_t kLoadArgumentsWithOptions = 2;
 
 // What the step holds until its end, given back in this order on every
 // path: the pathname, the file object, the #prefsFolder entry. The file2
@@ -57,17 +50,17 @@ class Held {
 // is refused rather than truncated. A text that fills the buffer may have
 // been cut: only then is the host asked once more, with one byte more room,
 // to tell a name of 255 bytes from a longer one.
-ErrorCode ReadFileName(ScriptingInterface& si, const CallInfo* call,
+ErrorCode ReadFileName(const Services& services, const CallInfo* call,
                        char (&name)[kNameBufferSize]) {
   // Without a file name there is nothing to locate; nothing beyond the
   // argument count is read.
   if (call->argCount < 1 || call->args == nullptr) return error::kResolvePath;
-  si.value->ValueToText(&call->args[0], name, kNameBufferSize);  // status not looked at
+  services.value->ValueToText(&call->args[0], name, kNameBufferSize);  // status not looked at
   name[kNameBufferSize - 1] = '\0';
   if (std::strlen(name) < kNameBufferSize - 1) return error::kOk;
 
   char longer[kNameBufferSize + 1] = {};
-  si.value->ValueToText(&call->args[0], longer, sizeof longer);
+  services.value->ValueToText(&call->args[0], longer, sizeof longer);
   longer[kNameBufferSize] = '\0';
   if (std::strlen(longer) >= kNameBufferSize) return error::kPathTooLong;
   return error::kOk;
@@ -76,28 +69,28 @@ ErrorCode ReadFileName(ScriptingInterface& si, const CallInfo* call,
 // Looks for the #prefsFolder entry in the options, if the call has any.
 // Only the entry's presence counts: its value is never examined, so
 // #prefsFolder: 0 selects the folder as #prefsFolder: 1 does.
-bool FindPrefsFolderOption(ScriptingInterface& si, const CallInfo* call, Held& held) {
-  const int32_t withOptions =
-      call->methodIndex == kSavePropsToDisk ? kSaveArgumentsWithOptions : kLoadArgumentsWithOptions;
-  if (call->argCount != withOptions) return false;
-  const HostValue* options = &call->args[withOptions - 1];
+bool FindPrefsFolderOption(const Services& services, const CallInfo* call, int32_t optionsPosition,
+                           Held& held) {
+  // The options count only as the call's last argument.
+  if (call->argCount != optionsPosition + 1) return false;
+  const HostValue* options = &call->args[optionsPosition];
   ValueType type = kTypeVoid;
-  si.value->GetValueType(options, &type);  // status not looked at
+  services.value->GetValueType(options, &type);  // status not looked at
   if (type != kTypePropList) return false;
   // A symbol value holds no counted data, so the key needs no release.
   HostValue key{};
-  si.value->MakeSymbolValue(si.symPrefsFolder, &key);
-  if (si.list->GetProperty(options, &key, &held.prefsEntry) != kStatusOk) return false;
+  services.value->MakeSymbolValue(services.symPrefsFolder, &key);
+  if (services.list->GetProperty(options, &key, &held.prefsEntry) != kStatusOk) return false;
   held.holdsPrefsEntry = true;
   return true;
 }
 
 // Puts the system directory and a separator in front of the name.
-ErrorCode PlaceInPreferencesFolder(ScriptingInterface& si, Held& held,
+ErrorCode PlaceInPreferencesFolder(const Services& services, Held& held,
                                    char (&name)[kNameBufferSize]) {
   // Only made for the host's sake; nothing is called on it.
   void* file = nullptr;
-  si.owner()->callback->CreateInstance(&kFileClassId, &kFileInterfaceId, &file);
+  services.callback->CreateInstance(&kFileClassId, &kFileInterfaceId, &file);
   held.file = static_cast<HostFile*>(file);
   if (held.file == nullptr) return error::kCreateFileObject;
 
@@ -118,19 +111,19 @@ ErrorCode PlaceInPreferencesFolder(ScriptingInterface& si, Held& held,
 
 }  // namespace
 
-ErrorCode LocateFile(ScriptingInterface& si, const CallInfo* call, HostFile2** file2,
-                     char (&name)[kNameBufferSize]) {
-  const ErrorCode nameCode = ReadFileName(si, call, name);
+ErrorCode LocateFile(const Services& services, const CallInfo* call, int32_t optionsPosition,
+                     HostFile2** file2, char (&name)[kNameBufferSize]) {
+  const ErrorCode nameCode = ReadFileName(services, call, name);
   if (nameCode != error::kOk) return nameCode;
 
-  Held held(si.value);
-  if (FindPrefsFolderOption(si, call, held)) {
-    const ErrorCode placed = PlaceInPreferencesFolder(si, held, name);
+  Held held(services.value);
+  if (FindPrefsFolderOption(services, call, optionsPosition, held)) {
+    const ErrorCode placed = PlaceInPreferencesFolder(services, held, name);
     if (placed != error::kOk) return placed;
   }
 
   void* created = nullptr;
-  si.owner()->callback->CreateInstance(&kFile2ClassId, &kFile2InterfaceId, &created);
+  services.callback->CreateInstance(&kFile2ClassId, &kFile2InterfaceId, &created);
   *file2 = static_cast<HostFile2*>(created);
   if (*file2 == nullptr) return error::kCreateFile2;
 
@@ -148,5 +141,6 @@ ErrorCode LocateFile(ScriptingInterface& si, const CallInfo* call, HostFile2** f
 
   const HostStatus bound = (*file2)->SetPath(pathname);
   held.releasePathname();
-  return bound;
+  // The host's status of binding the path is this step's result as it is.
+  return ErrorCode::FromHostStatus(bound);
 }

@@ -5,13 +5,16 @@
 #include "host/call_info.h"
 #include "host/file2.h"
 #include "scripting/error_code.h"
-
-class ScriptingInterface;
+#include "scripting/services.h"
 
 inline constexpr int kNameBufferSize = 256;
 
+// The file name is the call's first argument. optionsPosition is where the
+// options stand among the arguments (2 for a save, 1 for a load); they are
+// looked at only when they are the last argument.
+//
 // Returns 0 with *file2 bound to the file; otherwise a code of this step or
 // the host's status of binding the path. A file2 interface that the host
 // made stays in *file2 on every path; the caller releases it.
-ErrorCode LocateFile(ScriptingInterface& si, const CallInfo* call, /*out*/ HostFile2** file2,
-                     char (&nameBuffer)[kNameBufferSize]);
+ErrorCode LocateFile(const Services& services, const CallInfo* call, int32_t optionsPosition,
+                     /*out*/ HostFile2** file2, char (&nameBuffer)[kNameBufferSize]);

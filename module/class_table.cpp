@@ -5,7 +5,7 @@
 #include "host/ids.h"
 #include "module/create_interface.h"
 #include "module/registration_interface.h"
-#include "scripting/scripting_interface.h"
+#include "module/scripting_interface.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "host/ids.h"
 #include "module/class_table.h"
 #include "module/live_objects.h"
+#include "scripting/no_throw.h"
 
 namespace {
 
@@ -90,18 +91,21 @@ SBX_EXPORT HostStatus SBX_CALL DllGetClassForm(const Guid* classId, int32_t* ins
 
 SBX_EXPORT HostStatus SBX_CALL DllGetClassInfo(HostAllocator* allocator,
                                                ClassInfoRecord** records) {
-  ClassInfoWriter writer;
-  EnumerateClassTable(nullptr, &WriteClassRecord, &WriteInterfaceRecord, &writer);
-  const uint32_t size = static_cast<uint32_t>((writer.count + 1) * sizeof(ClassInfoRecord));
-  auto* array = static_cast<ClassInfoRecord*>(allocator->Allocate(size));
-  *records = array;
-  if (array == nullptr) return kStatusOutOfMemory;
+  *records = nullptr;
+  return NoThrow(kStatusOutOfMemory, [&] {
+    ClassInfoWriter writer;
+    EnumerateClassTable(nullptr, &WriteClassRecord, &WriteInterfaceRecord, &writer);
+    const uint32_t size = static_cast<uint32_t>((writer.count + 1) * sizeof(ClassInfoRecord));
+    auto* array = static_cast<ClassInfoRecord*>(allocator->Allocate(size));
+    *records = array;
+    if (array == nullptr) return kStatusOutOfMemory;
 
-  writer = ClassInfoWriter{0, array};
-  EnumerateClassTable(nullptr, &WriteClassRecord, &WriteInterfaceRecord, &writer);
-  // The terminator: null ids; its versions carry no meaning.
-  new (writer.next) ClassInfoRecord{kNullGuid, 0, kNullGuid, 0};
-  return kStatusOk;
+    writer = ClassInfoWriter{0, array};
+    EnumerateClassTable(nullptr, &WriteClassRecord, &WriteInterfaceRecord, &writer);
+    // The terminator: null ids; its versions carry no meaning.
+    new (writer.next) ClassInfoRecord{kNullGuid, 0, kNullGuid, 0};
+    return kStatusOk;
+  });
 }
 
 SBX_EXPORT HostStatus SBX_CALL DllGetClassObject(const void* /*a*/, const void* /*b*/,
@@ -116,7 +120,7 @@ SBX_EXPORT HostStatus SBX_CALL DllGetInterface(XtraInstance* owner, const Guid* 
   InterfaceQuery query{iid};
   EnumerateClassTable(classId, nullptr, &FindInterface, &query);
   if (query.create == nullptr) return kStatusNoInterface;
-  return query.create(owner, object);
+  return NoThrow(kStatusOutOfMemory, [&] { return query.create(owner, object); });
 }
 
 }  // extern "C"

@@ -8,17 +8,18 @@
 
 #include "host/xtra_instance.h"
 #include "module/live_objects.h"
+#include "scripting/no_throw.h"
 
 template <class Derived, class Interface>
 class InterfaceObject : public Interface {
  public:
   // Asking an interface object for any interface is answered by its owner.
   HostStatus SBX_CALL QueryInterface(const Guid* iid, void** object) override {
-    return owner_->QueryInterface(iid, object);
+    return NoThrow(kStatusOutOfMemory, [&] { return owner_->QueryInterface(iid, object); });
   }
 
   uint32_t SBX_CALL AddRef() override {
-    owner_->AddRef();
+    NoThrowVoid([&] { owner_->AddRef(); });
     return static_cast<uint32_t>(++refCount_);
   }
 
@@ -27,15 +28,17 @@ class InterfaceObject : public Interface {
   uint32_t SBX_CALL Release() override {
     XtraInstance* owner = owner_;
     const int32_t count = --refCount_;
-    if (count == 0) {
-      // The memory the create function obtained is the whole object's.
-      Derived* object = static_cast<Derived*>(this);
-      object->~Derived();
-      owner->allocator->Free(object);
-      LiveObjects::Decrement();
+    NoThrowVoid([&] {
+      if (count == 0) {
+        // The memory the create function obtained is the whole object's.
+        Derived* object = static_cast<Derived*>(this);
+        object->~Derived();
+        owner->allocator->Free(object);
+        LiveObjects::Decrement();
+        owner->Release();
+      }
       owner->Release();
-    }
-    owner->Release();
+    });
     return static_cast<uint32_t>(count);
   }
 

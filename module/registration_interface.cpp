@@ -2,6 +2,7 @@
 
 #include "host/ids.h"
 #include "module/method_table.h"
+#include "scripting/no_throw.h"
 
 namespace {
 
@@ -37,10 +38,12 @@ RegistrationInterface::RegistrationInterface(XtraInstance* owner, HostStatus* st
 
 HostStatus SBX_CALL RegistrationInterface::Register(HostRegistry* registry,
                                                     HostDictionary* xtraDictionary) {
-  const HostStatus status =
-      PutEntry(registry, xtraDictionary, kLoadControlEntryId, kEntryTypeInteger,
-               &kLoadControlOption, "XtraLoadControlOptions");
-  if (status != kStatusOk) return status;
-  return PutEntry(registry, xtraDictionary, kScriptingInterfaceId, kEntryTypeText, kMethodTable,
-                  "msgTable");
+  return NoThrow(kStatusOutOfMemory, [&] {
+    const HostStatus status =
+        PutEntry(registry, xtraDictionary, kLoadControlEntryId, kEntryTypeInteger,
+                 &kLoadControlOption, "XtraLoadControlOptions");
+    if (status != kStatusOk) return status;
+    return PutEntry(registry, xtraDictionary, kScriptingInterfaceId, kEntryTypeText, kMethodTable,
+                    "msgTable");
+  });
 }

@@ -3,8 +3,7 @@
 
 #include "host/call_info.h"
 #include "scripting/error_code.h"
-
-class ScriptingInterface;
+#include "scripting/services.h"
 
 // Reads the located file's value into the call's result.
-ErrorCode LoadOperation(ScriptingInterface& si, CallInfo* call);
+ErrorCode LoadOperation(const Services& services, CallInfo* call);

@@ -1,5 +1,6 @@
 // The Mac Roman table and its inverse.
 #include <array>
+#include <cstring>
 
 #include "persist/text_conversion.h"
 
@@ -64,5 +65,17 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
       return;
   }
   auto* bytes = reinterpret_cast<uint8_t*>(buffer);
-  for (uint32_t i = 0; i < count; ++i) bytes[i] = (*map)[bytes[i]];
+  // Text is mostly ASCII, which both sets share: eight bytes at a time are
+  // passed over while none of them has its top bit set.
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  uint32_t i = 0;
+  while (i < count) {
+    for (; i + 8 <= count; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof(word));
+      if ((word & kTopBits) != 0) break;
+    }
+    const uint32_t end = i + 8 <= count ? i + 8 : count;
+    for (; i < end; ++i) bytes[i] = (*map)[bytes[i]];
+  }
 }

@@ -3,9 +3,8 @@
 
 #include "host/call_info.h"
 #include "scripting/error_code.h"
-
-class ScriptingInterface;
+#include "scripting/services.h"
 
 // Writes the call's second argument to the located file. Does not touch the
 // call's result.
-ErrorCode SaveOperation(ScriptingInterface& si, CallInfo* call);
+ErrorCode SaveOperation(const Services& services, CallInfo* call);

@@ -1,29 +1,15 @@
-// The symbol table: a block of host symbols in a movable handle, grown in
-// steps of 25 entries, and a hash index beside it for the save.
 #include "persist/symbol_table.h"
 
 #include <cstring>
-#include <new>
 
+#include "persist/byte_order.h"
+#include "persist/operation.h"
 #include "persist/saved_value_format.h"
-#include "scripting/scripting_interface.h"
+#include "persist/text_conversion.h"
 
 namespace {
 
-constexpr uint32_t kGrowthStep = 25;
-constexpr uint32_t kEntrySize = sizeof(HostSymbol);
 constexpr uint32_t kFirstLookupSlots = 64;
-
-HostSymbol* Block(HostHandle table) { return static_cast<HostSymbol*>(*table); }
-
-// True when the host's name of symbol fits the 63-byte buffer in which the
-// save takes it. Asked with one byte more, so that a longer name shows up
-// as 63 characters instead of being cut silently.
-bool NameFits(ScriptingInterface& si, HostSymbol symbol) {
-  char name[format::kSymbolTextBufferSize + 1] = {};
-  si.value->SymbolToText(symbol, name, sizeof(name));
-  return strnlen(name, sizeof(name)) <= format::kMaxSymbolNameLength;
-}
 
 }  // namespace
 
@@ -33,45 +19,51 @@ uint32_t SymbolLookup::Home(HostSymbol symbol) const {
 }
 
 int32_t SymbolLookup::Find(HostSymbol symbol) const {
-  if (!slots_) return -1;
+  if (slots_ == nullptr) return -1;
+  const Slot* slots = Slots();
   for (uint32_t i = Home(symbol);; i = (i + 1) & mask_) {
-    const Slot& slot = slots_[i];
+    const Slot& slot = slots[i];
     if (slot.indexPlusOne == 0) return -1;
     if (slot.symbol == symbol) return static_cast<int32_t>(slot.indexPlusOne - 1);
   }
 }
 
-bool SymbolLookup::Reserve(uint32_t count) {
-  const uint32_t slotCount = slots_ ? mask_ + 1 : 0;
+bool SymbolLookup::Reserve(HostMemoryInterface* memory, uint32_t count) {
+  const uint32_t slotCount = slots_ != nullptr ? mask_ + 1 : 0;
   // At most half full, so that probes stay short and always end.
   if (uint64_t{count + 1} * 2 <= slotCount) return true;
   const uint32_t newCount = slotCount == 0 ? kFirstLookupSlots : slotCount * 2;
-  std::unique_ptr<Slot[]> old = std::move(slots_);
-  slots_.reset(new (std::nothrow) Slot[newCount]());
-  if (!slots_) {
-    slots_ = std::move(old);
-    return false;
-  }
+  const HostHandle grown = memory->NewHandle(newCount * static_cast<uint32_t>(sizeof(Slot)));
+  if (grown == nullptr) return false;
+  std::memset(*grown, 0, newCount * sizeof(Slot));
+  const HostHandle old = slots_;
+  slots_ = grown;
   mask_ = newCount - 1;
-  for (uint32_t i = 0; i < slotCount; ++i) {
-    if (old[i].indexPlusOne != 0) Insert(old[i].symbol, old[i].indexPlusOne - 1);
+  if (old != nullptr) {
+    const Slot* oldSlots = static_cast<const Slot*>(*old);
+    for (uint32_t i = 0; i < slotCount; ++i) {
+      if (oldSlots[i].indexPlusOne != 0) Insert(oldSlots[i].symbol, oldSlots[i].indexPlusOne - 1);
+    }
+    memory->FreeHandle(old);
   }
   return true;
 }
 
 void SymbolLookup::Insert(HostSymbol symbol, uint32_t index) {
+  Slot* slots = Slots();
   uint32_t i = Home(symbol);
-  while (slots_[i].indexPlusOne != 0) i = (i + 1) & mask_;
-  slots_[i] = {symbol, index + 1};
+  while (slots[i].indexPlusOne != 0) i = (i + 1) & mask_;
+  slots[i] = {symbol, index + 1};
 }
 
-void SymbolLookup::Clear() {
-  slots_.reset();
+void SymbolLookup::Clear(HostMemoryInterface* memory) {
+  if (slots_ != nullptr) memory->FreeHandle(slots_);
+  slots_ = nullptr;
   mask_ = 0;
 }
 
-ErrorCode SymbolToIndex(ScriptingInterface& si, uint16_t* index, HostSymbol symbol) {
-  SymbolTable& t = si.symbols;
+ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
+  SymbolTable& t = op.symbols;
   const int32_t found = t.lookup.Find(symbol);
   if (found >= 0) {
     *index = static_cast<uint16_t>(found);
@@ -80,30 +72,27 @@ ErrorCode SymbolToIndex(ScriptingInterface& si, uint16_t* index, HostSymbol symb
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
   if (t.count >= format::kMaxSymbols) return error::kFromLingo;
-  if (!NameFits(si, symbol)) return error::kFromLingo;
-  if (!t.lookup.Reserve(t.count)) return error::kMemory;
+  // Asked with one byte more than the table's 63-byte name buffer, so that
+  // a longer name shows up as 63 characters instead of being cut silently.
+  char name[format::kSymbolTextBufferSize + 1] = {};
+  op.services.value->SymbolToText(symbol, name, sizeof(name));  // status not looked at
+  const size_t length = strnlen(name, sizeof(name));
+  if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
+  if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
 
-  ++t.count;
-  if (t.capacity < t.count) {
-    if (t.table == nullptr) {
-      t.capacity = kGrowthStep;
-      t.table = si.memory->NewHandle(t.capacity * kEntrySize);
-      if (t.table == nullptr) return error::kMemory;
-    } else {
-      t.capacity += kGrowthStep;
-      // Unlike a status, nonzero means done.
-      if (si.memory->ResizeHandle(t.table, t.capacity * kEntrySize) == 0) {
-        return error::kMemory;
-      }
-    }
-  }
-  const uint32_t last = t.count - 1;
-  Block(t.table)[last] = symbol;
+  // The entry: the name's length with its zero byte, then the name in Mac
+  // Roman and the zero byte.
+  const auto stored = static_cast<uint32_t>(length + 1);
+  if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + stored)) return e;
+  uint8_t* entry = t.entries.End();
+  store_be16(entry, static_cast<uint16_t>(stored));
+  char* text = reinterpret_cast<char*>(entry + format::kNameLengthSize);
+  std::memcpy(text, name, stored);
+  ConvertText(text, stored, kWindowsToMac);
+  t.entries.Advance(format::kNameLengthSize + stored);
+
+  const uint32_t last = t.count++;
   t.lookup.Insert(symbol, last);
   *index = static_cast<uint16_t>(last);
   return error::kOk;
-}
-
-HostSymbol IndexToSymbol(ScriptingInterface& si, uint16_t index) {
-  return Block(si.symbols.table)[index];
 }

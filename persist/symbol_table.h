@@ -1,31 +1,37 @@
 // The per-operation mapping between host symbols and 16-bit indices.
 //
-// During a save the block holds the symbols in the order the writer first
-// met them, and a hash index beside it answers "which index has this
-// symbol" in constant time, giving exactly the indices that a search of the
-// block from entry 0 would give. During a load the block holds the symbols
-// read from the file and the index is not used.
+// During a save every symbol that the writer meets is given the next
+// index, in the order first met, and its table entry (length and Mac Roman
+// name) is put together at once in `entries`, the bytes that follow the
+// value in the file. A hash index answers "which index has this symbol" in
+// constant time; both grow geometrically, so the cost per symbol stays
+// flat however many there are. During a load the block holds the symbols
+// read from the file, entry i the symbol of index i.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
+#include "host/memory_interface.h"
 #include "host/value.h"
+#include "persist/host_buffer.h"
 #include "scripting/error_code.h"
 
-class ScriptingInterface;
+struct Operation;
 
-// Open addressing over the symbols that are in the block, keyed by symbol.
+// Open addressing over the symbols met so far, keyed by symbol. Its slots
+// live in a handle of the host's, reached through the handle directly like
+// the load's block.
 class SymbolLookup {
  public:
   // The index of symbol, or -1 when it is not in the table.
   int32_t Find(HostSymbol symbol) const;
-  // Makes room for one more symbol; false when memory is lacking.
-  bool Reserve(uint32_t count);
+  // Makes room for one more symbol beside count; false when memory is
+  // lacking.
+  bool Reserve(HostMemoryInterface* memory, uint32_t count);
   // Records that symbol has index; there must be room (Reserve).
   void Insert(HostSymbol symbol, uint32_t index);
   // Gives the memory back.
-  void Clear();
+  void Clear(HostMemoryInterface* memory);
 
  private:
   struct Slot {
@@ -33,23 +39,30 @@ class SymbolLookup {
     uint32_t indexPlusOne;  // 0: empty
   };
   uint32_t Home(HostSymbol symbol) const;
+  Slot* Slots() const { return static_cast<Slot*>(*slots_); }
 
-  std::unique_ptr<Slot[]> slots_;
+  HostHandle slots_ = nullptr;
   uint32_t mask_ = 0;  // slot count - 1; the slot count is a power of two
 };
 
 struct SymbolTable {
+  explicit SymbolTable(HostMemoryInterface* memory) : entries(memory) {}
+
   uint32_t count = 0;          // entries in use
-  HostHandle table = nullptr;  // block of 32-bit host symbols, entry 0 first
-  uint32_t capacity = 0;       // entries the block holds (save only)
-  SymbolLookup lookup;         // symbol to index (save only)
+  HostHandle table = nullptr;  // load: block of 32-bit host symbols, entry 0 first
+  SymbolLookup lookup;         // save: symbol to index
+  HostBuffer entries;          // save: the table's bytes as the file holds them
 };
 
-// Stores the index of symbol, adding the symbol at the end when it is new.
-// Returns 0; 9000 when the block cannot grow; 5002 when the symbol cannot
-// be stored: a 65,537th distinct symbol, or a name longer than 62
-// characters, which the table's 63-byte name buffer would cut.
-ErrorCode SymbolToIndex(ScriptingInterface& si, /*out*/ uint16_t* index, HostSymbol symbol);
+// Stores the index of symbol, adding the symbol and its table entry at the
+// end when it is new. Returns 0; 9000 when the table cannot grow; 5002
+// when the symbol cannot be stored: a 65,537th distinct symbol, or a name
+// longer than 62 characters, which the table's 63-byte name buffer would
+// cut.
+ErrorCode SymbolToIndex(Operation& op, /*out*/ uint16_t* index, HostSymbol symbol);
 
-// The symbol at index; the caller has checked index against the count.
-HostSymbol IndexToSymbol(ScriptingInterface& si, uint16_t index);
+// The symbol at index during a load; the caller has checked index against
+// the count.
+inline HostSymbol IndexToSymbol(const SymbolTable& symbols, uint16_t index) {
+  return static_cast<const HostSymbol*>(*symbols.table)[index];
+}

@@ -5,18 +5,16 @@
 #include <cstring>
 
 #include "persist/byte_order.h"
+#include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/symbol_table.h"
 #include "persist/text_conversion.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
 
-bool IsVoid(const HostValue& v) {
-  return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload;
-}
-
-double LoadDouble(uint8_t (&b)[8]) {
+double LoadDouble(const uint8_t* stored) {
+  uint8_t b[8];
+  std::memcpy(b, stored, sizeof(b));
   ReverseBytes(b, sizeof(b));
   double number;
   std::memcpy(&number, b, sizeof(number));
@@ -25,29 +23,30 @@ double LoadDouble(uint8_t (&b)[8]) {
 
 }  // namespace
 
+ValueReader::ValueReader(Operation& op, uint8_t* begin, uint8_t* end)
+    : op_(op), s_(op.services), at_(begin), end_(end) {}
+
 ErrorCode ValueReader::Read(HostValue* dest) {
   *dest = kVoidValue;
-  return Value(dest, 0);
-}
-
-void ValueReader::Discard(HostValue* v) {
-  if (!IsVoid(*v)) si_.value->ReleaseValue(v);
-  *v = kVoidValue;
-}
-
-// A read never reaches past the value's end: what lies there is the table,
-// or nothing.
-ErrorCode ValueReader::Bytes(void* buffer, uint32_t count) {
-  if (count > Left()) return error::kRead;
-  if (stream_->Read(buffer, count, nullptr) != kStatusOk) return error::kRead;
-  position_ += count;
+  if (ErrorCode e = Value(dest, 0)) return e;
+  // The table begins right where the value ends; a gap means the file is
+  // not what it claims to be.
+  if (at_ != end_) {
+    Discard(dest);
+    return error::kRead;
+  }
   return error::kOk;
 }
 
+void ValueReader::Discard(HostValue* v) {
+  if (!IsVoid(*v)) s_.value->ReleaseValue(v);
+  *v = kVoidValue;
+}
+
 ErrorCode ValueReader::Value(HostValue* dest, uint32_t depth) {
-  uint8_t b[4];
-  if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-  const uint32_t code = load_be32(b);
+  const uint8_t* field = Take(format::kTypeCodeSize);
+  if (field == nullptr) return error::kRead;
+  const uint32_t code = load_be32(field);
   if (code == format::kList || code == format::kPropList) {
     return List(dest, code == format::kPropList, depth + 1);
   }
@@ -57,20 +56,22 @@ ErrorCode ValueReader::Value(HostValue* dest, uint32_t depth) {
 ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
   if (level > format::kMaxNesting) return error::kRead;
   if (properties) {
-    si_.list->NewPropertyList(dest);
+    s_.list->NewPropertyList(dest);
   } else {
-    si_.list->NewList(dest);
+    s_.list->NewList(dest);
   }
-  uint8_t b[2];
-  ErrorCode result = Bytes(b, sizeof(b));
-  const uint32_t n = result == error::kOk ? load_be16(b) : 0;
+  static_assert(format::kCountSize == 2);
+  const uint8_t* field = Take(format::kCountSize);
+  ErrorCode result = field != nullptr ? error::kOk : error::kRead;
+  const uint32_t n = field != nullptr ? load_be16(field) : 0;
   for (uint32_t i = 0; i < n && result == error::kOk; ++i) {
     HostValue property = kVoidValue;
     HostValue entry = kVoidValue;
-    result = Entry(&entry, properties ? &property : nullptr, level);
+    if (properties) result = Value(&property, level);
+    if (result == error::kOk) result = Value(&entry, level);
     if (result == error::kOk) {
-      const HostStatus s = properties ? si_.list->AddProperty(dest, &property, &entry)
-                                      : si_.list->AppendToList(dest, &entry);
+      const HostStatus s = properties ? s_.list->AddProperty(dest, &property, &entry)
+                                      : s_.list->AppendToList(dest, &entry);
       if (s != kStatusOk) result = error::kListAppend;
     }
     // The list holds references of its own.
@@ -82,20 +83,14 @@ ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
   return result;
 }
 
-ErrorCode ValueReader::Entry(HostValue* entry, HostValue* property, uint32_t level) {
-  if (property != nullptr) {
-    if (ErrorCode e = Value(property, level)) return e;
-  }
-  return Value(entry, level);
-}
-
 ErrorCode ValueReader::Symbol(HostValue* dest) {
-  uint8_t b[2];
-  if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-  const uint16_t index = load_be16(b);
+  static_assert(format::kSymbolIndexSize == 2);
+  const uint8_t* field = Take(format::kSymbolIndexSize);
+  if (field == nullptr) return error::kRead;
+  const uint16_t index = load_be16(field);
   // Also the case of a file without a table: its count is 0.
-  if (index >= si_.symbols.count) return error::kRead;
-  si_.value->MakeSymbolValue(IndexToSymbol(si_, index), dest);
+  if (index >= op_.symbols.count) return error::kRead;
+  s_.value->MakeSymbolValue(IndexToSymbol(op_.symbols, index), dest);  // status not looked at
   return error::kOk;
 }
 
@@ -105,11 +100,12 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
       *dest = kVoidValue;  // the host's record, set without a call
       return error::kOk;
     case format::kInteger: {
-      uint8_t b[4];
-      if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-      const HostStatus s = si_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
+      const uint8_t* b = Take(4);
+      if (b == nullptr) return error::kRead;
+      const HostStatus s = s_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
       if (s != kStatusOk) Discard(dest);
-      return s;
+      // The maker's own status is the result, as the host gave it.
+      return ErrorCode::FromHostStatus(s);
     }
     case format::kSymbol:
       return Symbol(dest);
@@ -119,25 +115,25 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
     case format::kHandle20:
       return HandleBytes(code, dest);
     case format::kFloat: {
-      uint8_t b[8];
-      if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-      si_.value->MakeFloatValue(LoadDouble(b), dest);
+      const uint8_t* b = Take(8);
+      if (b == nullptr) return error::kRead;
+      s_.value->MakeFloatValue(LoadDouble(b), dest);  // status not looked at
       return error::kOk;
     }
     case format::kPoint: {
-      uint8_t b[8];
-      if (ErrorCode e = Bytes(b, sizeof(b))) return e;
+      const uint8_t* b = Take(8);
+      if (b == nullptr) return error::kRead;
       HostPoint point;
       for (int i = 0; i < 2; ++i) point.v[i] = static_cast<int32_t>(load_be32(b + 4 * i));
-      si_.value->MakePointValue(&point, dest);
+      s_.value->MakePointValue(&point, dest);  // status not looked at
       return error::kOk;
     }
     case format::kRect: {
-      uint8_t b[16];
-      if (ErrorCode e = Bytes(b, sizeof(b))) return e;
+      const uint8_t* b = Take(16);
+      if (b == nullptr) return error::kRead;
       HostRect rect;
       for (int i = 0; i < 4; ++i) rect.v[i] = static_cast<int32_t>(load_be32(b + 4 * i));
-      si_.value->MakeRectValue(&rect, dest);
+      s_.value->MakeRectValue(&rect, dest);  // status not looked at
       return error::kOk;
     }
     default:
@@ -148,33 +144,35 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
   HostStatus s;
   switch (code) {
     case format::kPair11: {
-      uint8_t b[8];
-      if (ErrorCode e = Bytes(b, sizeof(b))) return e;
+      const uint8_t* b = Take(8);
+      if (b == nullptr) return error::kRead;
       const HostWordPair pair = {{load_be32(b), load_be32(b + 4)}};
-      s = si_.miscValue->MakeType11Value(&pair, dest);
+      s = s_.miscValue->MakeType11Value(&pair, dest);
       break;
     }
     case format::kShort12:
     case format::kShort16:
     case format::kShort17: {
-      uint8_t b[2];
-      if (ErrorCode e = Bytes(b, sizeof(b))) return e;
+      const uint8_t* b = Take(2);
+      if (b == nullptr) return error::kRead;
       const auto number = static_cast<int16_t>(load_be16(b));
-      s = code == format::kShort12   ? si_.miscValue->MakeType12Value(&number, dest)
-          : code == format::kShort16 ? si_.miscValue->MakeType16Value(&number, dest)
-                                     : si_.miscValue->MakeType17Value(&number, dest);
+      s = code == format::kShort12   ? s_.miscValue->MakeType12Value(&number, dest)
+          : code == format::kShort16 ? s_.miscValue->MakeType16Value(&number, dest)
+                                     : s_.miscValue->MakeType17Value(&number, dest);
       break;
     }
     case format::kQuad18: {
+      const uint8_t* b = Take(4);
+      if (b == nullptr) return error::kRead;
       HostQuad quad;
-      if (ErrorCode e = Bytes(quad.bytes, sizeof(quad.bytes))) return e;  // the host's own order
-      s = si_.longValue->MakeType18Value(&quad, dest);
+      std::memcpy(quad.bytes, b, sizeof(quad.bytes));  // the host's own order
+      s = s_.longValue->MakeType18Value(&quad, dest);
       break;
     }
     case format::kDouble19: {
-      uint8_t b[8];
-      if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-      s = si_.doubleValue->MakeType19Value(LoadDouble(b), dest);
+      const uint8_t* b = Take(8);
+      if (b == nullptr) return error::kRead;
+      s = s_.doubleValue->MakeType19Value(LoadDouble(b), dest);
       break;
     }
     default:
@@ -187,79 +185,42 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
   return error::kToLingo;
 }
 
-// The length of a payload of codes 3, 5 and 20, refused when the value's
-// remaining bytes cannot hold it, so that no handle is ever asked for more
-// than the file holds.
-ErrorCode ValueReader::StoredLength(uint32_t* length) {
-  uint8_t b[4];
-  if (ErrorCode e = Bytes(b, sizeof(b))) return e;
-  *length = load_be32(b);
-  if (*length > Left()) return error::kRead;
-  if (*length > 0) return EnsureEndInFile();
-  return error::kOk;
-}
-
-// Without a symbol table nothing read so far shows that the file reaches
-// the table position it names; one read of the value's last byte does.
-ErrorCode ValueReader::EnsureEndInFile() {
-  if (endInFile_) return error::kOk;
-  uint8_t last;
-  if (stream_->SetPosition(end_ - 1) != kStatusOk) return error::kPositionStream;
-  const bool there = stream_->Read(&last, 1, nullptr) == kStatusOk;
-  if (stream_->SetPosition(position_) != kStatusOk) return error::kPositionStream;
-  if (!there) return error::kRead;
-  endInFile_ = true;
-  return error::kOk;
-}
-
 ErrorCode ValueReader::Text(HostValue* dest) {
-  uint32_t length = 0;
-  if (ErrorCode e = StoredLength(&length)) return e;
+  static_assert(format::kLengthSize == 4);
+  const uint8_t* field = Take(format::kLengthSize);
+  if (field == nullptr) return error::kRead;
+  const uint32_t length = load_be32(field);
   // The stored text ends with its zero byte, which the length counts.
   if (length == 0) return error::kRead;
-
-  HostHandle& h = si_.scratch;
-  h = nullptr;
-  h = si_.memory->NewHandle(length);
-  if (h == nullptr) return error::kMemory;
-  auto* text = static_cast<char*>(si_.memory->LockHandle(h));
-  if (text == nullptr) return error::kMemory;  // not locked; the load frees the handle
-  ErrorCode result = Bytes(text, length);
-  if (result == error::kOk && std::memchr(text, 0, length) == nullptr) result = error::kRead;
-  if (result != error::kOk) {
-    si_.memory->UnlockHandle(h);
-    return result;  // the handle stays in the scratch field for the load to free
-  }
+  auto* text = reinterpret_cast<char*>(Take(length));
+  if (text == nullptr || std::memchr(text, 0, length) == nullptr) return error::kRead;
   ConvertText(text, length, kMacToWindows);
-  si_.value->MakeStringValue(text, dest);
-  si_.memory->UnlockHandle(h);
-  si_.memory->FreeHandle(h);
-  h = nullptr;
+  s_.value->MakeStringValue(text, dest);  // status not looked at
   return error::kOk;
 }
 
 ErrorCode ValueReader::HandleBytes(uint32_t code, HostValue* dest) {
-  uint32_t length = 0;
-  if (ErrorCode e = StoredLength(&length)) return e;
+  const uint8_t* field = Take(format::kLengthSize);
+  if (field == nullptr) return error::kRead;
+  const uint32_t length = load_be32(field);
+  const uint8_t* bytes = Take(length);
+  if (bytes == nullptr) return error::kRead;
 
-  HostHandle& h = si_.scratch;
-  h = nullptr;
-  h = si_.memory->NewHandle(length);
+  // The maker takes over a handle of its own.
+  HostHandle& h = op_.scratch;
+  h = s_.memory->NewHandle(length);
   if (h == nullptr) return error::kMemory;
-  void* block = si_.memory->LockHandle(h);
+  void* block = s_.memory->LockHandle(h);
   if (block == nullptr && length > 0) return error::kMemory;  // not locked
-  ErrorCode result = Bytes(block, length);
-  if (result == error::kOk) {
-    const HostStatus s = code == format::kHandle5
-                             ? si_.mediaValue->MakeType5ValueFromHandle(h, dest)
-                             : si_.mediaValue->MakeType20ValueFromHandle(h, dest);
-    if (s != kStatusOk) result = error::kToLingo;
-  }
-  si_.memory->UnlockHandle(h);
+  if (length > 0) std::memcpy(block, bytes, length);
+  const HostStatus s = code == format::kHandle5 ? s_.mediaValue->MakeType5ValueFromHandle(h, dest)
+                                                : s_.mediaValue->MakeType20ValueFromHandle(h, dest);
+  const ErrorCode result = s == kStatusOk ? error::kOk : error::kToLingo;
+  s_.memory->UnlockHandle(h);
   // The new value owns the handle, also one that a failing maker made all
   // the same: giving the value back frees it. Otherwise the handle stays in
   // the scratch field for the load to free.
-  if (result == error::kOk || (result == error::kToLingo && !IsVoid(*dest))) h = nullptr;
+  if (result == error::kOk || !IsVoid(*dest)) h = nullptr;
   if (result != error::kOk) Discard(dest);
   return result;
 }

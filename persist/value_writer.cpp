@@ -3,32 +3,24 @@
 #include "persist/value_writer.h"
 
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "persist/byte_order.h"
+#include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/symbol_table.h"
 #include "persist/text_conversion.h"
-#include "scripting/scripting_interface.h"
 
 namespace {
 
-bool IsVoid(const HostValue& v) {
-  return v.tag == kVoidValue.tag && v.payload == kVoidValue.payload;
-}
-
-bool FitsLengthField(size_t length) { return (static_cast<uint64_t>(length) >> 32) == 0; }
-
 class ValueWriter {
  public:
-  ValueWriter(ScriptingInterface& si, HostStream* stream) : si_(si), stream_(stream) {}
+  ValueWriter(Operation& op, HostBuffer& out) : op_(op), s_(op.services), out_(out) {}
 
   // depth: how many lists enclose the value.
   ErrorCode Value(const HostValue* value, uint32_t depth);
 
  private:
-  ErrorCode List(const HostValue* list, uint32_t level);
+  ErrorCode List(const HostValue* list, bool properties, uint32_t level);
   // Everything but the lists; kept out of the recursive frames so that
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(ValueType code, const HostValue* value);
@@ -36,60 +28,68 @@ class ValueWriter {
   ErrorCode HandleBytes(ValueType code, const HostValue* value);
   ErrorCode Symbol(HostSymbol symbol);
 
-  ErrorCode Write(const void* bytes, uint32_t count) {
-    uint32_t written = 0;
-    return stream_->Write(bytes, count, &written) == kStatusOk ? error::kOk : error::kWrite;
+  ErrorCode Put16(uint16_t v) {
+    if (ErrorCode e = out_.Reserve(2)) return e;
+    store_be16(out_.End(), v);
+    out_.Advance(2);
+    return error::kOk;
   }
-  ErrorCode Write16(uint16_t v) {
-    uint8_t b[2];
-    store_be16(b, v);
-    return Write(b, sizeof(b));
+  ErrorCode Put32(uint32_t v) {
+    if (ErrorCode e = out_.Reserve(4)) return e;
+    store_be32(out_.End(), v);
+    out_.Advance(4);
+    return error::kOk;
   }
-  ErrorCode Write32(uint32_t v) {
-    uint8_t b[4];
-    store_be32(b, v);
-    return Write(b, sizeof(b));
+  // Words of a point, a rect or a type-11 record, each big-endian.
+  template <class Word>
+  ErrorCode PutWords(const Word* words, uint32_t count) {
+    if (ErrorCode e = out_.Reserve(4 * count)) return e;
+    for (uint32_t i = 0; i < count; ++i) {
+      store_be32(out_.End() + 4 * i, static_cast<uint32_t>(words[i]));
+    }
+    out_.Advance(4 * count);
+    return error::kOk;
   }
-  ErrorCode WriteDouble(double number) {
+  ErrorCode PutDouble(double number) {
     uint8_t b[8];
     std::memcpy(b, &number, sizeof(b));
     ReverseBytes(b, sizeof(b));
-    return Write(b, sizeof(b));
+    return out_.Append(b, sizeof(b));
   }
   // A list's entry or property: given back also when the host's status
   // says it failed but a value was stored all the same.
   void Release(HostValue* v) {
-    if (!IsVoid(*v)) si_.value->ReleaseValue(v);
+    if (!IsVoid(*v)) s_.value->ReleaseValue(v);
   }
 
-  ScriptingInterface& si_;
-  HostStream* stream_;
-  std::vector<char> text_;  // the Mac Roman copy of a string, reused
+  Operation& op_;
+  const Services& s_;
+  HostBuffer& out_;
 };
 
 ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
   ValueType code = kTypeVoid;
-  si_.value->GetValueType(value, &code);
-  if (ErrorCode e = Write32(code)) return e;
-  if (code == format::kList || code == format::kPropList) return List(value, depth + 1);
+  s_.value->GetValueType(value, &code);  // status not looked at
+  if (ErrorCode e = Put32(code)) return e;
+  if (code == format::kList || code == format::kPropList) {
+    return List(value, code == format::kPropList, depth + 1);
+  }
   return Payload(code, value);
 }
 
-ErrorCode ValueWriter::List(const HostValue* list, uint32_t level) {
+ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t level) {
   if (level > format::kMaxNesting) return error::kFromLingo;
-  ValueType code = kTypeVoid;
-  si_.value->GetValueType(list, &code);
-  const bool properties = code == format::kPropList;
-  const int32_t n = si_.list->CountEntries(list);
-  // The count is 16 bits wide: refuse before writing it rather than store
-  // a count that differs from the entries that follow.
+  const int32_t n = s_.list->CountEntries(list);
+  // The count is 16 bits wide: refuse rather than store a count that
+  // differs from the entries that follow.
   if (n < 0 || static_cast<uint32_t>(n) > format::kMaxEntries) return error::kFromLingo;
-  if (ErrorCode e = Write16(static_cast<uint16_t>(n))) return e;
+  static_assert(format::kCountSize == 2);
+  if (ErrorCode e = Put16(static_cast<uint16_t>(n))) return e;
 
   for (int32_t i = 1; i <= n; ++i) {
     HostValue item = kVoidValue;
     if (properties) {
-      if (si_.list->GetPropertyName(list, i, &item) != kStatusOk) {
+      if (s_.list->GetPropertyName(list, i, &item) != kStatusOk) {
         Release(&item);
         return error::kListAccess;
       }
@@ -98,7 +98,7 @@ ErrorCode ValueWriter::List(const HostValue* list, uint32_t level) {
       if (e) return e;
       item = kVoidValue;
     }
-    if (si_.list->GetEntry(list, i, &item) != kStatusOk) {
+    if (s_.list->GetEntry(list, i, &item) != kStatusOk) {
       Release(&item);
       return error::kListAccess;
     }
@@ -111,8 +111,9 @@ ErrorCode ValueWriter::List(const HostValue* list, uint32_t level) {
 
 ErrorCode ValueWriter::Symbol(HostSymbol symbol) {
   uint16_t index = 0;
-  if (ErrorCode e = SymbolToIndex(si_, &index, symbol)) return e;
-  return Write16(index);
+  if (ErrorCode e = SymbolToIndex(op_, &index, symbol)) return e;
+  static_assert(format::kSymbolIndexSize == 2);
+  return Put16(index);
 }
 
 ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
@@ -120,7 +121,7 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
     case format::kVoid:
       return error::kOk;
     case format::kInteger:
-      return Write32(value->payload);
+      return Put32(value->payload);
     case format::kSymbol:
       return Symbol(value->payload);
     case format::kString:
@@ -130,81 +131,74 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
       return HandleBytes(code, value);
     case format::kFloat: {
       double number = 0;
-      si_.value->ValueToFloat(value, &number);
-      return WriteDouble(number);
+      s_.value->ValueToFloat(value, &number);  // status not looked at
+      return PutDouble(number);
     }
     case format::kPoint: {
       HostPoint point = {};
-      si_.value->ValueToPoint(value, &point);
-      uint8_t b[8];
-      for (int i = 0; i < 2; ++i) store_be32(b + 4 * i, static_cast<uint32_t>(point.v[i]));
-      return Write(b, sizeof(b));
+      s_.value->ValueToPoint(value, &point);  // status not looked at
+      return PutWords(point.v, 2);
     }
     case format::kRect: {
       HostRect rect = {};
-      si_.value->ValueToRect(value, &rect);
-      uint8_t b[16];
-      for (int i = 0; i < 4; ++i) store_be32(b + 4 * i, static_cast<uint32_t>(rect.v[i]));
-      return Write(b, sizeof(b));
+      s_.value->ValueToRect(value, &rect);  // status not looked at
+      return PutWords(rect.v, 4);
     }
     case format::kPair11: {
       HostWordPair pair = {};
-      if (si_.miscValue->GetType11Record(value, &pair) != kStatusOk) return error::kFromLingo;
-      uint8_t b[8];
-      store_be32(b, pair.w[0]);
-      store_be32(b + 4, pair.w[1]);
-      return Write(b, sizeof(b));
+      if (s_.miscValue->GetType11Record(value, &pair) != kStatusOk) return error::kFromLingo;
+      return PutWords(pair.w, 2);
     }
     case format::kShort12:
     case format::kShort16:
     case format::kShort17: {
       int16_t number = 0;
-      HostStatus s = code == format::kShort12   ? si_.miscValue->GetType12Value(value, &number)
-                     : code == format::kShort16 ? si_.miscValue->GetType16Value(value, &number)
-                                                : si_.miscValue->GetType17Value(value, &number);
+      HostStatus s = code == format::kShort12   ? s_.miscValue->GetType12Value(value, &number)
+                     : code == format::kShort16 ? s_.miscValue->GetType16Value(value, &number)
+                                                : s_.miscValue->GetType17Value(value, &number);
       if (s != kStatusOk) return error::kFromLingo;
-      return Write16(static_cast<uint16_t>(number));
+      return Put16(static_cast<uint16_t>(number));
     }
     case format::kQuad18: {
       HostQuad quad = {};
-      if (si_.longValue->GetType18Value(value, &quad) != kStatusOk) return error::kFromLingo;
-      return Write(quad.bytes, sizeof(quad.bytes));  // in the host's own order
+      if (s_.longValue->GetType18Value(value, &quad) != kStatusOk) return error::kFromLingo;
+      return out_.Append(quad.bytes, sizeof(quad.bytes));  // in the host's own order
     }
     case format::kDouble19: {
       double number = 0;
-      if (si_.doubleValue->GetType19Value(value, &number) != kStatusOk) return error::kWrite;
-      return WriteDouble(number);
+      // Unlike the other getters, a failure here is a write error.
+      if (s_.doubleValue->GetType19Value(value, &number) != kStatusOk) return error::kWrite;
+      return PutDouble(number);
     }
     default:
       // 4, 13, 14, 15 and every code above 20: the record keeps its code
       // and names #unknown.
-      return Symbol(si_.symUnknown);
+      return Symbol(s_.symUnknown);
   }
 }
 
+// The length with the zero byte, then the text converted to Mac Roman
+// where it lands in the buffer: the host's text stays as it is.
 ErrorCode ValueWriter::Text(const HostValue* value) {
   const char* text = nullptr;
-  si_.value->GetStringPointer(value, &text);
+  s_.value->GetStringPointer(value, &text);       // status not looked at
   if (text == nullptr) return error::kFromLingo;  // nothing to write, nothing pinned
 
   ErrorCode result = error::kOk;
   const size_t length = std::strlen(text) + 1;  // the zero byte is stored too
-  if (!FitsLengthField(length)) {
+  static_assert(format::kLengthSize == 4);
+  if (length > UINT32_MAX - format::kLengthSize) {
     result = error::kFromLingo;
-  } else if ((result = Write32(static_cast<uint32_t>(length))) == error::kOk) {
-    // Converted in a copy: the host's text stays as it is.
-    try {
-      if (text_.size() < length) text_.resize(length);
-    } catch (const std::bad_alloc&) {
-      result = error::kMemory;
-    }
-    if (result == error::kOk) {
-      std::memcpy(text_.data(), text, length);
-      ConvertText(text_.data(), static_cast<uint32_t>(length), kWindowsToMac);
-      result = Write(text_.data(), static_cast<uint32_t>(length));
-    }
+  } else if (!(result = out_.Reserve(format::kLengthSize + static_cast<uint32_t>(length)))) {
+    const auto stored = static_cast<uint32_t>(length);
+    uint8_t* at = out_.End();
+    store_be32(at, stored);
+    char* bytes = reinterpret_cast<char*>(at + format::kLengthSize);
+    std::memcpy(bytes, text, length);
+    ConvertText(bytes, stored, kWindowsToMac);
+    out_.Advance(format::kLengthSize + stored);
   }
-  si_.value->ReleaseStringPointer(value);
+  s_.value->ReleaseStringPointer(value);
   return result;
 }
 
@@ -212,37 +206,37 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
 // the value's own handle, which stays the host's.
 ErrorCode ValueWriter::HandleBytes(ValueType code, const HostValue* value) {
   const bool ours = code == format::kHandle5;
-  HostHandle& h = si_.scratch;
+  HostHandle& h = op_.scratch;
   h = nullptr;
   if (ours) {
-    if (si_.mediaValue->GetType5Handle(value, &h) != kStatusOk) return error::kFromLingo;
+    if (s_.mediaValue->GetType5Handle(value, &h) != kStatusOk) return error::kFromLingo;
   } else {
-    si_.mediaValue->GetType20Handle(value, &h);
+    s_.mediaValue->GetType20Handle(value, &h);  // status not looked at
   }
   if (h == nullptr) return error::kFromLingo;
 
-  const uint32_t size = si_.memory->HandleSize(h);
-  ErrorCode result = Write32(size);
+  const uint32_t size = s_.memory->HandleSize(h);
+  ErrorCode result = Put32(size);
   if (result == error::kOk) {
-    const void* bytes = si_.memory->LockHandle(h);
+    const void* bytes = s_.memory->LockHandle(h);
     if (bytes == nullptr && size > 0) {
       result = error::kMemory;  // not locked: nothing to unlock
     } else {
-      result = Write(bytes, size);
-      si_.memory->UnlockHandle(h);
+      result = out_.Append(bytes, size);
+      s_.memory->UnlockHandle(h);
     }
   }
   // After a failure a handle of ours stays in the scratch field for the
   // save to free; the host's own handle must never be freed.
   if (result != error::kOk && ours) return result;
-  if (ours) si_.memory->FreeHandle(h);
+  if (ours) s_.memory->FreeHandle(h);
   h = nullptr;
   return result;
 }
 
 }  // namespace
 
-ErrorCode WriteValue(ScriptingInterface& si, const HostValue* value, HostStream* stream) {
-  ValueWriter writer(si, stream);
+ErrorCode WriteValue(Operation& op, const HostValue* value, HostBuffer& out) {
+  ValueWriter writer(op, out);
   return writer.Value(value, 0);
 }

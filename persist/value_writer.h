@@ -1,19 +1,19 @@
-// The value writer: one Lingo value as one value record on a stream, the
-// records of nested lists written depth first. It writes front to back, one
-// stream write for each field or payload, and never moves the stream. Every
-// symbol that it meets enters the running save's symbol table.
+// The value writer: one Lingo value as one value record at the end of a
+// buffer, the records of nested lists written depth first. Every symbol
+// that it meets enters the running save's symbol table. It touches no file:
+// the save writes the buffer once the whole value has been stored in it.
 #pragma once
 
-#include "host/stream.h"
 #include "host/value.h"
+#include "persist/host_buffer.h"
 #include "scripting/error_code.h"
 
-class ScriptingInterface;
+struct Operation;
 
-// Writes the record of value at the stream's position. Returns 0, or the
-// first failure: 6007 a write (or the host's double of code 19), 5000 an
-// entry of a list, 5002 a value that cannot be stored (a host getter fails,
-// more than 65,535 entries, lists nested deeper than the format allows, a
-// symbol the table refuses), 9000 memory. After a failure the scratch
+// Appends the record of value to out. Returns 0, or the first failure:
+// 5000 an entry of a list, 5002 a value that cannot be stored (a host
+// getter fails, more than 65,535 entries, lists nested deeper than the
+// format allows, a symbol the table refuses, a file beyond 4 GiB), 6007
+// the host's double of code 19, 9000 memory. After a failure the scratch
 // handle may hold a handle of code 5 for the save to free.
-ErrorCode WriteValue(ScriptingInterface& si, const HostValue* value, HostStream* stream);
+ErrorCode WriteValue(Operation& op, const HostValue* value, HostBuffer& out);

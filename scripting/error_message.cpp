@@ -1,7 +1,5 @@
 #include "scripting/error_message.h"
 
-#include "scripting/scripting_interface.h"
-
 namespace {
 
 struct Message {
@@ -46,7 +44,7 @@ const char* ErrorMessageText(ErrorCode code) {
   return kUnknownError;
 }
 
-HostStatus ErrorMessage(ScriptingInterface& si, ErrorCode code, HostValue* result) {
-  si.value->MakeStringValue(ErrorMessageText(code), result);
+HostStatus ErrorMessage(const Services& services, ErrorCode code, HostValue* result) {
+  services.value->MakeStringValue(ErrorMessageText(code), result);
   return kStatusOk;
 }

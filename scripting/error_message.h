@@ -5,8 +5,7 @@
 #include "host/status.h"
 #include "host/value.h"
 #include "scripting/error_code.h"
-
-class ScriptingInterface;
+#include "scripting/services.h"
 
 // The message for code, exactly as scripts see it; "unknown error" for
 // every code without a message of its own, 0 included.
@@ -15,4 +14,4 @@ const char* ErrorMessageText(ErrorCode code);
 // Stores the code's message as a Lingo string in *result, in place of what
 // it held. Always returns 0; a host that cannot make the string is not
 // detected.
-HostStatus ErrorMessage(ScriptingInterface& si, ErrorCode code, /*out*/ HostValue* result);
+HostStatus ErrorMessage(const Services& services, ErrorCode code, /*out*/ HostValue* result);

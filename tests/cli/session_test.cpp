@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/lingo_call.h"
-#include "cli/loader/module_loader.h"
+#include "hostsim/loader/module_loader.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ class SessionTest : public testing::Test {
     HostValue number = kVoidValue;
     host.values()->MakeIntegerValue(code, &number);
     args.add(number);
-    cli::HeldValue result(host);
-    EXPECT_EQ(session_.call("stashBoxGetError", args.span(), result.slot()), "");
-    return cli::stringResult(host, result.get()).value_or("(no string)");
+    hostsim::LingoResult result(host);
+    EXPECT_EQ(session_.call("stashBoxGetError", args.span(), &result), "");
+    return cli::stringResult(host, result.value.get()).value_or("(no string)");
   }
 
   cli::Session session_;
@@ -37,7 +37,7 @@ TEST_F(SessionTest, CallsMethodsByTheirNameInTheMethodTable) {
 }
 
 TEST_F(SessionTest, RefusesAMethodTheModuleDoesNotOffer) {
-  HostValue result = kVoidValue;
+  hostsim::LingoResult result(session_.host());
   EXPECT_EQ(session_.call("frobnicate", {}, &result),
             "the module's method table has no method frobnicate");
   EXPECT_EQ(session_.close(), "");
@@ -52,7 +52,7 @@ TEST_F(SessionTest, CloseReportsValuesNotGivenBack) {
 
 TEST_F(SessionTest, NoCallsAfterClose) {
   ASSERT_EQ(session_.close(), "");
-  HostValue result = kVoidValue;
+  hostsim::LingoResult result(session_.host());
   EXPECT_EQ(session_.call("stashBoxGetError", {}, &result), "the module is not set up");
   EXPECT_EQ(session_.close(), "");  // closing twice is harmless
 }

@@ -13,7 +13,7 @@ namespace {
 TEST_F(LocationTest, BindsTheNamedPathThroughTheHostsPathnameSteps) {
   const std::string file = dir.file("plain.sav");
   const Located located = locate(Lingo::kSave, file, {"[1]"});
-  ASSERT_EQ(located.code, 0);
+  ASSERT_EQ(located.code, error::kOk);
   ASSERT_NE(located.file2, nullptr);
   const std::string quoted = hostsim::quoteText(file);
   EXPECT_EQ(host.log().matching("callback.CreateInstance"),
@@ -53,7 +53,7 @@ TEST_P(OptionsTest, OnlyAPrefsFolderEntryInTheLastExpectedArgumentCounts) {
   const Located located = locate(c.method, args);
   for (HostValue& arg : args) host.release(arg);
 
-  ASSERT_EQ(located.code, 0);
+  ASSERT_EQ(located.code, error::kOk);
   ASSERT_NE(located.file2, nullptr);
   EXPECT_EQ(boundPath(), bindingOf(c.inPreferencesFolder ? inPreferencesFolder(name) : name));
   EXPECT_EQ(host.log().matching("callback.CreateInstance(FileClass").size(),
@@ -125,34 +125,57 @@ TEST_P(FailureTest, GivesBackPathnameFileAndEntryAndLeavesFile2ToTheCaller) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureTest,
     ::testing::Values(
-        FailureCase{"NoFileObject", true, "callback.CreateInstance", 1, {}, 8002, false},
-        FailureCase{"NoFile2", false, "callback.CreateInstance", 1, {}, 8000, false},
-        FailureCase{
-            "NoFile2AfterTheFileObject", true, "callback.CreateInstance", 2, {}, 8000, false},
-        FailureCase{"NoPathname", false, "file2.NewPathname", 1, {}, 8001, true},
-        FailureCase{"NoPathnameInPrefsFolder", true, "file2.NewPathname", 1, {}, 8001, true},
+        FailureCase{"NoFileObject",
+                    true,
+                    "callback.CreateInstance",
+                    1,
+                    {},
+                    error::kCreateFileObject,
+                    false},
+        FailureCase{"NoFile2", false, "callback.CreateInstance", 1, {}, error::kCreateFile2, false},
+        FailureCase{"NoFile2AfterTheFileObject",
+                    true,
+                    "callback.CreateInstance",
+                    2,
+                    {},
+                    error::kCreateFile2,
+                    false},
+        FailureCase{"NoPathname", false, "file2.NewPathname", 1, {}, error::kCreatePathname, true},
+        FailureCase{"NoPathnameInPrefsFolder",
+                    true,
+                    "file2.NewPathname",
+                    1,
+                    {},
+                    error::kCreatePathname,
+                    true},
         FailureCase{"CheckFindsNoFile",
                     false,
                     "pathname.Check",
                     1,
                     {kStatusFileNotFound, false},
-                    9002,
+                    error::kFileNotFound,
                     true},
         FailureCase{"CheckFindsNoFileInPrefsFolder",
                     true,
                     "pathname.Check",
                     1,
                     {kStatusFileNotFound, false},
-                    9002,
+                    error::kFileNotFound,
                     true},
-        FailureCase{"BindingFails", false, "file2.SetPath", 1, {kOddStatus}, kOddStatus, true}),
+        FailureCase{"BindingFails",
+                    false,
+                    "file2.SetPath",
+                    1,
+                    {kOddStatus},
+                    ErrorCode::FromHostStatus(kOddStatus),
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocationTest, ACheckFailureOtherThanFileNotFoundGoesOn) {
   host.faults().failOn("pathname.Check", 1, {kOddStatus, false});
   const std::string file = dir.file("f.sav");
   const Located located = locate(Lingo::kLoad, file);
-  EXPECT_EQ(located.code, 0);
+  EXPECT_EQ(located.code, error::kOk);
   EXPECT_EQ(boundPath(), bindingOf(file));
   EXPECT_EQ(host.log().matching("pathname.TextStep").size(), 1u);
 }
@@ -163,14 +186,14 @@ TEST_F(LocationTest, StatusesOfTheOtherPathnameStepsAreNotLookedAt) {
   }
   const std::string file = dir.file("f.sav");
   const Located located = locate(Lingo::kLoad, file);
-  EXPECT_EQ(located.code, 0);
+  EXPECT_EQ(located.code, error::kOk);
   EXPECT_EQ(boundPath(), bindingOf(file));
 }
 
 TEST_F(LocationTest, MissingFileNameIsRefusedBeforeAnyHostCall) {
   std::vector<HostValue> none;
   const Located located = locate(Lingo::kSave, none);
-  EXPECT_EQ(located.code, 9001);
+  EXPECT_EQ(located.code, error::kResolvePath);
   EXPECT_EQ(located.file2, nullptr);
   EXPECT_TRUE(host.log().lines().empty()) << host.log().text();
 }
@@ -201,7 +224,7 @@ TEST_P(NameLengthTest, NamesUpTo255BytesFitAndLongerOnesAreRefused) {
     sizes.push_back(line.substr(comma + 2, line.size() - comma - 3));
   }
   EXPECT_EQ(sizes, c.conversionSizes);
-  if (c.expected == 0) {
+  if (c.expected == error::kOk) {
     EXPECT_EQ(boundPath(), bindingOf(name));
   } else {
     EXPECT_EQ(located.file2, nullptr);
@@ -210,10 +233,11 @@ TEST_P(NameLengthTest, NamesUpTo255BytesFitAndLongerOnesAreRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, NameLengthTest,
-                         ::testing::Values(NameLengthCase{254, 0, {"256"}},
-                                           NameLengthCase{255, 0, {"256", "257"}},
-                                           NameLengthCase{256, 9003, {"256", "257"}},
-                                           NameLengthCase{555, 9003, {"256", "257"}}),
+                         ::testing::Values(NameLengthCase{254, error::kOk, {"256"}},
+                                           NameLengthCase{255, error::kOk, {"256", "257"}},
+                                           NameLengthCase{256, error::kPathTooLong, {"256", "257"}},
+                                           NameLengthCase{
+                                               555, error::kPathTooLong, {"256", "257"}}),
                          [](const auto& info) { return std::to_string(info.param.length); });
 
 // Every host call of a save into the preferences folder, in order: the
@@ -221,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, NameLengthTest,
 // only at the end, after the pathname.
 TEST_F(LocationTest, PrefsFolderCallsComeInOrder) {
   const Located located = locate(Lingo::kSave, "f.sav", {"[1]", kPrefsOptions});
-  ASSERT_EQ(located.code, 0);
+  ASSERT_EQ(located.code, error::kOk);
   const std::string path = hostsim::quoteText(inPreferencesFolder("f.sav"));
   EXPECT_EQ(host.log().lines(), (std::vector<std::string>{
                                     "value.ValueToText(\"f.sav\", 256)",
@@ -277,21 +301,21 @@ INSTANTIATE_TEST_SUITE_P(
                               1,
                               {},
                               false,
-                              8002,
+                              error::kCreateFileObject,
                               {"callback.CreateInstance", "value.ReleaseValue"}},
                       EndCase{"PathTooLong",
                               nullptr,
                               0,
                               {},
                               true,
-                              9003,
+                              error::kPathTooLong,
                               {"callback.CreateInstance", "file.Release", "value.ReleaseValue"}},
                       EndCase{"NoFile2",
                               "callback.CreateInstance",
                               2,
                               {},
                               false,
-                              8000,
+                              error::kCreateFile2,
                               {"callback.CreateInstance", "value.ReleaseValue",
                                "callback.CreateInstance", "file.Release"}},
                       EndCase{"CheckFindsNoFile",
@@ -299,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                               1,
                               {kStatusFileNotFound, false},
                               false,
-                              9002,
+                              error::kFileNotFound,
                               {"callback.CreateInstance", "value.ReleaseValue",
                                "callback.CreateInstance", "file2.NewPathname",
                                "pathname.SetFromText", "pathname.GetText", "pathname.PathnameStep",
@@ -310,13 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LocationTest, PathInPrefsFolderOfExactly256BytesFitsAndOneMoreIsRefused) {
   const size_t longest = 256 - systemDirectory().size() - 2;
   const std::string fits(longest, 'p');
-  EXPECT_EQ(locate(Lingo::kSave, fits, {"[1]", kPrefsOptions}).code, 0);
+  EXPECT_EQ(locate(Lingo::kSave, fits, {"[1]", kPrefsOptions}).code, error::kOk);
   EXPECT_EQ(boundPath(), bindingOf(inPreferencesFolder(fits)));
   EXPECT_EQ(inPreferencesFolder(fits).size() + 1, 256u);
 
   host.log().clear();
   const Located refused = locate(Lingo::kSave, fits + "p", {"[1]", kPrefsOptions});
-  EXPECT_EQ(refused.code, 9003);
+  EXPECT_EQ(refused.code, error::kPathTooLong);
   EXPECT_EQ(refused.file2, nullptr);
   EXPECT_TRUE(host.log().matching("callback.CreateInstance(File2Class").empty());
 }
@@ -329,17 +353,18 @@ TEST_F(LocationTest, NoConfigurationFolderIsNoSystemDirectory) {
   configHome.unset();
   home.unset();
   const Located located = locate(Lingo::kSave, "f.sav", {"[1]", kPrefsOptions});
-  EXPECT_EQ(located.code, -11);
+  EXPECT_EQ(located.code, error::kNoSystemDirectory);
   EXPECT_EQ(located.file2, nullptr);
 }
 
 TEST_F(LocationTest, DirectoryOf255CharactersOrMoreAlwaysFails) {
   for (size_t length : {255u, 256u, 400u}) {
     configHome.set("/" + std::string(length - 1, 'd'));
-    EXPECT_EQ(locate(Lingo::kSave, "f", {"[1]", kPrefsOptions}).code, 9003) << length;
+    EXPECT_EQ(locate(Lingo::kSave, "f", {"[1]", kPrefsOptions}).code, error::kPathTooLong)
+        << length;
   }
   configHome.set("/" + std::string(253, 'd'));  // 254 characters: room for nothing but "/"
-  EXPECT_EQ(locate(Lingo::kSave, "f", {"[1]", kPrefsOptions}).code, 9003);
+  EXPECT_EQ(locate(Lingo::kSave, "f", {"[1]", kPrefsOptions}).code, error::kPathTooLong);
 }
 #endif
 

@@ -4,6 +4,8 @@
 
 void LocationTest::SetUp() {
   LingoTest::SetUp();
+  ASSERT_EQ(ObtainServices(host.callback(), &services_), kStatusOk);
+  host.log().clear();
 #ifndef _WIN32
   const std::filesystem::path prefs = dir.path() / "prefs";
   std::filesystem::create_directory(prefs);
@@ -19,6 +21,7 @@ void LocationTest::SetUp() {
 void LocationTest::TearDown() {
   for (HostFile2* file2 : file2s_) file2->Release();
   file2s_.clear();
+  ReleaseServices(&services_);
   LingoTest::TearDown();
 }
 
@@ -30,7 +33,10 @@ LocationTest::Located LocationTest::locate(int32_t method, std::vector<HostValue
   info.args = args.empty() ? nullptr : args.data();
   char name[kNameBufferSize];
   HostFile2* file2 = nullptr;
-  const ErrorCode code = LocateFile(si(), &info, &file2, name);
+  // Where each method's options stand: savePropsToDisk(file, value,
+  // options), loadPropsFromDisk(file, options).
+  const int32_t optionsPosition = method == Lingo::kSave ? 2 : 1;
+  const ErrorCode code = LocateFile(services_, &info, optionsPosition, &file2, name);
   if (file2 != nullptr) file2s_.push_back(file2);
   return {code, file2};
 }

@@ -1,5 +1,6 @@
-// A fixture that runs file location directly on a scripting instance of
-// the module, with a preferences folder of the test's own where the
+// A fixture that runs file location directly on a services context of its
+// own, obtained from the reference host as a scripting instance obtains
+// it, with a preferences folder of the test's own where the
 // platform lets us choose it.
 #pragma once
 
@@ -14,7 +15,8 @@
 #include "lingo_calls.h"
 #include "location/file_location.h"
 #include "location/system_directory.h"
-#include "scripting/scripting_interface.h"
+#include "scripting/services.h"
+#include "tests/support/error_code_printer.h"
 
 // Sets an environment variable for one test and puts it back afterwards.
 class ScopedEnvironment {
@@ -44,7 +46,7 @@ class LocationTest : public LingoTest {
   void SetUp() override;
   void TearDown() override;
 
-  ScriptingInterface& si() { return static_cast<ScriptingInterface&>(*lingo.scripting()); }
+  const Services& services() const { return services_; }
 
   struct Located {
     ErrorCode code;
@@ -80,4 +82,5 @@ class LocationTest : public LingoTest {
  private:
   std::string systemDirectory_;
   std::vector<HostFile2*> file2s_;
+  Services services_;
 };

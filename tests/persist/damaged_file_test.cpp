@@ -97,7 +97,9 @@ TEST_F(DamagedFiles, HandleLengths) {
         {2, error::kOk, loads[2].c_str()},
         {3, error::kRead},
         {0x7FFFFFFF, error::kPositionStream},
-        {0xFFFFFFFF, error::kRead},  // more than a file of 32-bit positions holds
+        // More than a file of 32-bit positions holds: the byte before the
+        // table cannot even be sought.
+        {0xFFFFFFFF, error::kPositionStream},
     };
     for (const Boundary& c : matching) {
       SCOPED_TRACE(kind + " matching " + std::to_string(c.value));
@@ -140,8 +142,10 @@ TEST_F(DamagedFiles, SymbolCount) {
   for (const Boundary& c : cases) {
     SCOPED_TRACE(c.value);
     Check(With32(file, 8, c.value), c.expected, c.loadsAs);
-    if (c.expected != error::kOk) {
-      EXPECT_TRUE(host.log().matching("memory.NewHandle").empty());
+    if (c.expected != error::kOk && c.value > 0) {
+      // The table's block of 4 bytes a symbol is never asked for.
+      EXPECT_TRUE(
+          host.log().matching("memory.NewHandle(" + std::to_string(4ull * c.value) + ")").empty());
     }
   }
 }
@@ -165,11 +169,13 @@ TEST_F(DamagedFiles, TablePosition) {
   }
   const Bytes noTable = SavedFile(bytesFromHex("00000006 3FF8000000000000"));  // ends at 24
   const Boundary without[] = {
-      {0, error::kRead},          {15, error::kRead},
+      {0, error::kRead},
+      {15, error::kRead},
       {16, error::kRead},  // the double would cross it
-      {23, error::kRead},         {24, error::kOk, "1.5"},
-      {25, error::kRead},  // the value ends short of it
-      {0xFFFFFFFF, error::kRead},
+      {23, error::kRead},
+      {24, error::kOk, "1.5"},
+      {25, error::kRead},                    // the value ends short of it
+      {0xFFFFFFFF, error::kPositionStream},  // the byte before it cannot be sought
   };
   for (const Boundary& c : without) {
     SCOPED_TRACE(c.value);

@@ -1,10 +1,10 @@
 #include "tests/persist/fault_sweep.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace persist_test {
 namespace {
@@ -31,9 +31,8 @@ void FailEveryCallInTurn(hostsim::Host& host, const std::function<void()>& clean
   cleanRun();
   const std::vector<std::string>& lines = host.log().lines();
   // The calls before firstOp are file location's, which has tests of its own.
-  const auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.rfind(firstOp, 0) == 0;
-  });
+  const auto first = std::find_if(lines.begin(), lines.end(),
+                                  [&](const std::string& l) { return l.rfind(firstOp, 0) == 0; });
   const std::vector<std::string> calls(first, lines.end());
   ASSERT_FALSE(calls.empty()) << "no call " << firstOp;
 

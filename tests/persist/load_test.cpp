@@ -27,6 +27,8 @@ std::vector<std::string> AfterLocation(const std::vector<std::string>& lines) {
   return {first, lines.end()};
 }
 
+// The value's bytes in one read, the table's in as few as the file
+// allows, then the value built from memory.
 TEST_F(LoadOperationTest, HostCallsInOrder) {
   PutFile(bytesFromHex(kGoodFile));
   host.log().clear();
@@ -36,39 +38,38 @@ TEST_F(LoadOperationTest, HostCallsInOrder) {
       "file2.GetStream(0)",
       "stream.Open(0, 1)",
       "stream.Read(4)",  // version, header size
-      "stream.Read(4)",  // table position
-      "stream.Read(4)",  // symbol count
-      "stream.GetPosition()",
-      // The smallest table of one entry (3 bytes) must be in the file
-      // before its memory is asked for: read its last byte.
+      "stream.Read(8)",  // table position, symbol count
+      // The value and the smallest table of one entry (3 bytes) must be in
+      // the file before their memory is asked for: read its last byte.
       "stream.SetPosition(36)",
       "stream.Read(1)",
-      "stream.SetPosition(34)",
-      "memory.NewHandle(4)",
-      "stream.Read(2)",
-      "stream.Read(2)",
-      "value.InternSymbol(\"a\")",
-      "stream.GetPosition()",
       "stream.SetPosition(12)",
-      "stream.Read(4)",  // code 10
-      "list.NewPropertyList()",
-      "stream.Read(2)",
-      "stream.Read(4)",  // code 2
-      "stream.Read(2)",
-      "value.MakeSymbolValue(#a)",
-      "stream.Read(4)",  // code 3
-      "stream.Read(4)",
-      "memory.NewHandle(2)",
+      "memory.NewHandle(22)",  // the value's bytes
       "memory.LockHandle()",
-      "stream.Read(2)",
-      "value.MakeStringValue(\"x\")",
+      "stream.Read(22)",
+      "memory.NewHandle(4)",  // the table's block of symbols
+      "memory.NewHandle(3)",  // the table's bytes: 3 for each entry at least
+      "memory.LockHandle()",
+      "stream.Read(3)",
+      // The entry's length says one byte more.
       "memory.UnlockHandle()",
-      "memory.FreeHandle()",
+      "memory.ResizeHandle(4)",
+      "memory.LockHandle()",
+      "stream.Read(1)",
+      "value.InternSymbol(\"a\")",
+      // The value, from memory.
+      "list.NewPropertyList()",
+      "value.MakeSymbolValue(#a)",
+      "value.MakeStringValue(\"x\")",
       "list.AddProperty([:], #a, \"x\")",
       "value.ReleaseValue(#a)",
       "value.ReleaseValue(\"x\")",
-      "stream.SetPosition(38)",
-      // Clean-up: the table, the stream, the file2.
+      // Clean-up: the table's block, the value's bytes, the table's bytes,
+      // the stream, the file2.
+      "memory.FreeHandle()",
+      "memory.UnlockHandle()",
+      "memory.FreeHandle()",
+      "memory.UnlockHandle()",
       "memory.FreeHandle()",
       "stream.Close()",
       "stream.Release()",
@@ -82,23 +83,28 @@ TEST_F(LoadOperationTest, WithoutSymbolsNoTableIsSoughtOrAllocated) {
   host.log().clear();
   ExpectLoads("1.5");
   EXPECT_EQ(AfterLocation(host.log().lines()),
-            (std::vector<std::string>{"file2.Exists()", "file2.GetStream(0)", "stream.Open(0, 1)",
-                                      "stream.Read(4)", "stream.Read(4)", "stream.Read(4)",
-                                      "stream.Read(4)", "stream.Read(8)",
-                                      "value.MakeFloatValue(1.5)", "stream.SetPosition(24)",
-                                      "stream.Close()", "stream.Release()", "file2.Release()"}));
+            (std::vector<std::string>{
+                "file2.Exists()", "file2.GetStream(0)", "stream.Open(0, 1)", "stream.Read(4)",
+                "stream.Read(8)", "stream.SetPosition(23)", "stream.Read(1)",
+                "stream.SetPosition(12)", "memory.NewHandle(12)", "memory.LockHandle()",
+                "stream.Read(12)", "value.MakeFloatValue(1.5)", "memory.UnlockHandle()",
+                "memory.FreeHandle()", "stream.Close()", "stream.Release()", "file2.Release()"}));
 }
 
-// Without a table nothing shows that the file reaches the table position
-// it names; before the first handle of a stored length is asked for, the
-// last byte of the value is read once.
-TEST_F(LoadOperationTest, WithoutSymbolsTheValuesEndIsCheckedBeforeAHandle) {
-  PutFile(SavedFile(bytesFromHex("00000007 0002 00000003 00000002 6100 00000003 00000001 00")));
+// However large the value, a load takes the same few stream calls; the
+// table adds a few reads, never two for each entry.
+TEST_F(LoadOperationTest, StreamCallsDoNotGrowWithTheValue) {
+  host.log().enable(false);
+  std::string big = "[";
+  for (int i = 0; i < 20000; ++i) big += (i ? ", #symbol_" : "#symbol_") + std::to_string(i);
+  big += "]";
+  ASSERT_EQ(Save(big), error::kOk);
+  host.log().enable(true);
   host.log().clear();
-  ExpectLoads("[\"a\", \"\"]");
-  EXPECT_EQ(host.log().matching("stream.SetPosition"),
-            (std::vector<std::string>{"stream.SetPosition(36)", "stream.SetPosition(26)",
-                                      "stream.SetPosition(37)"}));
+  HostValue v;
+  ASSERT_EQ(Load(&v), error::kOk);
+  host.release(v);
+  EXPECT_LE(host.log().matching("stream.").size(), 60u);
 }
 
 TEST_F(LoadOperationTest, NamesAreInternedInStoredOrderEachTime) {
@@ -147,8 +153,8 @@ TEST_F(LoadOperationTest, HeaderChecks) {
   }
 }
 
-// [1.5] without symbols: no table is sought, and the one SetPosition is
-// the last step, to the stored table position.
+// [1.5] without symbols: no table is sought; the first SetPosition is to
+// the byte before the stored table position.
 const char* const kFileWithoutSymbols =
     "0001 0004 0000001E 00000000"
     "00000007 0001 00000006 3FF8000000000000";
@@ -178,36 +184,35 @@ TEST_P(LoadFaults, EndWithTheirCodeAndNothingLeft) {
 }
 
 const LoadFault kLoadFaults[] = {
+    // Finding and opening the file.
     {"callback.CreateInstance", 1, error::kResolvePath},
     {"pathname.Check", 1, error::kResolvePath, {kStatusFileNotFound}},
     {"file2.Exists", 1, error::kFileNotFound, {0}},
     {"file2.GetStream", 1, error::kCreateStream},
     {"stream.Open", 1, error::kOpenStream},
     {"stream.Read", 1, error::kRead},  // version and header size
-    {"stream.Read", 2, error::kRead},  // table position
-    {"stream.Read", 3, error::kRead},  // symbol count
-    {"stream.GetPosition", 1, error::kGetStreamPosition},
+    {"stream.Read", 2, error::kRead},  // table position and symbol count
+    // Making sure the file reaches as far as it claims.
     {"stream.SetPosition", 1, error::kPositionStream},  // to the table's last byte
-    {"stream.Read", 4, error::kRead},                   // that byte
-    {"stream.SetPosition", 2, error::kPositionStream},  // to the table
-    {"memory.NewHandle", 1, error::kMemory},            // the table's block
-    {"stream.Read", 5, error::kRead},                   // name length
-    {"stream.Read", 6, error::kRead},                   // name
+    {"stream.Read", 3, error::kRead},                   // that byte
+    {"stream.SetPosition", 2, error::kPositionStream},  // back to the value
+    {"stream.SetPosition", 1, error::kPositionStream, {}, kFileWithoutSymbols},
+    // The value's bytes.
+    {"memory.NewHandle", 1, error::kMemory},
+    {"memory.LockHandle", 1, error::kMemory},
+    {"stream.Read", 4, error::kRead},
+    // The table.
+    {"memory.NewHandle", 2, error::kMemory},     // the block of symbols
+    {"memory.NewHandle", 3, error::kMemory},     // the table's bytes
+    {"stream.Read", 5, error::kRead},            // its first 3 bytes
+    {"memory.ResizeHandle", 1, error::kMemory},  // room for the rest of the name
+    {"stream.Read", 6, error::kRead},            // the rest of the name
     // A symbol the host does not make would load as some other symbol.
     {"value.InternSymbol", 1, error::kToLingo},
     {"value.InternSymbol", 1, error::kToLingo, {kStatusFailed, false}},
-    {"stream.GetPosition", 2, error::kGetStreamPosition},
-    {"stream.SetPosition", 3, error::kPositionStream},  // back to the value
-    {"stream.Read", 7, error::kRead},                   // the value's type code
-    {"stream.Read", 11, error::kRead},                  // the string's length
-    {"memory.NewHandle", 2, error::kMemory},            // the string's handle
-    {"memory.LockHandle", 1, error::kMemory},
-    {"stream.Read", 13, error::kRead},  // the string's bytes
+    // Building the value.
     {"list.AddProperty", 1, error::kListAppend},
     {"list.AddProperty", 1, error::kListAppend, {kStatusFailed, false}},
-    // The value was read in full; still only the code reaches the script.
-    {"stream.SetPosition", 4, error::kPositionStream},
-    {"stream.SetPosition", 1, error::kPositionStream, {}, kFileWithoutSymbols},
 };
 INSTANTIATE_TEST_SUITE_P(Table, LoadFaults, ::testing::ValuesIn(kLoadFaults));
 
@@ -226,7 +231,6 @@ const std::set<ErrorCode> kLoadCodes = {error::kOk,
                                         error::kResolvePath,
                                         error::kFileNotFound};
 
-
 // Every host call of a load of every kind of value, failed in turn: the
 // load answers one of its codes, leaves nothing in the result after a
 // failure, and gives back everything it took.
@@ -243,7 +247,8 @@ TEST_F(LoadOperationTest, EveryHostCallFailingInTurnLeavesNothingBehind) {
       [&](const std::string& what) {
         HostValue v;
         const ErrorCode code = Load(&v);
-        EXPECT_TRUE(kLoadCodes.count(code) || code == kStatusFailed) << what << ": " << code;
+        EXPECT_TRUE(kLoadCodes.count(code) || code == ErrorCode::FromHostStatus(kStatusFailed))
+            << what << ": " << code.value();
         if (code != error::kOk) {
           EXPECT_EQ(v.tag, kVoidValue.tag) << what;
         }

@@ -7,15 +7,13 @@
 
 void PersistTest::SetUp() {
   HostTest::SetUp();
-  HostUnknown* object = nullptr;
-  ASSERT_EQ(DllGetInterface(host.xtra(), &kXtraClassId, &kScriptingInterfaceId, &object), 0);
-  si_ = static_cast<ScriptingInterface*>(static_cast<HostScriptingInterface*>(object));
+  ASSERT_EQ(ObtainServices(host.callback(), &services_), kStatusOk);
 }
 
 void PersistTest::TearDown() {
   for (HostValue& v : held_) host.release(v);
   held_.clear();
-  if (si_ != nullptr) si_->Release();
+  ReleaseServices(&services_);
   HostTest::TearDown();
 }
 
@@ -32,7 +30,8 @@ ErrorCode PersistTest::Run(int32_t method, std::vector<HostValue> args, HostValu
   call.result = kVoidValue;
   call.argCount = static_cast<int32_t>(args.size());
   call.args = args.data();
-  const ErrorCode code = method == 0 ? SaveOperation(*si_, &call) : LoadOperation(*si_, &call);
+  const ErrorCode code =
+      method == 0 ? SaveOperation(services_, &call) : LoadOperation(services_, &call);
   *result = call.result;
   return code;
 }

@@ -1,6 +1,7 @@
-// The fixture of the persistence tests: the reference host, the module's
-// scripting instance on it, a temporary folder, and the save and load
-// operations called on files in that folder.
+// The fixture of the persistence tests: the reference host, a services
+// context obtained from it as a scripting instance obtains its own, a
+// temporary folder, and the save and load operations called on files in
+// that folder.
 #pragma once
 
 #include <string>
@@ -8,8 +9,9 @@
 #include <vector>
 
 #include "scripting/error_code.h"
-#include "scripting/scripting_interface.h"
+#include "scripting/services.h"
 #include "tests/persist/saved_file.h"
+#include "tests/support/error_code_printer.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,7 +20,7 @@ class PersistTest : public HostTest {
   void SetUp() override;
   void TearDown() override;
 
-  ScriptingInterface& si() { return *si_; }
+  const Services& services() const { return services_; }
 
   // A value from value text, given back at tear-down.
   HostValue Value(std::string_view text);
@@ -53,7 +55,7 @@ class PersistTest : public HostTest {
   ErrorCode Run(int32_t method, std::vector<HostValue> args, HostValue* result);
 
   TempDir dir_;
-  ScriptingInterface* si_ = nullptr;
+  Services services_;
   std::vector<HostValue> held_;
 };
 

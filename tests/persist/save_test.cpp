@@ -17,7 +17,7 @@ namespace {
 using namespace persist_test;
 using SaveOperationTest = PersistTest;
 
-// [#a: "x"]: 14 writes, 38 bytes.
+// [#a: "x"]: a value record of 22 bytes, 38 bytes in all.
 constexpr const char* kValue = "[#a: \"x\"]";
 const char* const kGoodFile =
     "0001 0004"               // version, header size
@@ -28,18 +28,27 @@ const char* const kGoodFile =
     "00000003 00000002 7800"  // "x"
     "0002 6100";              // "a"
 
-// The lines from file2.Prepare on: those before are file location's.
+// The lines after file location's last call, the binding of the path.
 std::vector<std::string> AfterLocation(const std::vector<std::string>& lines) {
-  auto first = std::find_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.rfind("file2.Prepare", 0) == 0; });
-  return {first, lines.end()};
+  auto bound = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("file2.SetPath", 0) == 0; });
+  return {bound == lines.end() ? lines.begin() : bound + 1, lines.end()};
 }
 
+// The whole file is put together in memory before the file is touched;
+// then each piece reaches the file in one write.
 TEST_F(SaveOperationTest, HostCallsInOrder) {
   const HostValue v = Value(kValue);
   host.log().clear();
   ASSERT_EQ(Save(v), error::kOk);
   const std::vector<std::string> expected = {
+      "memory.NewHandle(4096)",  // the value's bytes
+      "memory.LockHandle()",
+      "value.SymbolToText(#a, 64)",  // a new symbol: its name must fit
+      "memory.NewHandle(512)",       // the table's index
+      "memory.NewHandle(4096)",      // the table's entries
+      "memory.LockHandle()",
+      // Only now is the old file replaced.
       "file2.Prepare()",
       "file2.Exists()",
       "file2.CreateFile()",
@@ -47,28 +56,18 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "stream.Open(2, 1)",
       "stream.Write(4)",  // version and header size
       "stream.GetPosition()",
-      "stream.Write(4)",             // room for the table position
-      "stream.Write(4)",             // room for the symbol count
-      "stream.Write(4)",             // the value: code 10
-      "stream.Write(2)",             // one pair
-      "stream.Write(4)",             // code 2
-      "value.SymbolToText(#a, 64)",  // a new symbol: its name must fit
-      "memory.NewHandle(100)",
-      "stream.Write(2)",  // index 0
-      "stream.Write(4)",  // code 3
-      "stream.Write(4)",  // length 2
-      "stream.Write(2)",  // "x" and its zero
+      "stream.Write(8)",   // zeros in place of the table's position and count
+      "stream.Write(22)",  // the value
       "stream.GetPosition()",
       "stream.SetPosition(4)",
-      "stream.Write(4)",  // table position 34
-      "stream.Write(4)",  // one symbol
+      "stream.Write(8)",  // table at 34, one symbol
       "stream.SetPosition(34)",
-      "memory.LockHandle()",
-      "value.SymbolToText(#a, 63)",
-      "stream.Write(2)",  // name length
-      "stream.Write(2)",  // "a" and its zero
+      "stream.Write(4)",  // the table
+      // The end: the table's memory, the value's, file2, then the stream.
+      "memory.FreeHandle()",
       "memory.UnlockHandle()",
-      // The end: table, file2, then the stream.
+      "memory.FreeHandle()",
+      "memory.UnlockHandle()",
       "memory.FreeHandle()",
       "file2.Release()",
       "stream.FinishWriting()",
@@ -79,6 +78,27 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       AfterLocation(LinesOf(host.log(), {"file2.", "stream.", "memory.", "value.SymbolToText"})),
       expected);
   EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(kGoodFile)));
+}
+
+// However large the value, the file takes the same few stream calls; only
+// the sizes of the writes grow.
+TEST_F(SaveOperationTest, StreamCallsDoNotGrowWithTheValue) {
+  for (const char* text : {"1", "[1, 2, 3]", "[#a: [#b: [#c: \"long text\"]], #d: 2.5]"}) {
+    host.log().clear();
+    ASSERT_EQ(Save(text), error::kOk);
+    const size_t calls = host.log().matching("stream.").size();
+    const bool symbols = std::string(text).find('#') != std::string::npos;
+    EXPECT_EQ(calls, symbols ? 13u : 12u) << text;
+  }
+  host.log().enable(false);
+  std::string big = "[";
+  for (int i = 0; i < 20000; ++i) big += (i ? ", #s" : "#s") + std::to_string(i % 500);
+  big += "]";
+  const HostValue v = Value(big);
+  host.log().enable(true);
+  host.log().clear();
+  ASSERT_EQ(Save(v), error::kOk);
+  EXPECT_EQ(host.log().matching("stream.").size(), 13u);
 }
 
 TEST_F(SaveOperationTest, ReplacesAnExistingFile) {
@@ -98,9 +118,11 @@ TEST_F(SaveOperationTest, ValueWithoutSymbolsWritesNoTable) {
   const Bytes file = FileBytes();
   EXPECT_EQ(load_be32(file.data() + 4), file.size()) << "table position is the file's end";
   EXPECT_EQ(load_be32(file.data() + 8), 0u);
-  EXPECT_TRUE(host.log().matching("memory.NewHandle").empty());
-  EXPECT_TRUE(host.log().matching("memory.LockHandle").empty());
+  // The value's buffer is the only memory; no entry is written after it.
+  EXPECT_EQ(host.log().matching("memory.NewHandle"),
+            std::vector<std::string>{"memory.NewHandle(4096)"});
   EXPECT_TRUE(host.log().matching("value.SymbolToText").empty());
+  EXPECT_EQ(host.log().matching("stream.Write").back(), "stream.Write(8)");
 }
 
 TEST_F(SaveOperationTest, WithoutTheValueNothingIsTouched) {
@@ -109,7 +131,7 @@ TEST_F(SaveOperationTest, WithoutTheValueNothingIsTouched) {
   call.argCount = 1;
   call.args = &file;
   host.log().clear();
-  EXPECT_EQ(SaveOperation(si(), &call), error::kFromLingo);
+  EXPECT_EQ(SaveOperation(services(), &call), error::kFromLingo);
   host.release(file);
   EXPECT_TRUE(host.log().lines().empty()) << host.log().text();
   EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f"))));
@@ -141,8 +163,10 @@ TEST_P(SaveFaults, EndWithTheirCodeAndLeaveThisFile) {
   }
 }
 
-// What a failed save leaves: whatever was written, with zeros for the
-// table's position and count until they are written back.
+// What a failed save leaves. Before the file is replaced, the old file as
+// it was; after, whatever was written, with zeros for the table's position
+// and count until they are written back.
+const char* const kOldFile = "EEEEEE";
 const char* const kHeaderZeros = "0001 0004 00000000 00000000";
 const char* const kValueWithZeros =
     "0001 0004 00000000 00000000 0000000A 0001 00000002 0000 00000003 00000002 7800";
@@ -152,39 +176,69 @@ const char* const kValuePatched =
 const SaveFault kSaveFaults[] = {
     {"callback.CreateInstance", 1, error::kResolvePath, nullptr},
     {"pathname.Check", 1, error::kResolvePath, nullptr, false, kStatusFileNotFound},
+    // Putting the file together in memory: the old file stays.
+    {"memory.NewHandle", 1, error::kMemory, kOldFile, true},  // the value's bytes
+    {"memory.LockHandle", 1, error::kMemory, kOldFile, true},
+    {"memory.NewHandle", 2, error::kMemory, kOldFile, true},  // the table's index
+    {"memory.NewHandle", 3, error::kMemory, kOldFile, true},  // the table's entries
+    {"list.GetEntry", 1, error::kListAccess, kOldFile, true},
+    // Replacing the file.
     {"file2.Prepare", 1, error::kDeleteFile, nullptr},
-    {"file2.Prepare", 1, error::kDeleteFile, "EEEEEE", true},  // the old file stays
-    {"file2.DeleteFile", 1, error::kDeleteFile, "EEEEEE", true},
+    {"file2.Prepare", 1, error::kDeleteFile, kOldFile, true},  // the old file stays
+    {"file2.DeleteFile", 1, error::kDeleteFile, kOldFile, true},
     {"file2.CreateFile", 1, error::kCreateFile, nullptr},
     {"file2.GetStream", 1, error::kCreateStream, ""},
     {"stream.Open", 1, error::kOpenStream, ""},
     {"stream.Write", 1, error::kWriteHeader, ""},
     {"stream.GetPosition", 1, error::kPositionStream, "0001 0004"},
-    {"stream.Write", 2, error::kWrite, "0001 0004"},
-    {"stream.Write", 3, error::kWrite, "0001 0004 00000000"},
-    {"stream.Write", 4, error::kWrite, kHeaderZeros},  // the value's first field
-    {"stream.Write", 7, error::kWrite, "0001 0004 00000000 00000000 0000000A 0001 00000002"},
-    {"stream.Write", 10, error::kWrite,
-     "0001 0004 00000000 00000000 0000000A 0001 00000002 0000 00000003 00000002"},
-    {"memory.NewHandle", 1, error::kMemory, "0001 0004 00000000 00000000 0000000A 0001 00000002"},
+    {"stream.Write", 2, error::kWrite, "0001 0004"},   // the zeros
+    {"stream.Write", 3, error::kWrite, kHeaderZeros},  // the value
     {"stream.GetPosition", 2, error::kGetStreamPosition, kValueWithZeros},
     {"stream.SetPosition", 1, error::kPositionStream, kValueWithZeros},
-    {"stream.Write", 11, error::kWrite, kValueWithZeros},
-    {"stream.Write", 12, error::kWrite,
-     "0001 0004 00000022 00000000 0000000A 0001 00000002 0000 00000003 00000002 7800"},
+    {"stream.Write", 4, error::kWrite, kValueWithZeros},  // the table's position and count
     {"stream.SetPosition", 2, error::kPositionStream, kValuePatched},
-    {"stream.Write", 13, error::kWrite, kValuePatched},
-    {"stream.Write", 14, error::kWrite,
-     "0001 0004 00000022 00000001 0000000A 0001 00000002 0000 00000003 00000002 7800 0002"},
+    {"stream.Write", 5, error::kWrite, kValuePatched},  // the table
     // The name's status is not looked at: the table holds what the host
     // put into the buffer, here nothing.
-    {"value.SymbolToText", 2, error::kOk,
+    {"value.SymbolToText", 1, error::kOk,
      "0001 0004 00000022 00000001 0000000A 0001 00000002 0000 00000003 00000002 7800 0001 00"},
-    // Statuses of the end sequence are not looked at.
-    {"stream.FinishWriting", 1, error::kOk, kGoodFile},
-    {"stream.Close", 1, error::kOk, kGoodFile},
+    // The stream may hold the last bytes until it is finished and closed:
+    // a failure there is a failed write, never success.
+    {"stream.FinishWriting", 1, error::kWrite, kGoodFile},
+    {"stream.Close", 1, error::kWrite, kGoodFile},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SaveFaults, ::testing::ValuesIn(kSaveFaults));
+
+// A value that cannot be stored is refused before the file is touched:
+// the user's old file stays byte for byte.
+TEST_F(SaveOperationTest, EachRefusalKeepsTheOldFile) {
+  host.log().enable(false);
+  std::string deep;
+  for (int i = 0; i < 1001; ++i) deep += "[";
+  deep += std::string(1001, ']');
+  std::string tooLong = "[";
+  for (int i = 0; i < 65536; ++i) tooLong += i ? ", 0" : "0";
+  tooLong += "]";
+  std::string manySymbols = "[";
+  for (int i = 0; i < 65537; ++i) manySymbols += (i ? ", #s" : "#s") + std::to_string(i);
+  manySymbols += "]";
+  struct Case {
+    const char* what;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"a symbol name of 63 characters", "[#ok, #" + std::string(63, 'n') + "]"},
+      {"a list of 65,536 entries", tooLong},
+      {"1,001 levels of nesting", deep},
+      {"the 65,537th symbol", manySymbols},
+  };
+  const Bytes good = bytesFromHex(kGoodFile);
+  for (const Case& c : cases) {
+    PutFile(good);
+    EXPECT_EQ(Save(c.value), error::kFromLingo) << c.what;
+    EXPECT_EQ(hexBytes(FileBytes()), hexBytes(good)) << c.what;
+  }
+}
 
 // The result codes a save may answer.
 const std::set<ErrorCode> kSaveCodes = {

@@ -1,5 +1,5 @@
-// The symbol table of a save: indices in first-met order, the block grown
-// in steps of 25 entries, and its refusals.
+// The symbol table of a save: indices in first-met order, the entries as
+// the file holds them, geometric growth, and its refusals.
 #include "persist/symbol_table.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 
+#include "persist/operation.h"
 #include "tests/persist/persist_fixture.h"
 
 namespace {
@@ -15,11 +16,11 @@ class SymbolTableTest : public PersistTest {
  protected:
   void SetUp() override {
     PersistTest::SetUp();
-    si().symbols.table = nullptr;
-    SetUpFresh();
+    op_ = std::make_unique<Operation>(services());
   }
   void TearDown() override {
     SetUpFresh();
+    op_.reset();
     PersistTest::TearDown();
   }
 
@@ -33,32 +34,51 @@ class SymbolTableTest : public PersistTest {
     for (int i = 0; i < n; ++i) out.push_back(Symbol(prefix + std::to_string(i)));
     return out;
   }
-  ErrorCode Index(HostSymbol s, uint16_t* index) { return SymbolToIndex(si(), index, s); }
+  ErrorCode Index(HostSymbol s, uint16_t* index) { return SymbolToIndex(*op_, index, s); }
   // An empty table again, as a save starts it.
   void SetUpFresh() {
-    if (si().symbols.table != nullptr) host.memory()->FreeHandle(si().symbols.table);
-    si().symbols.table = nullptr;
-    si().symbols.count = 0;
-    si().symbols.capacity = 0;
-    si().symbols.lookup.Clear();
+    op_->FreeState();
+    op_->symbols.count = 0;
   }
+  SymbolTable& table() { return op_->symbols; }
+
+  std::unique_ptr<Operation> op_;
 };
 
-TEST_F(SymbolTableTest, GrowsInStepsOf25Entries) {
-  const std::vector<HostSymbol> symbols = Symbols(51);
+// Both the index and the table's bytes double when they fill, so the
+// host is asked for memory a number of times that grows with the logarithm
+// of the symbols, never once per symbol or per few.
+TEST_F(SymbolTableTest, GrowsGeometrically) {
+  host.log().enable(false);
+  const std::vector<HostSymbol> symbols = Symbols(60000, "symbol_");
+  host.log().enable(true);
   host.log().clear();
-  for (int i = 0; i < 51; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     uint16_t index = 0xFFFF;
     ASSERT_EQ(Index(symbols[i], &index), error::kOk);
-    EXPECT_EQ(index, i);
+    ASSERT_EQ(index, i);
   }
-  EXPECT_EQ(host.log().matching("memory."),
-            (std::vector<std::string>{"memory.NewHandle(100)", "memory.ResizeHandle(200)",
-                                      "memory.ResizeHandle(300)"}));
-  EXPECT_EQ(si().symbols.count, 51u);
-  EXPECT_EQ(si().symbols.capacity, 75u);
-  // The block moved on every resize; it still holds every symbol in order.
-  for (uint16_t i = 0; i < 51; ++i) EXPECT_EQ(IndexToSymbol(si(), i), symbols[i]);
+  // The index: 64 slots doubled to 131,072 (12 new handles, 11 old ones
+  // freed); the entries: 4 KiB doubled to 1 MiB (one new handle, 8 resizes,
+  // each unlocked and locked again).
+  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 13u);
+  EXPECT_EQ(host.log().matching("memory.ResizeHandle").size(), 8u);
+  EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), 11u);
+  EXPECT_EQ(table().count, 60000u);
+}
+
+// Each new symbol's entry is its length with the zero byte, then its name
+// in Mac Roman and the zero byte, in the order first met.
+TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
+  uint16_t index = 0;
+  ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
+  ASSERT_EQ(Index(Symbol("caf\xe9"), &index), error::kOk);
+  ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
+  const HostBuffer& entries = table().entries;
+  EXPECT_EQ(Bytes(entries.data(), entries.data() + entries.size()),
+            bytesFromHex("0002 6100"           // "a"
+                         "0005 6361668E 00"))  // "café", 0xE9 as Mac Roman 0x8E
+      << hexBytes(Bytes(entries.data(), entries.data() + entries.size()));
 }
 
 // The indices are exactly those of a search of the table from entry 0: the
@@ -81,24 +101,41 @@ TEST_F(SymbolTableTest, IndicesAreTheOrderOfFirstMeeting) {
       EXPECT_EQ(index, at - firstMet.begin());
     }
   }
-  EXPECT_EQ(si().symbols.count, firstMet.size());
+  EXPECT_EQ(table().count, firstMet.size());
 }
 
 TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
   struct Case {
     const char* op;
-    int atSymbol;  // 1-based: the symbol whose entry needs the memory
+    int nth;       // which call of op fails
+    int atSymbol;  // 1-based: the symbol that needs the memory
   };
-  for (const Case& c : {Case{"memory.NewHandle", 1}, Case{"memory.ResizeHandle", 26}}) {
+  const Case cases[] = {
+      {"memory.NewHandle", 1, 1},   // the index's first slots
+      {"memory.NewHandle", 2, 1},   // the entries' first 4 KiB
+      {"memory.NewHandle", 3, 33},  // the index doubled: more than half full
+  };
+  for (const Case& c : cases) {
     SetUpFresh();
     const std::vector<HostSymbol> symbols = Symbols(c.atSymbol);
-    host.faults().failOn(c.op, 1);
+    host.faults().failOn(c.op, c.nth);
     for (int i = 0; i < c.atSymbol; ++i) {
       uint16_t index;
       EXPECT_EQ(Index(symbols[i], &index), i + 1 == c.atSymbol ? error::kMemory : error::kOk)
-          << c.op << " at " << i;
+          << c.op << " " << c.nth << " at " << i;
     }
+    host.faults().clear();
   }
+}
+
+TEST_F(SymbolTableTest, EntriesThatCannotGrowAnswer9000) {
+  // 62-character names take 65 bytes each: the 64th passes the first 4 KiB.
+  const std::vector<HostSymbol> symbols = Symbols(64, std::string(60, 'n'));
+  host.faults().failOn("memory.ResizeHandle", 1);
+  uint16_t index;
+  for (int i = 0; i < 63; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk) << i;
+  EXPECT_EQ(Index(symbols[63], &index), error::kMemory);
+  EXPECT_EQ(table().count, 63u);
 }
 
 TEST_F(SymbolTableTest, The65537thDistinctSymbolIsRefused) {
@@ -108,7 +145,7 @@ TEST_F(SymbolTableTest, The65537thDistinctSymbolIsRefused) {
   for (uint32_t i = 0; i < 65536; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk);
   EXPECT_EQ(index, 65535);
   EXPECT_EQ(Index(symbols[65536], &index), error::kFromLingo);
-  EXPECT_EQ(si().symbols.count, 65536u);
+  EXPECT_EQ(table().count, 65536u);
   // Known symbols still answer.
   EXPECT_EQ(Index(symbols[1234], &index), error::kOk);
   EXPECT_EQ(index, 1234);
@@ -118,7 +155,7 @@ TEST_F(SymbolTableTest, ANameLongerThan62CharactersIsRefusedAsItEnters) {
   uint16_t index = 0;
   EXPECT_EQ(Index(Symbol(std::string(62, 'x')), &index), error::kOk);
   EXPECT_EQ(Index(Symbol(std::string(63, 'y')), &index), error::kFromLingo);
-  EXPECT_EQ(si().symbols.count, 1u);
+  EXPECT_EQ(table().count, 1u);
 }
 
 }  // namespace

@@ -108,3 +108,23 @@ TEST(TextConversion, ConvertsTheWholeLengthOfALongText) {
 }
 
 }  // namespace
+
+// Plain ASCII is passed over eight bytes at a time: an upper byte at any
+// place of a text of any length, or a run of them, is still converted, and
+// nothing around it changes.
+TEST(TextConversion, UpperBytesAtEveryPlaceOfEveryLength) {
+  for (size_t length = 1; length <= 40; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (size_t run : {size_t{1}, size_t{9}}) {
+        std::string win(length, 'a');
+        std::string mac = win;
+        for (size_t i = at; i < length && i < at + run; ++i) {
+          win[i] = '\xE9';
+          mac[i] = '\x8E';
+        }
+        EXPECT_EQ(Converted(win, kWindowsToMac), mac) << length << " " << at << " " << run;
+        EXPECT_EQ(Converted(mac, kMacToWindows), win) << length << " " << at << " " << run;
+      }
+    }
+  }
+}

@@ -64,12 +64,13 @@ TEST_F(ValueReaderTest, CodeZeroIsSetWithoutAHostCall) {
   PutFile(SavedFile(bytesFromHex("00000000")));
   host.log().clear();
   ExpectLoads("VOID");
+  // After file location's own, no call of the value service at all.
   const std::vector<std::string> lines = host.log().lines();
-  const auto read = std::find(lines.begin(), lines.end(), "stream.Read(4)");
-  ASSERT_NE(read, lines.end());
-  // Header (3 reads), the type code, then straight to the final position.
-  EXPECT_EQ(*(read + 3), "stream.Read(4)");
-  EXPECT_EQ(*(read + 4), "stream.SetPosition(16)");
+  const auto exists = std::find(lines.begin(), lines.end(), "file2.Exists()");
+  ASSERT_NE(exists, lines.end());
+  EXPECT_TRUE(std::none_of(exists, lines.end(), [](const std::string& line) {
+    return line.rfind("value.", 0) == 0;
+  })) << host.log().text();
 }
 
 TEST_F(ValueReaderTest, ALongStringIsConvertedOverItsWholeLength) {
@@ -95,12 +96,12 @@ TEST_F(ValueReaderTest, AListOf65535EntriesIsReadWhole) {
   host.release(v);
 }
 
-TEST_F(ValueReaderTest, AFileEndingInTheSeventhEntryGivesBackTheSixBefore) {
+TEST_F(ValueReaderTest, ADamagedSeventhEntryGivesBackTheSixBefore) {
   Bytes record = bytesFromHex("00000007 000A");
-  for (int i = 1; i <= 10; ++i) record = Concat({record, bytesFromHex("00000001"), Be32(i)});
-  Bytes file = SavedFile(record);
-  file.resize(12 + 6 + 6 * 8 + 6);  // in the middle of the seventh entry's number
-  PutFile(file);
+  for (int i = 1; i <= 6; ++i) record = Concat({record, bytesFromHex("00000001"), Be32(i)});
+  // The seventh entry: a string whose length runs past the value's end.
+  record = Concat({record, bytesFromHex("00000003 000000FF")});
+  PutFile(SavedFile(record));
   host.log().clear();
   ExpectRefused(error::kRead);
   EXPECT_EQ(host.log().matching("list.AppendToList").size(), 6u);
@@ -123,7 +124,6 @@ TEST_P(MakerFaults, AnswerTheirCodeAndLeaveNothing) {
   PutFile(SavedFile(bytesFromHex(c.record)));
   host.faults().failOn(c.op, 1, c.fault);
   ExpectRefused(c.expected);
-  EXPECT_EQ(si().scratch, nullptr);
 }
 
 constexpr hostsim::Fault kNull = {kStatusFailed, true};
@@ -142,7 +142,10 @@ const MakerFault kMakerFaults[] = {
     {"00000014 00000001 AA", "media.MakeType20ValueFromHandle", kNull, error::kToLingo},
     {"00000014 00000001 AA", "media.MakeType20ValueFromHandle", kMade, error::kToLingo},
     // Make integer value's own status is the answer.
-    {"00000001 00000005", "value.MakeIntegerValue", {0x1234, true}, 0x1234},
+    {"00000001 00000005",
+     "value.MakeIntegerValue",
+     {0x1234, true},
+     ErrorCode::FromHostStatus(0x1234)},
     {"00000007 0001 00000001 00000001", "list.AppendToList", kNull, error::kListAppend},
     {"00000007 0001 00000003 00000002 7800", "list.AppendToList", kMade, error::kListAppend},
     {"0000000A 0001 00000000 00000003 00000001 00", "list.AddProperty", kNull, error::kListAppend},

@@ -2,6 +2,8 @@
 // handles of codes 5 and 20, and the refusals of what a file cannot hold.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "persist/saved_value_format.h"
 #include "tests/persist/persist_fixture.h"
 
@@ -10,15 +12,11 @@ namespace {
 using namespace persist_test;
 using ValueWriterTest = PersistTest;
 
-// The first 12 bytes of a save that failed in the value.
-const char* const kHeaderZeros = "0001 0004 00000000 00000000";
-
 struct GetterFault {
   const char* value;
   const char* op;
   hostsim::Fault fault;
   ErrorCode expected;
-  const char* written;  // what follows the header, hex
 };
 void PrintTo(const GetterFault& c, std::ostream* os) {
   *os << c.value << ", " << c.op << (c.fault.handOutNull ? " (null)" : "");
@@ -31,8 +29,9 @@ TEST_P(GetterFaults, EndTheWriteWithTheirCode) {
   const HostValue v = Value(c.value);
   host.faults().failOn(c.op, 1, c.fault);
   EXPECT_EQ(Save(v), c.expected);
+  // The writer works in memory: a refused value never reaches the disk.
   if (c.expected != error::kOk) {
-    EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(std::string(kHeaderZeros) + c.written)));
+    EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f"))));
   }
 }
 
@@ -40,27 +39,27 @@ constexpr hostsim::Fault kNull = {kStatusFailed, true};
 constexpr hostsim::Fault kStored = {kStatusFailed, false};  // handed out, status still nonzero
 
 const GetterFault kGetterFaults[] = {
-    {"short12(1)", "misc.GetType12Value", kNull, error::kFromLingo, "0000000C"},
-    {"short16(1)", "misc.GetType16Value", kNull, error::kFromLingo, "00000010"},
-    {"short17(1)", "misc.GetType17Value", kStored, error::kFromLingo, "00000011"},
-    {"pair11(1, 2)", "misc.GetType11Record", kNull, error::kFromLingo, "0000000B"},
-    {"quad18(x\"01020304\")", "long.GetType18Value", kNull, error::kFromLingo, "00000012"},
+    {"short12(1)", "misc.GetType12Value", kNull, error::kFromLingo},
+    {"short16(1)", "misc.GetType16Value", kNull, error::kFromLingo},
+    {"short17(1)", "misc.GetType17Value", kStored, error::kFromLingo},
+    {"pair11(1, 2)", "misc.GetType11Record", kNull, error::kFromLingo},
+    {"quad18(x\"01020304\")", "long.GetType18Value", kNull, error::kFromLingo},
     // Code 19 answers "write error", unlike its neighbours.
-    {"double19(1.5)", "double.GetType19Value", kNull, error::kWrite, "00000013"},
-    {"media5(x\"01\")", "media.GetType5Handle", kNull, error::kFromLingo, "00000005"},
+    {"double19(1.5)", "double.GetType19Value", kNull, error::kWrite},
+    {"media5(x\"01\")", "media.GetType5Handle", kNull, error::kFromLingo},
     // The handle that came with the failing status is freed all the same.
-    {"media5(x\"01\")", "media.GetType5Handle", kStored, error::kFromLingo, "00000005"},
+    {"media5(x\"01\")", "media.GetType5Handle", kStored, error::kFromLingo},
     // Code 20's status is not looked at, but no handle means nothing to write.
-    {"media20(x\"01\")", "media.GetType20Handle", kNull, error::kFromLingo, "00000014"},
-    {"media20(x\"01\")", "media.GetType20Handle", kStored, error::kOk, ""},
-    {"\"s\"", "value.GetStringPointer", kNull, error::kFromLingo, "00000003"},
-    {"[1]", "list.GetEntry", kNull, error::kListAccess, "00000007 0001"},
-    {"[1]", "list.GetEntry", kStored, error::kListAccess, "00000007 0001"},
-    {"[#a: 1]", "list.GetPropertyName", kNull, error::kListAccess, "0000000A 0001"},
-    {"[#a: 1]", "list.GetPropertyName", kStored, error::kListAccess, "0000000A 0001"},
-    {"[#a: 1]", "list.GetEntry", kNull, error::kListAccess, "0000000A 0001 00000002 0000"},
-    {"[1]", "list.CountEntries", {-1, true}, error::kFromLingo, "00000007"},
-    {"#a", "memory.NewHandle", kNull, error::kMemory, "00000002"},
+    {"media20(x\"01\")", "media.GetType20Handle", kNull, error::kFromLingo},
+    {"media20(x\"01\")", "media.GetType20Handle", kStored, error::kOk},
+    {"\"s\"", "value.GetStringPointer", kNull, error::kFromLingo},
+    {"[1]", "list.GetEntry", kNull, error::kListAccess},
+    {"[1]", "list.GetEntry", kStored, error::kListAccess},
+    {"[#a: 1]", "list.GetPropertyName", kNull, error::kListAccess},
+    {"[#a: 1]", "list.GetPropertyName", kStored, error::kListAccess},
+    {"[#a: 1]", "list.GetEntry", kNull, error::kListAccess},
+    {"[1]", "list.CountEntries", {-1, true}, error::kFromLingo},
+    {"#a", "memory.NewHandle", kNull, error::kMemory},
 };
 INSTANTIATE_TEST_SUITE_P(Table, GetterFaults, ::testing::ValuesIn(kGetterFaults));
 
@@ -69,26 +68,33 @@ INSTANTIATE_TEST_SUITE_P(Table, GetterFaults, ::testing::ValuesIn(kGetterFaults)
 TEST_F(ValueWriterTest, HandlesOfCode5AreFreedAndThoseOfCode20Kept) {
   struct Case {
     const char* value;
-    int failingWrite;  // 0: none; 5: the size; 6: the bytes
+    const char* failing;  // null: none
+    int nth;
     ErrorCode expected;
   };
+  // Lock #1 is the value buffer's, #2 the payload handle's; write #3 is
+  // the value's, after the handle is done with.
   const Case cases[] = {
-      {"media5(x\"0a0b\")", 0, error::kOk},     {"media5(x\"0a0b\")", 5, error::kWrite},
-      {"media5(x\"0a0b\")", 6, error::kWrite},  {"media20(x\"0a0b\")", 0, error::kOk},
-      {"media20(x\"0a0b\")", 5, error::kWrite}, {"media20(x\"0a0b\")", 6, error::kWrite},
+      {"media5(x\"0a0b\")", nullptr, 0, error::kOk},
+      {"media5(x\"0a0b\")", "memory.LockHandle", 2, error::kMemory},
+      {"media5(x\"0a0b\")", "stream.Write", 3, error::kWrite},
+      {"media20(x\"0a0b\")", nullptr, 0, error::kOk},
+      {"media20(x\"0a0b\")", "memory.LockHandle", 2, error::kMemory},
+      {"media20(x\"0a0b\")", "stream.Write", 3, error::kWrite},
   };
   for (const Case& c : cases) {
     const HostValue v = Value(c.value);
     const std::string before = CountsText(host.ledger().counts());
     host.log().clear();
-    if (c.failingWrite) host.faults().failOn("stream.Write", c.failingWrite);
-    EXPECT_EQ(Save(v), c.expected) << c.value << " " << c.failingWrite;
+    if (c.failing != nullptr) host.faults().failOn(c.failing, c.nth);
+    EXPECT_EQ(Save(v), c.expected) << c.value << " " << c.nth;
     EXPECT_EQ(host.print(v), c.value) << "the value keeps its bytes";
-    EXPECT_EQ(CountsText(host.ledger().counts()), before) << c.value << " " << c.failingWrite;
+    EXPECT_EQ(CountsText(host.ledger().counts()), before) << c.value << " " << c.nth;
     EXPECT_TRUE(host.ledger().takeMisuses().empty());
-    EXPECT_EQ(si().scratch, nullptr);
+    // Beside the value buffer's own handle, only a handle of code 5 is freed.
     const bool ours = std::string(c.value).rfind("media5", 0) == 0;
-    EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), ours ? 1u : 0u) << c.value;
+    EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), ours ? 2u : 1u) << c.value;
+    host.faults().clear();
   }
 }
 
@@ -124,8 +130,9 @@ TEST_F(ValueWriterTest, MoreThan65535EntriesAreRefusedBeforeTheCount) {
     const char* code;
   };
   for (const Case& c : {Case{false, "00000007"}, Case{true, "0000000A"}}) {
-    EXPECT_EQ(Save(ListText(format::kMaxEntries + 1, "1", c.properties)), error::kFromLingo);
-    EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(std::string(kHeaderZeros) + c.code)));
+    EXPECT_EQ(Save(ListText(format::kMaxEntries + 1, "1", c.properties)), error::kFromLingo)
+        << c.code;
+    EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f")))) << c.code;
   }
 }
 
@@ -143,10 +150,7 @@ TEST_F(ValueWriterTest, NestingUpToTheBoundSavesAndLoads) {
 TEST_F(ValueWriterTest, NestingBeyondTheBoundIsRefused) {
   host.log().enable(false);
   EXPECT_EQ(Save(Nested(format::kMaxNesting + 1)), error::kFromLingo);
-  const Bytes file = FileBytes();
-  // Every level up to the bound has its code and count; the next one only
-  // its code.
-  EXPECT_EQ(file.size(), 12u + 6u * format::kMaxNesting + 4u);
+  EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f"))));
 }
 
 TEST_F(ValueWriterTest, AListThatHoldsItselfIsRefused) {
@@ -173,10 +177,10 @@ TEST_F(ValueWriterTest, SymbolNamesUpTo62CharactersAreStoredExactly) {
     const std::string longer(length, 'n');
     host.log().clear();
     EXPECT_EQ(Save("[#a, #" + longer + "]"), error::kFromLingo) << length;
+    // The file saved before stays as it was.
     EXPECT_EQ(
         hexBytes(FileBytes()),
-        hexBytes(bytesFromHex(std::string(kHeaderZeros) + "00000007 0002 00000002 0000 00000002")));
-    EXPECT_EQ(host.log().matching("memory.ResizeHandle").size(), 0u);
+        hexBytes(SavedFile(bytesFromHex("00000007 0002 00000002 0000 00000002 0000"), {name62})));
   }
 }
 

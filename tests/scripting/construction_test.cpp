@@ -11,7 +11,7 @@
 #include "host/exports.h"
 #include "host/ids.h"
 #include "host_fixture.h"
-#include "scripting/scripting_interface.h"
+#include "scripting/services.h"
 
 namespace {
 
@@ -93,7 +93,18 @@ TEST_F(ConstructionTest, LooksUpEightServicesThenInternsFourSymbolsInOrder) {
   }
   EXPECT_LT(lastLookup, firstIntern);
 
-  auto* si = static_cast<ScriptingInterface*>(static_cast<HostScriptingInterface*>(object));
+  host.log().clear();
+  EXPECT_EQ(object->Release(), 0u);
+  EXPECT_EQ(ReleasedServices(host.log()), kReleaseOrder);
+}
+
+// What the lookups leave in the services context that every operation
+// works through.
+TEST_F(ConstructionTest, ServicesHoldTheHostsServicesAndSymbols) {
+  Services services;
+  ASSERT_EQ(ObtainServices(host.callback(), &services), kStatusOk);
+  const Services* si = &services;
+  EXPECT_EQ(si->callback, host.callback());
   const std::pair<HostSymbol, const char*> symbols[] = {{si->symUnknown, "unknown"},
                                                         {si->symType, "type"},
                                                         {si->symCreator, "creator"},
@@ -113,8 +124,9 @@ TEST_F(ConstructionTest, LooksUpEightServicesThenInternsFourSymbolsInOrder) {
   EXPECT_NE(si->utils, nullptr);
 
   host.log().clear();
-  EXPECT_EQ(object->Release(), 0u);
+  ReleaseServices(&services);
   EXPECT_EQ(ReleasedServices(host.log()), kReleaseOrder);
+  EXPECT_EQ(services.value, nullptr);
 }
 
 TEST_F(ConstructionTest, EachServiceIsHeldOnceForTheObjectsLife) {

@@ -1,65 +1,35 @@
 #include "lingo_calls.h"
 
-#include <vector>
-
 #include "host/exports.h"
-#include "host/ids.h"
+#include "hostsim/held_value.h"
 #include "hostsim/windows1252.h"
 
-namespace {
-
-// Values that the helper made, given back however the call ends.
-class OwnedValues {
- public:
-  explicit OwnedValues(hostsim::Host& host) : host_(host) {}
-  ~OwnedValues() {
-    for (HostValue& value : values_) host_.release(value);
-  }
-  void add(HostValue value) { values_.push_back(value); }
-  std::span<const HostValue> span() const { return values_; }
-
- private:
-  hostsim::Host& host_;
-  std::vector<HostValue> values_;
-};
-
-}  // namespace
-
 HostStatus Lingo::open() {
-  if (scripting_ != nullptr) return kStatusOk;
-  HostUnknown* object = nullptr;
-  const HostStatus status =
-      DllGetInterface(host_.xtra(), &kXtraClassId, &kScriptingInterfaceId, &object);
-  scripting_ = static_cast<HostScriptingInterface*>(object);
-  return status;
+  if (scripting() != nullptr) return kStatusOk;
+  scripting_ = std::make_unique<hostsim::ScriptingInstance>(host_, &DllGetInterface);
+  return scripting_->status();
 }
 
-void Lingo::close() {
-  if (scripting_ == nullptr) return;
-  scripting_->Release();
-  scripting_ = nullptr;
+void Lingo::close() { scripting_.reset(); }
+
+hostsim::LingoResult Lingo::run(int32_t method, std::span<const HostValue> args) {
+  if (scripting() == nullptr) {
+    const HostStatus status = open();
+    if (scripting() == nullptr) {
+      ADD_FAILURE() << "no scripting interface: DllGetInterface answered " << status;
+    }
+  }
+  hostsim::LingoResult result = hostsim::LingoDriver(host_, scripting()).call(method, args);
+  lastStatus_ = result.status;
+  return result;
 }
 
 HostValue Lingo::call(int32_t method, std::span<const HostValue> args) {
-  if (scripting_ == nullptr) {
-    const HostStatus status = open();
-    if (scripting_ == nullptr) {
-      ADD_FAILURE() << "no scripting interface: DllGetInterface answered " << status;
-      return kVoidValue;
-    }
-  }
-  CallInfo info{};
-  info.methodIndex = method;
-  info.result = kVoidValue;
-  info.argCount = static_cast<int32_t>(args.size());
-  // The module reads the arguments but never writes them.
-  info.args = const_cast<HostValue*>(args.data());
-  lastStatus_ = scripting_->Call(&info);
-  return info.result;
+  return run(method, args).value.take();
 }
 
 HostValue Lingo::call(int32_t method, std::initializer_list<std::string_view> argTexts) {
-  OwnedValues args(host_);
+  hostsim::HeldArguments args(host_);
   for (std::string_view text : argTexts) args.add(host_.parse(text));
   return call(method, args.span());
 }
@@ -82,7 +52,7 @@ std::string Lingo::callAndPrint(int32_t method, std::span<const HostValue> args)
 
 std::string Lingo::save(std::string_view file, std::string_view valueText,
                         std::optional<std::string_view> optionsText) {
-  OwnedValues args(host_);
+  hostsim::HeldArguments args(host_);
   args.add(fileName(file));
   args.add(host_.parse(valueText));
   if (optionsText) args.add(host_.parse(*optionsText));
@@ -90,7 +60,7 @@ std::string Lingo::save(std::string_view file, std::string_view valueText,
 }
 
 std::string Lingo::load(std::string_view file, std::optional<std::string_view> optionsText) {
-  OwnedValues args(host_);
+  hostsim::HeldArguments args(host_);
   args.add(fileName(file));
   if (optionsText) args.add(host_.parse(*optionsText));
   return callAndPrint(kLoad, args.span());

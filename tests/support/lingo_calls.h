@@ -1,10 +1,12 @@
 // Lingo calls through the module, in-process: a scripting interface from
 // the module's DllGetInterface on the reference host's xtra instance, and
-// Call with arguments written as value text.
+// Call through the host's driver of Lingo calls, with arguments written as
+// value text.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +16,7 @@
 #include "host/value.h"
 #include "host_fixture.h"
 #include "hostsim/host.h"
+#include "hostsim/lingo_driver.h"
 #include "temp_dir.h"
 
 class Lingo {
@@ -31,7 +34,7 @@ class Lingo {
   HostStatus open();
   // Releases it.
   void close();
-  HostScriptingInterface* scripting() { return scripting_; }
+  HostScriptingInterface* scripting() { return scripting_ ? scripting_->get() : nullptr; }
 
   // Runs method(args...) through Call (opening first if need be). The
   // arguments are value text, released after the call; the result holds
@@ -39,6 +42,8 @@ class Lingo {
   HostValue call(int32_t method, std::initializer_list<std::string_view> argTexts);
   // The same with values that stay the caller's.
   HostValue call(int32_t method, std::span<const HostValue> args);
+  // The same, with what the call came to (hostsim/lingo_driver.h).
+  hostsim::LingoResult run(int32_t method, std::span<const HostValue> args);
   // What the last Call answered.
   HostStatus lastStatus() const { return lastStatus_; }
 
@@ -59,7 +64,7 @@ class Lingo {
   std::string callAndPrint(int32_t method, std::span<const HostValue> args);
 
   hostsim::Host& host_;
-  HostScriptingInterface* scripting_ = nullptr;
+  std::unique_ptr<hostsim::ScriptingInstance> scripting_;
   HostStatus lastStatus_ = kStatusOk;
 };
 

@@ -3,8 +3,12 @@
 #include "lingo_calls.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "file_bytes.h"
+#include "hostsim/held_value.h"
 
 namespace {
 
@@ -37,3 +41,43 @@ TEST_F(LingoTest, OptionsArePassedAsTheLastArgument) {
 }
 
 }  // namespace
+
+// The driver tells a failed call's result code from an integer that the
+// file holds, without the call log: the host notes when each integer is
+// made.
+TEST_F(LingoTest, TheDriverTellsAResultCodeFromAStoredInteger) {
+  host.log().enable(false);
+  ASSERT_EQ(lingo.save(dir.file("holds9002.sav"), "9002"), "VOID");
+  ASSERT_EQ(lingo.save(dir.file("holds0.sav"), "0"), "VOID");
+  struct Case {
+    const char* what;
+    int32_t method;
+    std::vector<std::string> args;  // value text; file names are in dir
+    std::optional<int32_t> failureCode;
+    const char* result;
+  };
+  const std::string missing = dir.file("missing.sav");
+  const std::string noFolder = dir.file("no/such/folder.sav");
+  const Case kCases[] = {
+      {"a load of a file holding 9002", Lingo::kLoad, {dir.file("holds9002.sav")}, {}, "9002"},
+      {"a load of a file holding 0", Lingo::kLoad, {dir.file("holds0.sav")}, {}, "0"},
+      {"a load of a missing file", Lingo::kLoad, {missing}, 9002, "9002"},
+      {"a save into a missing folder", Lingo::kSave, {noFolder, "[1]"}, 9001, "9001"},
+      {"a save that works", Lingo::kSave, {dir.file("new.sav"), "[1]"}, {}, "VOID"},
+      {"a message", Lingo::kGetError, {}, {}, "\"file not found\""},
+  };
+  for (const Case& c : kCases) {
+    hostsim::HeldArguments args(host);
+    for (size_t i = 0; i < c.args.size(); ++i) {
+      const bool isFile = c.method != Lingo::kGetError && i == 0;
+      args.add(isFile ? lingo.fileName(c.args[i]) : host.parse(c.args[i]));
+    }
+    if (c.method == Lingo::kGetError) args.add(host.parse("9002"));
+    const hostsim::LingoResult r = lingo.run(c.method, args.span());
+    EXPECT_EQ(r.status, kStatusOk) << c.what;
+    EXPECT_EQ(r.failureCode, c.failureCode) << c.what;
+    EXPECT_EQ(r.failed(), c.failureCode.has_value()) << c.what;
+    EXPECT_EQ(host.print(r.value.get()), c.result) << c.what;
+  }
+  EXPECT_TRUE(host.log().lines().empty());
+}

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/loader/module_loader.h"
 #include "host/exports.h"
 #include "host/ids.h"
 #include "host/interfaces.h"
 #include "hostsim/host.h"
+#include "hostsim/loader/module_loader.h"
+#include "module/method_index.h"
 #include "module/method_table.h"
-#include "scripting/method_index.h"
 
 namespace {
 

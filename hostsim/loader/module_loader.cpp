@@ -1,6 +1,6 @@
-#include "cli/loader/module_loader.h"
+#include "hostsim/loader/module_loader.h"
 
-#include "cli/loader/platform_library.h"
+#include "hostsim/loader/platform_library.h"
 
 namespace loader {
 

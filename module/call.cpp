@@ -1,10 +1,11 @@
 // Call: the one operation the host calls for every Lingo call of the
 // xtra's three methods.
+#include "module/method_index.h"
+#include "module/scripting_interface.h"
 #include "persist/load.h"
 #include "persist/save.h"
 #include "scripting/error_message.h"
-#include "scripting/method_index.h"
-#include "scripting/scripting_interface.h"
+#include "scripting/no_throw.h"
 
 namespace {
 
@@ -13,34 +14,32 @@ namespace {
 // without an argument asks for code 0.
 ErrorCode RequestedCode(const CallInfo* call) {
   if (call->argCount < 1 || call->args == nullptr) return error::kOk;
-  return static_cast<ErrorCode>(call->args[0].payload);
+  return ErrorCode(static_cast<int32_t>(call->args[0].payload));
 }
 
 }  // namespace
 
 HostStatus SBX_CALL ScriptingInterface::Call(CallInfo* call) {
-  ErrorCode code = error::kOk;
-  try {
+  // The operations below throw nothing themselves; a host that throws out
+  // of one of its operations, or a runtime out of memory, ends the call as
+  // lacking memory.
+  const ErrorCode code = NoThrow(error::kMemory, [&] {
     switch (call->methodIndex) {
       case kSavePropsToDisk:
-        code = SaveOperation(*this, call);
-        break;
+        return SaveOperation(services_, call);
       case kLoadPropsFromDisk:
-        code = LoadOperation(*this, call);
-        break;
+        return LoadOperation(services_, call);
       case kStashBoxGetError:
-        ErrorMessage(*this, RequestedCode(call), &call->result);
-        break;
+        ErrorMessage(services_, RequestedCode(call), &call->result);
+        return error::kOk;
       default:
-        break;  // not a method of this xtra: the result stays as the host set it
+        return error::kOk;  // not a method of this xtra: the result stays as the host set it
     }
-  } catch (...) {
-    // Nothing may leave the module toward the host; the operations below
-    // only throw when the runtime runs out of memory.
-    code = error::kMemory;
-  }
+  });
   // A failure reaches the script as the integer code; the status of making
   // it is not looked at.
-  if (code != error::kOk) value->MakeIntegerValue(code, &call->result);
+  if (code != error::kOk) {
+    NoThrowVoid([&] { services_.value->MakeIntegerValue(code.value(), &call->result); });
+  }
   return kStatusOk;
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/loader/platform_library.h"
+#include "hostsim/loader/platform_library.h"
 
 namespace loader::platform {
 

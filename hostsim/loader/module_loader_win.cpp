@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/loader/platform_library.h"
+#include "hostsim/loader/platform_library.h"
 
 namespace loader::platform {
 

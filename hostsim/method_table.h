@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace hostsim {
 
 class MethodTable {
  public:
@@ -26,4 +26,4 @@ class MethodTable {
   std::vector<std::string> names_;
 };
 
-}  // namespace cli
+}  // namespace hostsim

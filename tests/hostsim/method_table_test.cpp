@@ -1,6 +1,6 @@
-// How the command learns method names and indices from a registered
+// How a host program learns method names and indices from a registered
 // method table.
-#include "cli/method_table.h"
+#include "hostsim/method_table.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ const Case kCases[] = {
 class MethodTableTest : public testing::TestWithParam<Case> {};
 
 TEST_P(MethodTableTest, ListsMethodsInLineOrder) {
-  EXPECT_EQ(cli::MethodTable(GetParam().text).names(), GetParam().methods);
+  EXPECT_EQ(hostsim::MethodTable(GetParam().text).names(), GetParam().methods);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, MethodTableTest, testing::ValuesIn(kCases), [](const auto& info) {
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, MethodTableTest, testing::ValuesIn(kCases), [](
 });
 
 TEST(MethodTable, FindsIndicesIgnoringCase) {
-  const cli::MethodTable table(kModuleTable);
+  const hostsim::MethodTable table(kModuleTable);
   EXPECT_EQ(table.indexOf("savePropsToDisk"), 0);
   EXPECT_EQ(table.indexOf("LOADPROPSFROMDISK"), 1);
   EXPECT_EQ(table.indexOf("stashboxgeterror"), 2);

@@ -1,9 +1,9 @@
-#include "cli/method_table.h"
+#include "hostsim/method_table.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace cli {
+namespace hostsim {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -53,4 +53,4 @@ std::optional<int> MethodTable::indexOf(std::string_view name) const {
   return std::nullopt;
 }
 
-}  // namespace cli
+}  // namespace hostsim

@@ -1,0 +1,62 @@
+#include "persist/host_buffer.h"
+
+#include <cstring>
+
+namespace {
+
+// Small values take one handle of this size and never grow.
+constexpr uint32_t kFirstCapacity = 4096;
+constexpr uint32_t kLargest = UINT32_MAX;
+
+}  // namespace
+
+ErrorCode HostBuffer::Append(const void* bytes, uint32_t count) {
+  if (ErrorCode e = Reserve(count)) return e;
+  if (count > 0) std::memcpy(End(), bytes, count);
+  Advance(count);
+  return error::kOk;
+}
+
+ErrorCode HostBuffer::Grow(uint32_t count) {
+  if (count > kLargest - size_) return error::kFromLingo;
+  const uint32_t needed = size_ + count;
+  uint64_t capacity = needed;
+  if (growth_ == Growth::kGeometric) {
+    capacity = capacity_ == 0 ? kFirstCapacity : uint64_t{capacity_} * 2;
+    while (capacity < needed) capacity *= 2;
+    if (capacity > kLargest) capacity = kLargest;
+  }
+  const auto newCapacity = static_cast<uint32_t>(capacity);
+
+  if (handle_ == nullptr) {
+    handle_ = memory_->NewHandle(newCapacity);
+    if (handle_ == nullptr) return error::kMemory;
+  } else {
+    // A locked block cannot move; the host may move it to grow it.
+    memory_->UnlockHandle(handle_);
+    block_ = nullptr;
+    const bool grown = memory_->ResizeHandle(handle_, newCapacity) != 0;  // nonzero: done
+    if (!grown) {
+      block_ = static_cast<uint8_t*>(memory_->LockHandle(handle_));
+      if (block_ == nullptr) size_ = capacity_ = 0;
+      return error::kMemory;
+    }
+  }
+  block_ = static_cast<uint8_t*>(memory_->LockHandle(handle_));
+  if (block_ == nullptr) {
+    size_ = capacity_ = 0;
+    return error::kMemory;
+  }
+  capacity_ = newCapacity;
+  return error::kOk;
+}
+
+void HostBuffer::Free() {
+  if (handle_ != nullptr) {
+    if (block_ != nullptr) memory_->UnlockHandle(handle_);
+    memory_->FreeHandle(handle_);
+  }
+  handle_ = nullptr;
+  block_ = nullptr;
+  size_ = capacity_ = 0;
+}

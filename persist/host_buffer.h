@@ -1,0 +1,57 @@
+// A growing run of bytes in a handle of the host's memory service, kept
+// locked while it is written or read and unlocked only to grow. The save
+// builds its whole file in these before the file is touched; the load
+// reads the value and the symbol table into them.
+#pragma once
+
+#include <cstdint>
+
+#include "host/memory_interface.h"
+#include "scripting/error_code.h"
+#include "scripting/no_throw.h"
+
+class HostBuffer {
+ public:
+  enum class Growth {
+    kGeometric,  // doubling, from 4 KiB: for bytes whose total is not known
+    kExact,      // just what is asked for: for bytes a file claims to hold
+  };
+  explicit HostBuffer(HostMemoryInterface* memory, Growth growth = Growth::kGeometric)
+      : memory_(memory), growth_(growth) {}
+  ~HostBuffer() {
+    NoThrowVoid([&] { Free(); });
+  }
+  HostBuffer(const HostBuffer&) = delete;
+  HostBuffer& operator=(const HostBuffer&) = delete;
+
+  // Makes room for count more bytes at the end, growing the handle as
+  // chosen. 9000 when the host has no memory for it; 5002 when the
+  // bytes would no longer be addressable by a file's 32-bit positions.
+  ErrorCode Reserve(uint32_t count) {
+    if (count <= capacity_ - size_) return error::kOk;
+    return Grow(count);
+  }
+  // The end of what has been written, with Reserve's room behind it.
+  uint8_t* End() { return block_ + size_; }
+  // Counts count bytes written at End().
+  void Advance(uint32_t count) { size_ += count; }
+  // Reserve, then copy.
+  ErrorCode Append(const void* bytes, uint32_t count);
+
+  uint8_t* data() { return block_; }
+  const uint8_t* data() const { return block_; }
+  uint32_t size() const { return size_; }
+
+  // Gives the handle back; the buffer is empty again.
+  void Free();
+
+ private:
+  [[gnu::noinline]] ErrorCode Grow(uint32_t count);
+
+  HostMemoryInterface* memory_;
+  Growth growth_;
+  HostHandle handle_ = nullptr;
+  uint8_t* block_ = nullptr;  // the locked block, null while there is none
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
+};

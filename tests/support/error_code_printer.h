@@ -1,0 +1,8 @@
+// Lets GoogleTest and test messages print a result code as its number.
+#pragma once
+
+#include <ostream>
+
+#include "scripting/error_code.h"
+
+inline std::ostream& operator<<(std::ostream& out, ErrorCode code) { return out << code.value(); }
