@@ -152,6 +152,26 @@ TEST_F(PathCommandsTest, AValueTheModuleRefusesLeavesTheOldFileAsItWas) {
             1);
 }
 
+TEST_F(PathCommandsTest, AFileInThePreferencesFolderIsChangedInItsPlace) {
+  const std::filesystem::path prefs = cli_test::usePrefsFolder(folder_.path());
+  const std::string name = "stashbox-path-test-" + std::to_string(cli_test::processId()) + ".sbx";
+  struct Cleanup {
+    std::filesystem::path file;
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+  } cleanup{prefs / name};
+  ASSERT_EQ(runStashbox({"save", name, "[#a: 1]", "--prefs-folder"}).status, 0);
+  const CommandRun set = runStashbox({"set", name, "a", "2", "--prefs-folder"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(runStashbox({"get", name, "a", "--prefs-folder"}).out, "2\n");
+  EXPECT_FALSE(std::filesystem::exists(prefs / (name + ".stashbox-new")));
+  EXPECT_EQ(runStashbox({"get", name, "b", "--prefs-folder"}).err,
+            "stashbox: " + cli_test::utf8FromPath(prefs / name) +
+                ": step 1 'b': the value has no property #b\n");
+}
+
 TEST_F(PathCommandsTest, AChangeOfStandardInputGoesToStandardOutput) {
   const std::string before = readBytes(cli_test::pathFromUtf8(file_));
   const CommandRun run = runStashbox({"set", "-", "window.width", "1"}, before);

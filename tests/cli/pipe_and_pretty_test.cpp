@@ -2,6 +2,8 @@
 // --pretty, and the limit that a refused save names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/cli/run_command.h"
@@ -29,6 +31,30 @@ TEST_F(PipeTest, SaveToStandardOutputWritesTheFilesBytes) {
   EXPECT_EQ(load.status, 0) << load.err;
   EXPECT_EQ(load.out, "[#a: 1, #b: \"x\"]\n");
 }
+
+#ifndef _WIN32
+// The piped file lives in a private folder of the temporary folder, gone
+// when the command ends, also after a failure.
+TEST_F(PipeTest, NothingIsLeftInTheTemporaryFolder) {
+  const std::string file = folder_.file("f.sbx");
+  ASSERT_EQ(runStashbox({"save", file, "[1]"}).status, 0);
+  const std::filesystem::path temporary = folder_.path() / "tmp";
+  std::filesystem::create_directory(temporary);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  EXPECT_EQ(runStashbox({"load", "-"}, readBytes(cli_test::pathFromUtf8(file))).status, 0);
+  EXPECT_EQ(runStashbox({"load", "-"}, "damaged").status, 1);
+  EXPECT_EQ(runStashbox({"save", "-", "[2]"}).status, 0);
+  EXPECT_EQ(runStashbox({"save", "-", "#" + std::string(63, 'x')}).status, 1);
+  if (before != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+}
+#endif
 
 TEST_F(PipeTest, DamagedStandardInputIsNamedInTheMessage) {
   const CommandRun run = runStashbox({"load", "-"}, std::string("\x00\x01", 2));
