@@ -99,6 +99,15 @@ uint32_t StreamObject::readBytes(uint8_t* out, uint32_t count) {
   uint32_t done = 0;
   while (done < count && position_ < size_) {
     const bool inWindow = position_ >= windowStart_ && position_ < windowStart_ + windowLength_;
+    // Like any buffered stream, a read of a window or more that the window
+    // does not hold goes straight to the caller's memory.
+    if (!inWindow && count - done >= kWindowSize) {
+      const size_t wanted = count - done;
+      const size_t got = readDirect(out + done, wanted);
+      done += static_cast<uint32_t>(got);
+      if (got < wanted) break;
+      continue;
+    }
     if (!inWindow && !moveWindow(position_)) break;
     if (windowLength_ == 0) break;
     const size_t offset = static_cast<size_t>(position_ - windowStart_);
@@ -110,9 +119,36 @@ uint32_t StreamObject::readBytes(uint8_t* out, uint32_t count) {
   return done;
 }
 
+size_t StreamObject::readDirect(uint8_t* out, size_t count) {
+  if (!flush()) return 0;
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, size_ - position_));
+  if (!platform::seekTo(file_, position_)) return 0;
+  const size_t got = std::fread(out, 1, wanted, file_);
+  position_ += got;
+  return got;
+}
+
+size_t StreamObject::writeDirect(const uint8_t* in, size_t count) {
+  // The window's bytes go first; the window then starts afresh after the
+  // bytes written, so it never holds what the file no longer does.
+  if (!flush() || !platform::seekTo(file_, position_)) return 0;
+  const size_t put = std::fwrite(in, 1, count, file_);
+  position_ += put;
+  size_ = std::max(size_, position_);
+  windowStart_ = position_;
+  windowLength_ = 0;
+  return put;
+}
+
 uint32_t StreamObject::writeBytes(const uint8_t* in, uint32_t count) {
   uint32_t done = 0;
   while (done < count) {
+    if (count - done >= kWindowSize) {
+      const size_t put = writeDirect(in + done, count - done);
+      done += static_cast<uint32_t>(put);
+      if (put == 0) break;
+      continue;
+    }
     // The window takes bytes anywhere within it, and right after its end
     // while it has room; no gap is left, since the position never passes
     // the end of the file.

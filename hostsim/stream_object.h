@@ -40,6 +40,9 @@ class StreamObject final : public HostObject<HostStream> {
   bool flush();
   // Moves the window to start at `offset`, loading what the file has there.
   bool moveWindow(uint64_t offset);
+  // Large reads and writes bypass the window; each answers the bytes done.
+  size_t readDirect(uint8_t* out, size_t count);
+  size_t writeDirect(const uint8_t* in, size_t count);
   bool closeFile();
   uint32_t readBytes(uint8_t* out, uint32_t count);
   uint32_t writeBytes(const uint8_t* in, uint32_t count);

@@ -65,17 +65,22 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
       return;
   }
   auto* bytes = reinterpret_cast<uint8_t*>(buffer);
-  // Text is mostly ASCII, which both sets share: eight bytes at a time are
-  // passed over while none of them has its top bit set.
+  // Text is mostly ASCII, which both sets share: 32 bytes at a time, then
+  // eight, are passed over while none of them has its top bit set.
   constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  const auto word = [bytes](uint32_t at) {
+    uint64_t w;
+    std::memcpy(&w, bytes + at, sizeof(w));
+    return w;
+  };
   uint32_t i = 0;
   while (i < count) {
-    for (; i + 8 <= count; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, sizeof(word));
-      if ((word & kTopBits) != 0) break;
+    while (count - i >= 32 &&
+           ((word(i) | word(i + 8) | word(i + 16) | word(i + 24)) & kTopBits) == 0) {
+      i += 32;
     }
-    const uint32_t end = i + 8 <= count ? i + 8 : count;
+    while (count - i >= 8 && (word(i) & kTopBits) == 0) i += 8;
+    const uint32_t end = count - i >= 8 ? i + 8 : count;
     for (; i < end; ++i) bytes[i] = (*map)[bytes[i]];
   }
 }

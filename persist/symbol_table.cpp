@@ -14,8 +14,11 @@ constexpr uint32_t kFirstLookupSlots = 64;
 }  // namespace
 
 uint32_t SymbolLookup::Home(HostSymbol symbol) const {
-  // Fibonacci hashing: host symbols are often small consecutive numbers.
-  return (symbol * 2654435769u) & mask_;
+  // Host symbols are often small consecutive numbers: kept in order they
+  // fill neighbouring slots, which a value's many symbols then find in
+  // memory already at hand. The upper bits are folded in for hosts whose
+  // symbols are addresses.
+  return (symbol ^ (symbol >> 16)) & mask_;
 }
 
 int32_t SymbolLookup::Find(HostSymbol symbol) const {
@@ -72,23 +75,25 @@ ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
   if (t.count >= format::kMaxSymbols) return error::kFromLingo;
-  // Asked with one byte more than the table's 63-byte name buffer, so that
-  // a longer name shows up as 63 characters instead of being cut silently.
-  char name[format::kSymbolTextBufferSize + 1] = {};
-  op.services.value->SymbolToText(symbol, name, sizeof(name));  // status not looked at
-  const size_t length = strnlen(name, sizeof(name));
-  if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
-  if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
 
   // The entry: the name's length with its zero byte, then the name in Mac
-  // Roman and the zero byte.
-  const auto stored = static_cast<uint32_t>(length + 1);
-  if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + stored)) return e;
+  // Roman and the zero byte, taken from the host straight into place. It
+  // is asked for with one byte more than the table's 63-byte name buffer,
+  // so that a longer name shows up as 63 characters instead of being cut
+  // silently.
+  constexpr uint32_t kAsked = format::kSymbolTextBufferSize + 1;
+  if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + kAsked)) return e;
   uint8_t* entry = t.entries.End();
+  char* name = reinterpret_cast<char*>(entry + format::kNameLengthSize);
+  name[0] = '\0';  // a host that writes nothing gives an empty name
+  op.services.value->SymbolToText(symbol, name, kAsked);  // status not looked at
+  const size_t length = strnlen(name, kAsked);
+  if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
+  if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
+  const auto stored = static_cast<uint32_t>(length + 1);
+  name[length] = '\0';
   store_be16(entry, static_cast<uint16_t>(stored));
-  char* text = reinterpret_cast<char*>(entry + format::kNameLengthSize);
-  std::memcpy(text, name, stored);
-  ConvertText(text, stored, kWindowsToMac);
+  ConvertText(name, stored, kWindowsToMac);
   t.entries.Advance(format::kNameLengthSize + stored);
 
   const uint32_t last = t.count++;

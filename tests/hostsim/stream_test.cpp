@@ -248,3 +248,54 @@ TEST_F(StreamTest, BufferingKeepsEveryByteInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes and reads of a window or more go straight between the file and
+// the caller's memory; mixed with small ones at any place they give the
+// same bytes as a plain model of the file.
+TEST_F(StreamTest, LargeAndSmallWritesAndReadsAgreeWithTheFile) {
+  constexpr size_t kLarge = 200000;  // more than the stream's 64 KiB window
+  std::string big(kLarge, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+  struct Step {
+    uint32_t at;
+    std::string bytes;
+  };
+  const Step steps[] = {
+      {0, "head"},             {4, big},           {10, "patch"},  // inside the large write
+      {kLarge + 4, "tail"},    {70000, "middle"},  {2, big.substr(0, 70000)},
+  };
+  writeFileBytes(dir.file("m.sav"), {});
+  std::string model;
+  HostStream* out = open("m.sav", 2);
+  ASSERT_NE(out, nullptr);
+  for (const Step& step : steps) {
+    ASSERT_EQ(out->SetPosition(step.at), kStatusOk) << step.at;
+    ASSERT_EQ(write(out, step.bytes), kStatusOk) << step.at;
+    if (model.size() < step.at + step.bytes.size()) model.resize(step.at + step.bytes.size());
+    model.replace(step.at, step.bytes.size(), step.bytes);
+  }
+  EXPECT_EQ(out->FinishWriting(), kStatusOk);
+  close(out);
+  const Bytes file = readFileBytes(dir.file("m.sav"));
+  ASSERT_EQ(std::string(file.begin(), file.end()), model);
+
+  HostStream* in = open("m.sav", 0);
+  ASSERT_NE(in, nullptr);
+  for (const auto& [at, length] : {std::pair<uint32_t, uint32_t>{0, 3}, {1, 150000}, {7, 10},
+                                   {100, 100000}, {0, static_cast<uint32_t>(model.size())}}) {
+    std::string got(length, '\0');
+    ASSERT_EQ(in->SetPosition(at), kStatusOk);
+    ASSERT_EQ(in->Read(got.data(), length, nullptr), kStatusOk) << at << " " << length;
+    EXPECT_EQ(got, model.substr(at, length)) << at << " " << length;
+    EXPECT_EQ(position(in), at + length);
+  }
+  // One byte more than the file holds fails, small or large.
+  std::string past(model.size() + 1, '\0');
+  ASSERT_EQ(in->SetPosition(0), kStatusOk);
+  EXPECT_NE(in->Read(past.data(), static_cast<uint32_t>(past.size()), nullptr), kStatusOk);
+  close(in);
+}
+
+}  // namespace

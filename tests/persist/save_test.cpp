@@ -44,10 +44,10 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
   const std::vector<std::string> expected = {
       "memory.NewHandle(4096)",  // the value's bytes
       "memory.LockHandle()",
-      "value.SymbolToText(#a, 64)",  // a new symbol: its name must fit
-      "memory.NewHandle(512)",       // the table's index
-      "memory.NewHandle(4096)",      // the table's entries
+      "memory.NewHandle(4096)",  // the table's entries
       "memory.LockHandle()",
+      "value.SymbolToText(#a, 64)",  // a new symbol, right into its entry: it must fit
+      "memory.NewHandle(512)",       // the table's index
       // Only now is the old file replaced.
       "file2.Prepare()",
       "file2.Exists()",
@@ -179,8 +179,8 @@ const SaveFault kSaveFaults[] = {
     // Putting the file together in memory: the old file stays.
     {"memory.NewHandle", 1, error::kMemory, kOldFile, true},  // the value's bytes
     {"memory.LockHandle", 1, error::kMemory, kOldFile, true},
-    {"memory.NewHandle", 2, error::kMemory, kOldFile, true},  // the table's index
-    {"memory.NewHandle", 3, error::kMemory, kOldFile, true},  // the table's entries
+    {"memory.NewHandle", 2, error::kMemory, kOldFile, true},  // the table's entries
+    {"memory.NewHandle", 3, error::kMemory, kOldFile, true},  // the table's index
     {"list.GetEntry", 1, error::kListAccess, kOldFile, true},
     // Replacing the file.
     {"file2.Prepare", 1, error::kDeleteFile, nullptr},

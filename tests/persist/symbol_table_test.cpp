@@ -111,8 +111,8 @@ TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
     int atSymbol;  // 1-based: the symbol that needs the memory
   };
   const Case cases[] = {
-      {"memory.NewHandle", 1, 1},   // the index's first slots
-      {"memory.NewHandle", 2, 1},   // the entries' first 4 KiB
+      {"memory.NewHandle", 1, 1},   // the entries' first 4 KiB
+      {"memory.NewHandle", 2, 1},   // the index's first slots
       {"memory.NewHandle", 3, 33},  // the index doubled: more than half full
   };
   for (const Case& c : cases) {
