@@ -14,6 +14,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr int kMaxJsonNesting = 2000;
+
 std::string hexOf(const uint8_t* bytes, size_t size) {
   std::string out;
   char digits[3];
@@ -139,6 +141,20 @@ class FromJson {
 
   bool make(const json& j, const std::string& where, HostValue* out) {
     *out = kVoidValue;
+    // Each level of JSON is a level of recursion here: bound it well below
+    // what the stack holds, and well above what the file takes, so that a
+    // value nested too deep for the file is still refused by the module
+    // with the limit named.
+    struct Level {
+      int& depth;
+      explicit Level(int& d) : depth(++d) {}
+      ~Level() { --depth; }
+    } level(depth_);
+    if (depth_ > kMaxJsonNesting) {  // the place would be thousands of steps long
+      problem_ = "the top: arrays nested more than " + std::to_string(kMaxJsonNesting) +
+                 " levels deep; a file takes lists nested at most 1,000 levels deep";
+      return false;
+    }
     switch (j.type()) {
       case json::value_t::null:
         return true;
@@ -353,6 +369,7 @@ class FromJson {
 
   hostsim::Host& host_;
   std::string problem_;
+  int depth_ = 0;
 };
 
 }  // namespace

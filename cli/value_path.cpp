@@ -24,8 +24,7 @@ int32_t findEntry(hostsim::Host& host, const HostValue& list, const PathStep& st
   const int32_t n = entryCount(host, list);
   if (step.kind == PathStep::Kind::kPosition) return step.position <= n ? step.position : 0;
   if (typeOf(host, list) != kTypePropList) return 0;
-  std::string bytes, ignored;
-  hostsim::utf8ToWindows1252(step.text, &bytes, &ignored);
+  const std::string& bytes = step.bytes;
   HostSymbol symbol = 0;
   if (step.kind == PathStep::Kind::kName) host.values()->InternSymbol(bytes.c_str(), &symbol);
   for (int32_t i = 1; i <= n; ++i) {
@@ -59,15 +58,13 @@ std::string missing(hostsim::Host& host, const HostValue& container,
            std::to_string(entryCount(host, container)) + " entries";
   }
   const std::string property =
-      steps[i].kind == PathStep::Kind::kName ? hostsim::symbolText(steps[i].text) : steps[i].shown;
+      steps[i].kind == PathStep::Kind::kName ? hostsim::symbolText(steps[i].bytes) : steps[i].shown;
   return stepName(steps, i) + ": " + where + " has no property " + property;
 }
 
 HostValue stepValue(hostsim::Host& host, const PathStep& step) {
-  std::string bytes, ignored;
-  hostsim::utf8ToWindows1252(step.text, &bytes, &ignored);
-  if (step.kind == PathStep::Kind::kName) return makeSymbol(host, bytes);
-  return host.makeString(bytes);
+  if (step.kind == PathStep::Kind::kName) return makeSymbol(host, step.bytes);
+  return host.makeString(step.bytes);
 }
 
 bool change(hostsim::Host& host, const HostValue& container, const std::vector<PathStep>& steps,
@@ -120,7 +117,7 @@ bool parsePath(std::string_view text, std::vector<PathStep>* steps, std::string*
   steps->clear();
   size_t pos = 0;
   for (;;) {
-    PathStep step{PathStep::Kind::kName, {}, 0, {}};
+    PathStep step;
     const size_t start = pos;
     if (pos < text.size() && text[pos] == '"') {
       step.kind = PathStep::Kind::kString;
@@ -150,6 +147,16 @@ bool parsePath(std::string_view text, std::vector<PathStep>* steps, std::string*
       }
     }
     step.shown = std::string(text.substr(start, pos - start));
+    std::string why;
+    if (step.kind != PathStep::Kind::kPosition &&
+        !hostsim::utf8ToWindows1252(step.text, &step.bytes, &why)) {
+      *problem = "step '" + step.shown + "' cannot name a Lingo property: " + why;
+      return false;
+    }
+    if (step.bytes.find('\0') != std::string::npos) {
+      *problem = "step '" + step.shown + "' holds a zero byte, which no Lingo property holds";
+      return false;
+    }
     steps->push_back(std::move(step));
     if (pos == text.size()) return true;
     if (text[pos] != '.') {

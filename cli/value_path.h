@@ -19,8 +19,9 @@ namespace cli {
 
 struct PathStep {
   enum class Kind { kName, kString, kPosition };
-  Kind kind;
-  std::string text;  // UTF-8 for names and strings
+  Kind kind = Kind::kName;
+  std::string text;   // UTF-8 for names and strings
+  std::string bytes;  // the same in Windows-1252, as Lingo holds it
   int32_t position = 0;
   std::string shown;  // as written in the path
 };

@@ -107,7 +107,7 @@ TEST_F(JsonTest, PrettyJsonIsIndented) {
 // JSON that makes no Lingo value is refused before anything is saved, with
 // the place (a JSON pointer) and the cause.
 struct BadJson {
-  const char* json;
+  std::string json;
   const char* says;
 };
 
@@ -123,6 +123,9 @@ const BadJson kBadJson[] = {
      "at /bits: needs the 16 hex digits of a NaN"},
     {R"({"type": 12, "bytes": "01"})", "at /bytes: type 12 takes 2 bytes"},
     {"[1,", "as JSON: [json.exception.parse_error"},
+    // Deeper than the reader goes, which would overflow its stack: refused
+    // before the module sees it.
+    {std::string(2001, '[') + std::string(2001, ']'), "arrays nested more than 2000 levels deep"},
 };
 
 class BadJsonTest : public JsonTest, public testing::WithParamInterface<BadJson> {};

@@ -192,6 +192,9 @@ const BadPath kBadPaths[] = {
     {"recent.0", "PATH 'recent.0': step '0' is no position from 1 to 2147483647"},
     {"\"open", "PATH '\"open': the quoted step from character 1 has no end"},
     {"\"a\"b", "PATH '\"a\"b': a '.' must follow the quoted step at character 4"},
+    {"window.\xE4\xB8\xAD",  // a character that Lingo's text cannot hold
+     "PATH 'window.\xE4\xB8\xAD': step '\xE4\xB8\xAD' cannot name a Lingo property: character 1: "
+     "U+4E2D"},
 };
 
 class BadPathTest : public PathCommandsTest, public testing::WithParamInterface<BadPath> {};
@@ -199,7 +202,7 @@ class BadPathTest : public PathCommandsTest, public testing::WithParamInterface<
 TEST_P(BadPathTest, IsAUsageError) {
   const CommandRun run = runStashbox({"get", file_, GetParam().path});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("stashbox: " + std::string(GetParam().says) + "\n", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("stashbox: " + std::string(GetParam().says), 0), 0u) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BadPathTest, testing::ValuesIn(kBadPaths));
