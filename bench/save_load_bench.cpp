@@ -8,6 +8,9 @@
 // host_calls_per_value counts every host operation of one save or load
 // (the module's or msgpack's side) per value stored.
 #include <benchmark/benchmark.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -241,6 +244,14 @@ void RegisterAll() {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A host is a long-running program whose heap stays warm: keep freed
+  // memory in the process instead of handing every large block back to the
+  // system and faulting it in afresh on the next call. Both sides, and the
+  // raw one with its buffer made once, then pay for memory alike.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
   benchmark::Initialize(&argc, argv);
   bench::RegisterAll();
   benchmark::RunSpecifiedBenchmarks();

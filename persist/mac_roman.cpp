@@ -1,5 +1,6 @@
 // The Mac Roman table and its inverse.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "persist/text_conversion.h"
@@ -79,8 +80,17 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
            ((word(i) | word(i + 8) | word(i + 16) | word(i + 24)) & kTopBits) == 0) {
       i += 32;
     }
-    while (count - i >= 8 && (word(i) & kTopBits) == 0) i += 8;
-    const uint32_t end = count - i >= 8 ? i + 8 : count;
-    for (; i < end; ++i) bytes[i] = (*map)[bytes[i]];
+    if (count - i >= 8) {
+      // Only the bytes with their top bit set change; on the little-endian
+      // machines the module runs on, byte k of the word is bits 8k to 8k+7.
+      static_assert(std::endian::native == std::endian::little);
+      for (uint64_t upper = word(i) & kTopBits; upper != 0; upper &= upper - 1) {
+        const uint32_t at = i + static_cast<uint32_t>(std::countr_zero(upper) / 8);
+        bytes[at] = (*map)[bytes[at]];
+      }
+      i += 8;
+      continue;
+    }
+    for (; i < count; ++i) bytes[i] = (*map)[bytes[i]];
   }
 }

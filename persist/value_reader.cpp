@@ -193,7 +193,10 @@ ErrorCode ValueReader::Text(HostValue* dest) {
   // The stored text ends with its zero byte, which the length counts.
   if (length == 0) return error::kRead;
   auto* text = reinterpret_cast<char*>(Take(length));
-  if (text == nullptr || std::memchr(text, 0, length) == nullptr) return error::kRead;
+  if (text == nullptr) return error::kRead;
+  // A saved text ends with its zero byte; only a damaged one needs the
+  // search for a zero byte elsewhere.
+  if (text[length - 1] != '\0' && std::memchr(text, 0, length) == nullptr) return error::kRead;
   ConvertText(text, length, kMacToWindows);
   s_.value->MakeStringValue(text, dest);  // status not looked at
   return error::kOk;

@@ -2,17 +2,19 @@
 
 #include "host/exports.h"
 #include "host/ids.h"
-#include "persist/load.h"
-#include "persist/save.h"
 
 void PersistTest::SetUp() {
   HostTest::SetUp();
   ASSERT_EQ(ObtainServices(host.callback(), &services_), kStatusOk);
+  scripting_ = std::make_unique<hostsim::ScriptingInstance>(host, &DllGetInterface);
+  ASSERT_EQ(scripting_->status(), kStatusOk);
+  host.log().clear();
 }
 
 void PersistTest::TearDown() {
   for (HostValue& v : held_) host.release(v);
   held_.clear();
+  scripting_.reset();
   ReleaseServices(&services_);
   HostTest::TearDown();
 }
@@ -25,30 +27,55 @@ HostValue PersistTest::Held(HostValue value) {
 }
 
 ErrorCode PersistTest::Run(int32_t method, std::vector<HostValue> args, HostValue* result) {
-  CallInfo call = {};
-  call.methodIndex = method;
-  call.result = kVoidValue;
-  call.argCount = static_cast<int32_t>(args.size());
-  call.args = args.data();
-  const ErrorCode code =
-      method == 0 ? SaveOperation(services_, &call) : LoadOperation(services_, &call);
-  *result = call.result;
-  return code;
+  hostsim::LingoDriver lingo(host, scripting_->get());
+  hostsim::LingoResult r = lingo.call(method, args);
+  EXPECT_EQ(r.status, kStatusOk) << "Call answers success whatever happens";
+  if (!r.failed()) {
+    *result = r.value.take();
+    return error::kOk;
+  }
+  // Only the code reaches the script: nothing of a value read in part.
+  EXPECT_EQ(host.integerOf(r.value.get()), *r.failureCode) << host.print(r.value.get());
+  *result = kVoidValue;
+  return ErrorCode(*r.failureCode);
 }
 
-ErrorCode PersistTest::Save(const HostValue& value, std::string_view name) {
-  HostValue file = host.makeString(Path(name));
+namespace {
+
+// The call's arguments: the file name, what comes between, and the
+// options when there are any.
+std::vector<HostValue> Arguments(hostsim::Host& host, const std::string& file,
+                                 std::vector<HostValue> between,
+                                 std::optional<std::string_view> optionsText) {
+  std::vector<HostValue> args = {host.makeString(file)};
+  args.insert(args.end(), between.begin(), between.end());
+  if (optionsText) args.push_back(host.parse(*optionsText));
+  return args;
+}
+
+// Gives back what Arguments made (the values between stay the caller's).
+void ReleaseArguments(hostsim::Host& host, std::vector<HostValue>& args, size_t between) {
+  host.release(args.front());
+  if (args.size() > 1 + between) host.release(args.back());
+}
+
+}  // namespace
+
+ErrorCode PersistTest::Save(const HostValue& value, std::string_view name,
+                            std::optional<std::string_view> optionsText) {
+  std::vector<HostValue> args = Arguments(host, Path(name), {value}, optionsText);
   HostValue result;
-  const ErrorCode code = Run(0, {file, value}, &result);
-  host.release(file);
+  const ErrorCode code = Run(0, args, &result);
+  ReleaseArguments(host, args, 1);
   EXPECT_EQ(result.tag, kVoidValue.tag) << "the save does not touch the result";
   return code;
 }
 
-ErrorCode PersistTest::Load(HostValue* value, std::string_view name) {
-  HostValue file = host.makeString(Path(name));
-  const ErrorCode code = Run(1, {file}, value);
-  host.release(file);
+ErrorCode PersistTest::Load(HostValue* value, std::string_view name,
+                            std::optional<std::string_view> optionsText) {
+  std::vector<HostValue> args = Arguments(host, Path(name), {}, optionsText);
+  const ErrorCode code = Run(1, args, value);
+  ReleaseArguments(host, args, 0);
   return code;
 }
 

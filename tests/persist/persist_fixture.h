@@ -1,14 +1,18 @@
-// The fixture of the persistence tests: the reference host, a services
-// context obtained from it as a scripting instance obtains its own, a
-// temporary folder, and the save and load operations called on files in
-// that folder.
+// The fixture of the persistence tests: the reference host, the module's
+// scripting interface on it, through which saves and loads run as Lingo
+// calls (Call and the one driver of Lingo calls), a services context
+// obtained as a scripting instance obtains its own for the tests that
+// drive the pieces below directly, and a temporary folder.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "scripting/error_code.h"
+#include "hostsim/lingo_driver.h"
 #include "scripting/services.h"
 #include "tests/persist/saved_file.h"
 #include "tests/support/error_code_printer.h"
@@ -33,14 +37,18 @@ class PersistTest : public HostTest {
     writeFileBytes(Path(name), bytes);
   }
 
-  // savePropsToDisk(file, value): the save operation's code.
-  ErrorCode Save(const HostValue& value, std::string_view name = "f");
+  // savePropsToDisk(file, value[, options]) through Call: 0, or the
+  // result code that Call answered.
+  ErrorCode Save(const HostValue& value, std::string_view name = "f",
+                 std::optional<std::string_view> optionsText = std::nullopt);
   ErrorCode Save(std::string_view valueText, std::string_view name = "f") {
     return Save(Value(valueText), name);
   }
-  // loadPropsFromDisk(file): the load operation's code; the result goes to
-  // *value, which the caller gives back.
-  ErrorCode Load(HostValue* value, std::string_view name = "f");
+  // loadPropsFromDisk(file[, options]) through Call: 0 with the loaded
+  // value in *value, which the caller gives back; or the result code, with
+  // VOID in *value once the test has seen that the result was that code.
+  ErrorCode Load(HostValue* value, std::string_view name = "f",
+                 std::optional<std::string_view> optionsText = std::nullopt);
   // Loads and expects success with a value that prints as expected.
   void ExpectLoads(std::string_view expected, std::string_view name = "f");
   // Loads and expects the code, with nothing in the call's result.
@@ -53,6 +61,8 @@ class PersistTest : public HostTest {
 
  private:
   ErrorCode Run(int32_t method, std::vector<HostValue> args, HostValue* result);
+
+  std::unique_ptr<hostsim::ScriptingInstance> scripting_;
 
   TempDir dir_;
   Services services_;
