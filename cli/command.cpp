@@ -114,7 +114,9 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
 
   CheckCommand check;
   CLI::App* checkApp = addSubcommand(app, "check", help::kCheck, help::kCheckFooter);
-  checkApp->add_option("FILE", check.files, "the files; - reads one from standard input")
+  checkApp
+      ->add_option("FILE", check.files,
+                   "the files or folders; - reads one file from standard input")
       ->required()
       ->type_name("");
 

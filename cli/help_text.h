@@ -119,7 +119,8 @@ inline constexpr const char* kCheck = "check that each FILE loads: one line per 
 
 inline constexpr const char* kCheckFooter =
     R"-(Prints "FILE: ok, SUMMARY" or "FILE: error CODE: MESSAGE (at byte N: WHAT)" for
-each file, loaded through the module. Exit status 0 when all load, else 1.
+each file, loaded through the module; a folder stands for the files in it.
+Exit status 0 when all load, else 1.
 )-";
 
 inline constexpr const char* kGet = "print the value at PATH in the value of FILE";

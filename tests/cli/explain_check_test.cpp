@@ -2,6 +2,7 @@
 // breaks, and the code that the module's load gives for it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/cli/run_command.h"
@@ -158,6 +159,21 @@ TEST_F(ExplainCheckTest, CheckGivesOneLinePerFileAndFailsWhenAnyFileFails) {
             good +
                 ": ok, property list of 2 entries, 2 symbols, 56 bytes\n"
                 "standard input: ok, property list of 2 entries, 2 symbols, 56 bytes\n");
+}
+
+TEST_F(ExplainCheckTest, AFolderStandsForTheFilesInItInTheOrderOfTheirNames) {
+  const std::string saves = folder_.file("saves");
+  std::filesystem::create_directory(cli_test::pathFromUtf8(saves));
+  fileOf("saves/b.sbx", kExample.substr(0, 12));
+  fileOf("saves/a.sbx", kExample);
+  std::filesystem::create_directory(cli_test::pathFromUtf8(saves + "/inner"));
+  const CommandRun run = runStashbox({"check", saves});
+  EXPECT_EQ(run.status, 1);
+  const std::string a = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "a.sbx");
+  const std::string b = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "b.sbx");
+  EXPECT_EQ(run.out, a + ": ok, property list of 2 entries, 2 symbols, 56 bytes\n" + b +
+                         ": error 6005: problem positioning stream (at byte 8: the file is too "
+                         "short for 2 symbols from offset 48)\n");
 }
 
 TEST_F(ExplainCheckTest, ExplainOfAMissingFileGivesTheModulesCode) {
