@@ -21,11 +21,14 @@ struct SaveCommand {
   std::string type;
   bool hasCreator = false;
   std::string creator;
+  bool json = false;
 };
 
 struct LoadCommand {
   std::string file;
   bool prefsFolder = false;
+  bool json = false;
+  bool pretty = false;
 };
 
 // stashBoxGetError(CODE): prints the message.

@@ -1,12 +1,31 @@
-// The texts of --help: what the command and each subcommand do, the value
-// text, where the module comes from and the exit statuses.
+// The texts of --help and of stashbox help TOPIC: what the command and each
+// subcommand do, the value text, the JSON form, paths, where the module
+// comes from and the exit statuses. The long sections stand once, in the
+// command's help or a topic; the subcommands point to them.
 #pragma once
 
 namespace cli::help {
 
 inline constexpr const char* kCommand =
     "stashbox saves Lingo values to files and loads them back through the stashBox\n"
-    "module, calling its Lingo methods as the authoring host does.";
+    "module, calling its Lingo methods as the authoring host does; it explains,\n"
+    "checks and edits such files and converts their values to and from JSON.";
+
+inline constexpr const char* kSubcommands = R"(EXAMPLES
+  stashbox save settings.sbx '[#level: 3, #name: "Ada"]'
+  stashbox load settings.sbx --pretty
+  stashbox explain settings.sbx
+  stashbox check saves/*.sbx
+  stashbox set settings.sbx level 4
+  stashbox load settings.sbx --json | stashbox save copy.sbx - --json
+FILE is - for standard input (load, explain, check, get, set, remove) or
+standard output (save). Run 'stashbox help values' for the value text, the
+JSON form and paths, and 'stashbox SUBCOMMAND --help' for each subcommand.
+)";
+
+inline constexpr const char* kSeeTopics =
+    "Run 'stashbox help values' for the value text, the JSON form and paths, and\n"
+    "'stashbox --help' for the module and the exit statuses.\n";
 
 inline constexpr const char* kValueText = R"(VALUE TEXT
   VOID; integers (32-bit); floats (1.5, 1e10, inf, -inf, nan); "strings" with the
@@ -17,13 +36,35 @@ inline constexpr const char* kValueText = R"(VALUE TEXT
   words), short12(n), short16(n), short17(n) (16-bit), quad18(x"01020304") (four
   bytes), double19(1.5), and opaque(CODE), a kind that loads back as #unknown.
   Text is UTF-8; Lingo strings hold Windows-1252, so other characters cannot be
-  stored. load prints the same notation. Put -- before a VALUE that begins with
-  - and a letter, as in: stashbox save f -- -inf
+  stored. load prints the same notation, --pretty over several lines. Spaces
+  and line ends between the parts do not count. Put -- before a VALUE that
+  begins with - and a letter, as in: stashbox save f -- -inf
+)";
+
+inline constexpr const char* kJson = R"(JSON (--json)
+  VOID is null; an integer a JSON integer; a float a number with a point or an
+  exponent, and {"float": "inf"}, {"float": "-inf"}, {"float": "nan", "bits":
+  "7ff8000000000000"}; a string a JSON string; a symbol {"symbol": "name"};
+  {"point": [x, y]}; {"rect": [l, t, r, b]}; a list an array; a property list
+  {"proplist": [[property, value], ...]}; the host's other kinds {"type": CODE,
+  "bytes": "HEX"}, the payload as the file stores it, or {"type": CODE} for a
+  kind that cannot be stored. Nothing is lost: load --json and save --json
+  give back the same file.
+)";
+
+inline constexpr const char* kPaths = R"(PATHS (get, set, remove)
+  Steps joined by dots: a property name, matched in any case as Lingo matches
+  symbol properties (window); a quoted string for a string property
+  ("file name"); or a position from 1 in a list or property list (recent.2).
+  set replaces the value at PATH, or adds it when only the last step is
+  missing (a new property, or the position after the last entry).
 )";
 
 inline constexpr const char* kModule = R"(MODULE
   The module is the file stashbox.so (stashbox.X32 on Windows) beside this
-  program, unless --module PATH, before or after the subcommand, names another.
+  program, or else in ../lib/stashbox/ from this program's folder, where
+  cmake --install puts it, unless --module PATH, before or after the
+  subcommand, names another.
 )";
 
 inline constexpr const char* kPrefsFolder = R"(PREFERENCES FOLDER
@@ -35,9 +76,10 @@ inline constexpr const char* kPrefsFolder = R"(PREFERENCES FOLDER
 
 inline constexpr const char* kExitStatus = R"(EXIT STATUS
   0  success
-  1  the Lingo method answered a result code: "stashbox: error CODE: MESSAGE"
-     on stderr, the message from stashBoxGetError
-  2  usage error, or value text that cannot be read
+  1  the Lingo method answered a result code: "stashbox: FILE: error CODE:
+     MESSAGE" on stderr, the message from stashBoxGetError; check found a file
+     that does not load; or PATH names no value
+  2  usage error, or value text or JSON that cannot be read
   3  the module could not be loaded or set up, broke the host's rules (it did
      not give back host resources, or Call failed), or the output could not be
      written
@@ -50,7 +92,8 @@ inline constexpr const char* kSave = "save VALUE to FILE: savePropsToDisk(FILE, 
 inline constexpr const char* kSaveFooter =
     R"(The options argument is a property list of the entries whose flags are given:
 #prefsFolder: 1, #type: "TYPE", #creator: "CREATOR". Without a flag the call has
-two arguments. Prints nothing on success.
+two arguments. Prints nothing on success; with FILE - the file's bytes go to
+standard output. A refused value: 5002 says which limit of the file it breaks.
 )";
 
 inline constexpr const char* kLoad =
@@ -62,5 +105,35 @@ an integer both answer an integer in Lingo; the command, being the host, sees
 which it was (the module makes a failure's code after it has given the file
 back) and prints a stored integer as the value, even one such as 9002.
 )";
+
+inline constexpr const char* kExplain = "show every field of FILE: offset, bytes and meaning";
+
+inline constexpr const char* kExplainFooter =
+    R"(One field per line: the header's fields, each value record by kind with its
+payload (nested records indented), each symbol table entry. A damaged file is
+explained up to the damage; then the byte where it lies, and on stderr the code
+that loading it gives (the module loads the file too), with exit status 1.
+)";
+
+inline constexpr const char* kCheck = "check that each FILE loads: one line per file";
+
+inline constexpr const char* kCheckFooter =
+    R"-(Prints "FILE: ok, SUMMARY" or "FILE: error CODE: MESSAGE (at byte N: WHAT)" for
+each file, loaded through the module; a folder stands for the files in it.
+Exit status 0 when all load, else 1.
+)-";
+
+inline constexpr const char* kGet = "print the value at PATH in the value of FILE";
+inline constexpr const char* kSet = "set the value at PATH in FILE to VALUE and save it again";
+inline constexpr const char* kRemove = "remove the value at PATH from FILE and save it again";
+
+inline constexpr const char* kChangeFooter =
+    R"(The file is saved again through the module, into a new file that then takes
+the old one's place: when the module refuses the new value the old file stays
+as it was. With FILE - the file comes from standard input and the new file
+goes to standard output.
+)";
+
+inline constexpr const char* kHelp = "print the help of a TOPIC (values) or of a subcommand";
 
 }  // namespace cli::help

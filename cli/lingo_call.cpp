@@ -136,22 +136,4 @@ std::optional<std::string> stringResult(hostsim::Host& host, const HostValue& re
   return utf8;
 }
 
-int resultCodeError(Session& session, int32_t code, std::ostream& err) {
-  hostsim::Host& host = session.host();
-  HeldArguments args(host);
-  HostValue number = kVoidValue;
-  host.values()->MakeIntegerValue(code, &number);
-  args.add(number);
-  HeldValue message(host);
-  if (!runCall(session, "stashBoxGetError", args, message, err)) return kExitModuleFault;
-  const std::optional<std::string> text = stringResult(host, message.get());
-  if (!text) {
-    err << "stashbox: error " << code << " (stashBoxGetError answered " << host.print(message.get())
-        << ", not a message)\n";
-    return kExitModuleFault;
-  }
-  err << "stashbox: error " << code << ": " << *text << '\n';
-  return kExitResultCode;
-}
-
 }  // namespace cli

@@ -1,4 +1,4 @@
-// What the three subcommands share: turning command-line text into Lingo
+// What the subcommands share: turning command-line text into Lingo
 // values, running a call, and reporting result codes and faults.
 #pragma once
 
@@ -59,9 +59,5 @@ std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& resul
 
 // The text of a Lingo string result, as UTF-8, if it is a string.
 std::optional<std::string> stringResult(hostsim::Host& host, const HostValue& result);
-
-// Reports "stashbox: error CODE: MESSAGE" with the module's message and
-// returns kExitResultCode (or kExitModuleFault when no message comes).
-int resultCodeError(Session& session, int32_t code, std::ostream& err);
 
 }  // namespace cli

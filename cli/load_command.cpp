@@ -1,29 +1,28 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
+#include "cli/module_calls.h"
+#include "cli/piped_file.h"
+#include "cli/value_forms.h"
 
 namespace cli {
 
 int runLoad(Session& session, const std::string& modulePath, const LoadCommand& command,
             Streams& io) {
-  hostsim::Host& host = session.host();
-  HeldArguments args(host);
-  HostValue argument = kVoidValue;
-  if (!fileNameArgument(host, command.file, &argument, io.err)) return kExitUsage;
-  args.add(argument);
-  if (command.prefsFolder) {
-    HeldValue options(host);
-    host.lists()->NewPropertyList(options.slot());
-    addPrefsFolderEntry(host, options.get());
-    args.add(options.take());
+  if (command.file == "-" && command.prefsFolder) {
+    return usageError(io.err, "--prefs-folder names a file; standard input is none");
   }
-  if (!openModule(session, modulePath, io.err)) return kExitModuleFault;
-  LingoResult result(host);
-  if (!runCall(session, "loadPropsFromDisk", args, result, io.err)) return kExitModuleFault;
-  // A failed load and a file that holds an integer both answer an integer;
-  // the driver tells which it was.
-  if (result.failed()) return resultCodeError(session, *result.failureCode, io.err);
-  io.out << host.print(result.value.get()) << '\n';
+  ModuleCalls calls(session, modulePath, io);
+  PipedFile piped;
+  ModuleFile file = moduleFile(command.file, command.prefsFolder);
+  if (command.file == "-") {
+    std::string bytes;
+    if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
+    file = piped.moduleFile(kStandardInput);
+  }
+  HeldValue value(session.host());
+  if (const int status = calls.load(file, value); status != kExitOk) return status;
+  printValue(session.host(), value.get(), {command.json, command.pretty}, io.out);
   return kExitOk;
 }
 

@@ -1,5 +1,6 @@
 // The little that differs between the platforms the command runs on: how it
-// reads its arguments and how it sets up its standard streams.
+// reads its arguments, sets up its standard streams and makes a private
+// temporary folder.
 #pragma once
 
 #include <string>
@@ -11,7 +12,12 @@ namespace cli {
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 
 // Makes standard input, output and error pass bytes unchanged, so that
-// UTF-8 text and line ends go out exactly as written.
+// UTF-8 text and line ends go out exactly as written, and a console shows
+// that UTF-8 as the characters it stands for.
 void useBinaryStandardStreams();
+
+// A new, empty folder in the temporary folder that only this user can
+// reach (UTF-8), or empty when none can be made.
+std::string makePrivateFolder();
 
 }  // namespace cli

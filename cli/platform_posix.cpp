@@ -1,5 +1,9 @@
 // POSIX: arguments arrive as bytes, which are UTF-8 on every system we
 // support, and the standard streams never translate.
+#include <stdlib.h>
+
+#include <cstdlib>
+
 #include "cli/platform.h"
 
 namespace cli {
@@ -9,5 +13,15 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
 }
 
 void useBinaryStandardStreams() {}
+
+std::string makePrivateFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/stashbox-XXXXXX";
+  // mkdtemp makes the folder with mode 0700, under a name nobody could
+  // have taken before.
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
 
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <random>
 
 #include "cli/platform.h"
 
@@ -42,6 +43,24 @@ void useBinaryStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
+}
+
+std::string makePrivateFolder() {
+  wchar_t base[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0 || length > MAX_PATH) return {};
+  // The temporary folder is the user's own; a name that exists already is
+  // never taken over.
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::wstring folder = std::wstring(base) + L"stashbox-" +
+                                std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(random());
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return toUtf8(folder.c_str());
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  }
+  return {};
 }
 
 }  // namespace cli

@@ -1,6 +1,9 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
+#include "cli/module_calls.h"
+#include "cli/piped_file.h"
+#include "cli/value_forms.h"
 
 namespace cli {
 namespace {
@@ -30,12 +33,22 @@ bool optionsArgument(hostsim::Host& host, const SaveCommand& command, HostValue*
 
 int runSave(Session& session, const std::string& modulePath, const SaveCommand& command,
             Streams& io) {
+  const bool toStdout = command.file == "-";
+  if (toStdout && command.prefsFolder) {
+    return usageError(io.err, "--prefs-folder names a file; standard output is none");
+  }
   hostsim::Host& host = session.host();
+  PipedFile piped;
+  ModuleFile file = moduleFile(command.file, command.prefsFolder);
+  if (toStdout) {
+    if (!piped.makeEmpty(io.err)) return kExitModuleFault;
+    file = piped.moduleFile(kStandardOutput);
+  }
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (!fileNameArgument(host, command.file, &argument, io.err)) return kExitUsage;
+  if (!fileNameArgument(host, file.name, &argument, io.err)) return kExitUsage;
   args.add(argument);
-  if (!valueArgument(host, command.value, &argument, io)) return kExitUsage;
+  if (!readValue(host, "VALUE", command.value, command.json, io, &argument)) return kExitUsage;
   args.add(argument);
   // Without an option flag the call has two arguments, as a script that
   // gives no options makes it.
@@ -43,14 +56,11 @@ int runSave(Session& session, const std::string& modulePath, const SaveCommand& 
     if (!optionsArgument(host, command, &argument, io.err)) return kExitUsage;
     args.add(argument);
   }
-  if (!openModule(session, modulePath, io.err)) return kExitModuleFault;
-  HeldValue result(host);
-  if (!runCall(session, "savePropsToDisk", args, result, io.err)) return kExitModuleFault;
-  // The save leaves the result as it was (VOID) on success and makes it the
-  // integer result code on failure.
-  if (const std::optional<int32_t> code = integerResult(host, result.get())) {
-    return resultCodeError(session, *code, io.err);
+  ModuleCalls calls(session, modulePath, io);
+  if (const int status = calls.save(args, file.shown); status != kExitOk) {
+    return status;
   }
+  if (toStdout && !piped.copyToOutput(io)) return kExitModuleFault;
   return kExitOk;
 }
 

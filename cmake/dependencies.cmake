@@ -1,6 +1,7 @@
 # Third-party libraries, all from Debian's packages:
 #   GoogleTest (googletest, libgtest-dev, libgmock-dev)  the tests
 #   CLI11 (libcli11-dev)                                 the command's arguments
+#   nlohmann-json (nlohmann-json3-dev)                   the command's JSON
 #   Google Benchmark (libbenchmark-dev)                  the benchmarks
 #   msgpack-c (libmsgpack-dev, libmsgpack-cxx-dev)       the benchmarks' yardstick
 #
@@ -39,6 +40,11 @@ if(CMAKE_CROSSCOMPILING)
   add_library(CLI11::CLI11 INTERFACE IMPORTED)
   target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${SBX_THIRD_PARTY_INCLUDE})
 
+  sbx_stage_headers(nlohmann)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE
+                             ${SBX_THIRD_PARTY_INCLUDE})
+
   if(EXISTS /usr/include/msgpack.hpp)
     sbx_stage_headers(msgpack.hpp msgpack)
   endif()
@@ -46,6 +52,7 @@ else()
   find_package(GTest REQUIRED)
   find_package(Threads REQUIRED)
   find_package(CLI11 CONFIG REQUIRED)
+  find_package(nlohmann_json CONFIG REQUIRED)
 endif()
 include(GoogleTest)
 # Google Benchmark and msgpack-c are looked for in bench/, which builds

@@ -77,10 +77,35 @@ if(NOT EMULATOR)
   endif()
 endif()
 
-expect(NAME result_code STATUS 1 STDOUT "^$" STDERR "^stashbox: error 9002: file not found\n$"
+expect(NAME result_code STATUS 1 STDOUT "^$" STDERR "^stashbox: missing.bin: error 9002: file not found\n$"
        ARGS load missing.bin)
 expect(NAME bad_value STATUS 2 STDOUT "^$" STDERR "^stashbox: cannot read VALUE: .*\n  1 2\n    \\^\n$"
        ARGS save g.bin "1 2")
 expect(NAME usage STATUS 2 STDOUT "^$" STDERR "^stashbox: A subcommand is required")
 expect(NAME missing_module STATUS 3 STDOUT "^$" STDERR "^stashbox: cannot load module nowhere.so: "
        ARGS --module nowhere.so error 5000)
+
+# The file tools through the real command line, under Wine as well: words
+# that begin with / are file names, and text outside ASCII comes out as
+# UTF-8.
+expect(NAME version STATUS 0 STDOUT "^stashbox [0-9]+\\.[0-9]+\\.[0-9]+\n$" STDERR "^$"
+       ARGS --version)
+expect(NAME explain STATUS 0 STDERR "^$"
+       STDOUT "\n      38  00 00 00 03 00 00 00 02 78 00 +string \"x\" \\(2 bytes\\)\n"
+       ARGS explain f.bin)
+expect(NAME check STATUS 0 STDERR "^$"
+       STDOUT "^f.bin: ok, property list of 2 entries, 2 symbols, 56 bytes\ncafé.bin: ok, property list of 2 entries, 2 symbols, 58 bytes\n$"
+       ARGS check f.bin café.bin)
+expect(NAME check_damaged STATUS 1 STDERR "^$"
+       STDOUT "^missing.bin: error 9002: file not found\n$" ARGS check missing.bin)
+expect(NAME set STATUS 0 STDOUT "^$" STDERR "^$" ARGS set café.bin b "\"ÿé\"")
+expect(NAME get STATUS 0 STDOUT "^\"ÿé\"\n$" STDERR "^$" ARGS get café.bin B)
+expect(NAME get_missing STATUS 1 STDOUT "^$"
+       STDERR "^stashbox: café.bin: step 1 'c': the value has no property #c\n$"
+       ARGS get café.bin c)
+expect(NAME save_json STATUS 0 STDOUT "^$" STDERR "^$"
+       INPUT "{\"proplist\": [[{\"symbol\": \"a\"}, 1.0]]}" ARGS save j.bin - --json)
+expect(NAME load_json STATUS 0 STDOUT "^{\"proplist\":\\[\\[{\"symbol\":\"a\"},1.0\\]\\]}\n$"
+       STDERR "^$" ARGS load j.bin --json)
+expect(NAME slash_word STATUS 1 STDOUT "^$"
+       STDERR "^stashbox: /no-such-folder/x.sav: error 900[12]: " ARGS load /no-such-folder/x.sav)

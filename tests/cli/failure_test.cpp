@@ -28,17 +28,17 @@ class FailureTest : public testing::Test {
 struct LoadCase {
   const char* name;
   std::string bytes;
-  const char* err;
+  const char* err;  // after "stashbox: FILE: "
 };
 
 const LoadCase kLoadCases[] = {
     {"wrong version", std::string("\x00\x02\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "stashbox: error 7000: wrong file version\n"},
+     "error 7000: wrong file version\n"},
     {"wrong header size", std::string("\x00\x01\x00\x0C\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "stashbox: error 7001: header size incorrect\n"},
+     "error 7001: header size incorrect\n"},
     {"header only", std::string("\x00\x01\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "stashbox: error 5004: read error\n"},
-    {"empty file", "", "stashbox: error 5004: read error\n"},
+     "error 5004: read error\n"},
+    {"empty file", "", "error 5004: read error\n"},
 };
 
 class LoadFailureTest : public FailureTest, public testing::WithParamInterface<LoadCase> {};
@@ -49,7 +49,7 @@ TEST_P(LoadFailureTest, ReportsTheResultCode) {
   const CommandRun run = runStashbox({"load", file});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_EQ(run.err, "stashbox: " + file + ": " + GetParam().err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest, testing::ValuesIn(kLoadCases),
@@ -66,15 +66,17 @@ TEST_F(FailureTest, StoredIntegersLoadAsValuesEvenResultCodes) {
 }
 
 TEST_F(FailureTest, ResultCodesOfCallsOnMissingFiles) {
-  const CommandRun load = runStashbox({"load", folder_.file("missing.bin")});
+  const std::string missing = folder_.file("missing.bin");
+  const CommandRun load = runStashbox({"load", missing});
   EXPECT_EQ(load.status, 1);
   EXPECT_EQ(load.out, "");
-  EXPECT_EQ(load.err, "stashbox: error 9002: file not found\n");
+  EXPECT_EQ(load.err, "stashbox: " + missing + ": error 9002: file not found\n");
 
-  const CommandRun save = runStashbox({"save", folder_.file("no/such/folder/f.bin"), "1"});
+  const std::string nowhere = folder_.file("no/such/folder/f.bin");
+  const CommandRun save = runStashbox({"save", nowhere, "1"});
   EXPECT_EQ(save.status, 1);
   EXPECT_EQ(save.out, "");
-  EXPECT_EQ(save.err, "stashbox: error 9001: could not resolve path\n");
+  EXPECT_EQ(save.err, "stashbox: " + nowhere + ": error 9001: could not resolve path\n");
 }
 
 struct UsageCase {

@@ -18,24 +18,52 @@ struct Case {
 const Case kCases[] = {
     {"command",
      {"--help"},
-     {"Usage: stashbox [OPTIONS] SUBCOMMAND", "--module PATH", "error", "save", "load",
-      "VALUE TEXT", "stashbox.so", "EXIT STATUS"}},
+     {"Usage: stashbox [OPTIONS] SUBCOMMAND", "--module PATH", "--version", "error", "save", "load",
+      "explain", "check", "get", "set", "remove", "stashbox help values", "stashbox.so",
+      "lib/stashbox", "EXIT STATUS"}},
     {"short", {"-h"}, {"Usage: stashbox [OPTIONS] SUBCOMMAND"}},
-    {"error",
-     {"error", "--help"},
-     {"Usage: stashbox error [OPTIONS] CODE", "stashBoxGetError", "--module PATH", "EXIT STATUS"}},
+    {"error", {"error", "--help"}, {"Usage: stashbox error [OPTIONS] CODE", "stashBoxGetError"}},
     {"save",
      {"save", "--help"},
      {"Usage: stashbox save [OPTIONS] FILE VALUE", "savePropsToDisk", "--prefs-folder", "--type",
-      "--creator", "standard input", "VALUE TEXT", "no zero byte", "media5(", "opaque(CODE)",
-      "$XDG_CONFIG_HOME", "--module PATH", "EXIT STATUS"}},
+      "--creator", "--json", "standard input", "standard output", "$XDG_CONFIG_HOME"}},
     {"load",
      {"load", "--help"},
-     {"Usage: stashbox load [OPTIONS] FILE", "loadPropsFromDisk", "--prefs-folder",
-      "prints a stored integer as the value", "$XDG_CONFIG_HOME", "--module PATH", "EXIT STATUS"}},
+     {"Usage: stashbox load [OPTIONS] FILE", "loadPropsFromDisk", "--prefs-folder", "--json",
+      "--pretty", "prints a stored integer as the value", "$XDG_CONFIG_HOME"}},
+    {"explain", {"explain", "--help"}, {"Usage: stashbox explain [OPTIONS] FILE", "damage"}},
+    {"check", {"check", "--help"}, {"Usage: stashbox check [OPTIONS] FILE...", "FILE: ok"}},
+    {"get", {"get", "--help"}, {"Usage: stashbox get [OPTIONS] FILE PATH", "recent.2", "--json"}},
+    {"set",
+     {"set", "--help"},
+     {"Usage: stashbox set [OPTIONS] FILE PATH VALUE", "old file stays", "--json"}},
+    {"remove", {"remove", "--help"}, {"Usage: stashbox remove [OPTIONS] FILE PATH"}},
+    // The value text, the JSON form and paths stand in one topic.
+    {"help values",
+     {"help", "values"},
+     {"VALUE TEXT", "no zero byte", "media5(", "opaque(CODE)", "JSON", "\"proplist\"", "PATHS"}},
+    {"help of a subcommand", {"help", "get"}, {"Usage: stashbox get"}},
+    {"help alone", {"help"}, {"Usage: stashbox [OPTIONS] SUBCOMMAND"}},
     // Help wins over arguments that would be wrong.
     {"help after a bad code", {"error", "x", "--help"}, {"Usage: stashbox error"}},
 };
+
+// The subcommands point to the long sections instead of repeating them.
+TEST(SubcommandHelpTest, PointsToTheTopicsInsteadOfRepeatingThem) {
+  for (const char* sub : {"error", "save", "load", "explain", "check", "get", "set", "remove"}) {
+    const cli_test::CommandRun run = cli_test::runStashbox({sub, "--help"});
+    EXPECT_NE(run.out.find("stashbox help values"), std::string::npos) << sub;
+    for (const char* section : {"VALUE TEXT", "EXIT STATUS", "MODULE"}) {
+      EXPECT_EQ(run.out.find(section), std::string::npos) << section << " in " << sub;
+    }
+  }
+}
+
+TEST(VersionTest, NamesTheProjectVersion) {
+  const cli_test::CommandRun run = cli_test::runStashbox({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("stashbox ") + SBX_VERSION + "\n");
+}
 
 class HelpTest : public testing::TestWithParam<Case> {};
 

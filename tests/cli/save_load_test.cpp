@@ -187,8 +187,13 @@ TEST_F(SaveLoadTest, PrefsFolderPutsTheFileInThePreferencesFolder) {
   EXPECT_TRUE(std::filesystem::exists(stored));
   EXPECT_FALSE(std::filesystem::exists(name));  // nothing in the working directory
   EXPECT_EQ(runStashbox({"load", name, "--prefs-folder"}).out, "[#where: #prefs]\n");
+  // Messages name the path that the module used.
+  EXPECT_EQ(runStashbox({"load", name + "x", "--prefs-folder"}).err,
+            "stashbox: " + cli_test::utf8FromPath(prefs / (name + "x")) +
+                ": error 9002: file not found\n");
   // Without the flag the name means the working directory, where it is not.
-  EXPECT_EQ(runStashbox({"load", name}).err, "stashbox: error 9002: file not found\n");
+  EXPECT_EQ(runStashbox({"load", name}).err,
+            "stashbox: " + name + ": error 9002: file not found\n");
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// get, set and remove: one part of the value in a file, named by a path
+// (cli/value_path.h). set and remove save the whole value again through the
+// module and keep the old file when the module refuses the new value.
+#include <vector>
+
+#include "cli/exit_status.h"
+#include "cli/file_commands.h"
+#include "cli/lingo_call.h"
+#include "cli/module_calls.h"
+#include "cli/piped_file.h"
+#include "cli/value_forms.h"
+#include "cli/value_path.h"
+
+namespace cli {
+namespace {
+
+// The value in the command's file, and the steps of its path.
+class PathRun {
+ public:
+  PathRun(Session& session, const std::string& modulePath, const PathCommand& command, Streams& io)
+      : command_(command), io_(io), calls_(session, modulePath, io), value_(session.host()) {}
+
+  int load() {
+    if (command_.file == "-" && command_.prefsFolder) {
+      return usageError(io_.err, "--prefs-folder names a file; standard input is none");
+    }
+    std::string problem;
+    if (!parsePath(command_.path, &steps_, &problem)) {
+      return usageError(io_.err, "PATH '" + command_.path + "': " + problem);
+    }
+    file_ = moduleFile(command_.file, command_.prefsFolder);
+    if (command_.file == "-") {
+      std::string bytes;
+      if (!input_.fillFromInput(io_, &bytes)) return kExitUsage;
+      file_ = input_.moduleFile(kStandardInput);
+    }
+    return calls_.load(file_, value_);
+  }
+
+  hostsim::Host& host() { return calls_.host(); }
+  const HostValue& value() { return value_.get(); }
+  const std::vector<PathStep>& steps() const { return steps_; }
+
+  int pathProblem(const std::string& problem) {
+    io_.err << "stashbox: " << file_.shown << ": " << problem << '\n';
+    return kExitResultCode;
+  }
+
+  // Saves the changed value in the file's place, or to standard output
+  // when the file came from standard input.
+  int save(HostValue changed) {
+    if (command_.file != "-") return calls_.saveReplacing(file_, changed);
+    PipedFile output;
+    if (!output.makeEmpty(io_.err)) {
+      host().release(changed);
+      return kExitModuleFault;
+    }
+    const int status = calls_.save(output.moduleFile(kStandardOutput), changed, kStandardOutput);
+    if (status == kExitOk && !output.copyToOutput(io_)) return kExitModuleFault;
+    return status;
+  }
+
+ private:
+  const PathCommand& command_;
+  Streams& io_;
+  ModuleCalls calls_;
+  PipedFile input_;
+  ModuleFile file_;
+  HeldValue value_;
+  std::vector<PathStep> steps_;
+};
+
+int change(Session& session, const std::string& modulePath, const PathCommand& command, Streams& io,
+           bool removes) {
+  if (command.file == "-" && command.value == "-") {
+    return usageError(io.err, "FILE and VALUE cannot both come from standard input");
+  }
+  PathRun run(session, modulePath, command, io);
+  hostsim::Host& host = session.host();
+  HeldValue entry(host);
+  // The new value is read before the file, so that a mistake in it costs
+  // nothing.
+  if (!removes && !readValue(host, "VALUE", command.value, command.json, io, entry.slot())) {
+    return kExitUsage;
+  }
+  if (const int status = run.load(); status != kExitOk) return status;
+  HeldValue changed(host);
+  std::string problem;
+  if (!changedAt(host, run.value(), run.steps(), removes ? nullptr : &entry.get(), changed.slot(),
+                 &problem)) {
+    return run.pathProblem(problem);
+  }
+  return run.save(changed.take());
+}
+
+}  // namespace
+
+int runGet(Session& session, const std::string& modulePath, const PathCommand& command,
+           Streams& io) {
+  PathRun run(session, modulePath, command, io);
+  if (const int status = run.load(); status != kExitOk) return status;
+  HeldValue found(session.host());
+  std::string problem;
+  if (!valueAt(run.host(), run.value(), run.steps(), found.slot(), &problem)) {
+    return run.pathProblem(problem);
+  }
+  printValue(run.host(), found.get(), {command.json, command.pretty}, io.out);
+  return kExitOk;
+}
+
+int runSet(Session& session, const std::string& modulePath, const PathCommand& command,
+           Streams& io) {
+  return change(session, modulePath, command, io, false);
+}
+
+int runRemove(Session& session, const std::string& modulePath, const PathCommand& command,
+              Streams& io) {
+  return change(session, modulePath, command, io, true);
+}
+
+}  // namespace cli

@@ -1,0 +1,61 @@
+#include "cli/piped_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "cli/platform.h"
+#include "cli/utf8_path.h"
+
+namespace cli {
+
+PipedFile::~PipedFile() {
+  if (folder_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(pathFromUtf8(folder_), ignored);
+}
+
+bool PipedFile::makeEmpty(std::ostream& err) {
+  folder_ = makePrivateFolder();
+  if (folder_.empty()) {
+    err << "stashbox: cannot make a temporary folder for the piped file\n";
+    return false;
+  }
+  file_ = utf8FromPath(pathFromUtf8(folder_) / "piped.sbx");
+  return true;
+}
+
+bool PipedFile::fillFromInput(Streams& io, std::string* bytes) {
+  bytes->assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
+  if (io.in.bad()) {
+    io.err << "stashbox: cannot read standard input\n";
+    return false;
+  }
+  if (!makeEmpty(io.err)) return false;
+  std::ofstream out(pathFromUtf8(file_), std::ios::binary);
+  out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+  if (!out.flush()) {
+    io.err << "stashbox: cannot keep standard input in " << file_ << '\n';
+    return false;
+  }
+  return true;
+}
+
+bool PipedFile::copyToOutput(Streams& io) const {
+  std::string bytes;
+  if (!readWholeFile(file_, &bytes)) {
+    io.err << "stashbox: cannot read back the saved file " << file_ << '\n';
+    return false;
+  }
+  io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
+
+bool readWholeFile(const std::string& utf8Name, std::string* bytes) {
+  std::ifstream in(pathFromUtf8(utf8Name), std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace cli

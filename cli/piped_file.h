@@ -1,0 +1,43 @@
+// "-" as FILE: the bytes of standard input become a file that the module
+// can read, or the file the module writes goes to standard output. The
+// file lies in a new folder that only this user can reach, removed with
+// everything in it when the PipedFile goes.
+#pragma once
+
+#include <string>
+
+#include "cli/module_calls.h"
+#include "cli/streams.h"
+
+namespace cli {
+
+inline constexpr const char* kStandardInput = "standard input";
+inline constexpr const char* kStandardOutput = "standard output";
+
+class PipedFile {
+ public:
+  PipedFile() = default;
+  ~PipedFile();
+  PipedFile(const PipedFile&) = delete;
+  PipedFile& operator=(const PipedFile&) = delete;
+
+  // A file for the module to write; false (reported) when no folder can be
+  // made.
+  bool makeEmpty(std::ostream& err);
+  // Standard input's bytes, also kept in *bytes, in a file for the module
+  // to read.
+  bool fillFromInput(Streams& io, std::string* bytes);
+  // Copies the file to standard output.
+  bool copyToOutput(Streams& io) const;
+
+  ModuleFile moduleFile(const char* shown) const { return {file_, false, shown}; }
+
+ private:
+  std::string folder_;
+  std::string file_;
+};
+
+// The whole file, or false.
+bool readWholeFile(const std::string& utf8Name, std::string* bytes);
+
+}  // namespace cli

@@ -1,0 +1,96 @@
+// The explainer and the module's load never disagree: over valid files of
+// every kind and thousands of damaged copies (flipped bits, cut ends,
+// planted lengths and counts), the explainer finds damage exactly when the
+// module refuses the file, and names the same code.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "cli/file_explainer.h"
+#include "fuzz/load_target.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr int kTrialsPerSeed = 150;  // every load goes through Wine's file server
+#else
+constexpr int kTrialsPerSeed = 2000;
+#endif
+
+const char* const kSeeds[] = {
+    "[#a: 1, #b: \"x\"]",
+    "[1, 2.5, \"caf\xC3\xA9\", #sym, [[], [:]], point(1, 2), rect(1, 2, 3, 4), VOID]",
+    "[#deep: [[[[[1]]]]], \"k\": [#a: #a, #b: symbol(\"two words\")]]",
+    "[media5(x\"0a0b\"), media20(x\"\"), pair11(1, 2), short12(-3), short16(4), short17(5), "
+    "quad18(x\"01020304\"), double19(1.5), opaque(4)]",
+    "\"just a string\"",
+    "media5(x\"0102\")",
+    "-7.25",
+};
+
+const uint32_t kPlanted[] = {0, 1, 2, 3, 12, 16, 0x7F, 0xFF, 0xFFFF, 0x10000, 0x10001, 0xFFFFFFFF};
+
+std::string mutate(std::string bytes, std::mt19937& rng) {
+  if (bytes.empty()) return bytes;
+  auto at = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const size_t pos = at(bytes.size());
+  const uint32_t planted = kPlanted[at(std::size(kPlanted))];
+  switch (at(4)) {
+    case 0:
+      bytes[pos] = static_cast<char>(bytes[pos] ^ (1 << at(8)));
+      break;
+    case 1:
+      bytes.resize(pos);
+      break;
+    default: {
+      const size_t width = at(2) == 0 ? 2 : 4;
+      for (size_t i = 0; i < width && pos + i < bytes.size(); ++i) {
+        bytes[pos + i] = static_cast<char>(planted >> (8 * (width - 1 - i)));
+      }
+    }
+  }
+  return bytes;
+}
+
+int moduleCode(const std::string& bytes) {
+  return fuzz::LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+int explainerCode(const std::string& bytes) {
+  const cli::FileExplanation explanation = cli::explainFile(bytes);
+  return explanation.damage ? explanation.damage->code : 0;
+}
+
+TEST(ExplainCrossCheckTest, TheExplainerGivesTheModulesCodeForEveryDamagedFile) {
+  std::mt19937 rng(20261224);
+  int refused = 0;
+  for (const char* seed : kSeeds) {
+    const std::string valid = fuzz::SavedBytes(seed);
+    ASSERT_EQ(moduleCode(valid), 0) << seed;
+    ASSERT_EQ(explainerCode(valid), 0) << seed;
+    std::string bytes = valid;
+    for (int t = 0; t < kTrialsPerSeed; ++t) {
+      bytes = t % 4 == 0 ? mutate(bytes, rng) : mutate(valid, rng);
+      const int code = moduleCode(bytes);
+      refused += code != 0;
+      ASSERT_EQ(explainerCode(bytes), code)
+          << "seed " << seed << ", trial " << t << ":\n"
+          << cli::formatExplanation(bytes, cli::explainFile(bytes));
+    }
+  }
+  EXPECT_GT(refused, 0);  // the damage reached the loader's refusals
+}
+
+// Every prefix of a valid file is refused with the module's code.
+TEST(ExplainCrossCheckTest, EveryCutOfAValidFileGivesTheModulesCode) {
+  for (const char* seed : kSeeds) {
+    const std::string valid = fuzz::SavedBytes(seed);
+    for (size_t size = 0; size < valid.size(); ++size) {
+      const std::string cut = valid.substr(0, size);
+      EXPECT_EQ(explainerCode(cut), moduleCode(cut)) << seed << " cut to " << size;
+    }
+  }
+}
+
+}  // namespace

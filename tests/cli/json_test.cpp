@@ -1,0 +1,143 @@
+// load --json and save --json: every kind keeps its kind and every bit, so
+// a file loaded as JSON and saved from it is the same file, byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/cli/run_command.h"
+
+namespace {
+
+using cli_test::CommandRun;
+using cli_test::readBytes;
+using cli_test::runStashbox;
+
+class JsonTest : public testing::Test {
+ protected:
+  cli_test::TempFolder folder_;
+};
+
+struct JsonCase {
+  const char* text;  // value text, saved first
+  const char* json;  // what load --json prints
+};
+
+const JsonCase kJsonCases[] = {
+    {"42", "42"},
+    {"-2147483648", "-2147483648"},
+    {"VOID", "null"},
+    {"1.0", "1.0"},
+    {"-0.0", "-0.0"},
+    {"1e300", "1e+300"},
+    {"0.1", "0.1"},
+    {"inf", R"({"float":"inf"})"},
+    {"-inf", R"({"float":"-inf"})"},
+    {"nan", R"({"bits":"7ff8000000000000","float":"nan"})"},
+    {"\"caf\xC3\xA9 \xE2\x82\xAC\"", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+    // Bytes that Windows-1252 leaves unassigned are the C1 controls of
+    // the same number.
+    {"\"\\x81\\x8d\\t\"", "\"\xC2\x81\xC2\x8D\\t\""},
+    {"#sym", R"({"symbol":"sym"})"},
+    {"symbol(\"two words\")", R"({"symbol":"two words"})"},
+    {"point(-1, 2)", R"({"point":[-1,2]})"},
+    {"rect(1, 2, 3, 4)", R"({"rect":[1,2,3,4]})"},
+    {"[1, [], [:]]", R"([1,[],{"proplist":[]}])"},
+    // Order, repeated properties and properties of any kind survive.
+    {"[#b: 1, #a: 2, #b: 3, \"k\": 4, 5: 6]",
+     R"({"proplist":[[{"symbol":"b"},1],[{"symbol":"a"},2],[{"symbol":"b"},3],["k",4],[5,6]]})"},
+    {"media5(x\"0a0b\")", R"({"bytes":"0a0b","type":5})"},
+    {"media20(x\"\")", R"({"bytes":"","type":20})"},
+    {"pair11(1, 4294967295)", R"({"bytes":"00000001ffffffff","type":11})"},
+    {"short12(-2)", R"({"bytes":"fffe","type":12})"},
+    {"short16(3)", R"({"bytes":"0003","type":16})"},
+    {"short17(-32768)", R"({"bytes":"8000","type":17})"},
+    {"quad18(x\"01020304\")", R"({"bytes":"01020304","type":18})"},
+    {"double19(1.5)", R"({"bytes":"3ff8000000000000","type":19})"},
+};
+
+class JsonRoundTripTest : public JsonTest, public testing::WithParamInterface<JsonCase> {};
+
+TEST_P(JsonRoundTripTest, PrintsTheKindAndSavesTheSameBytes) {
+  const std::string first = folder_.file("first.sbx");
+  const std::string second = folder_.file("second.sbx");
+  ASSERT_EQ(runStashbox({"save", first, "--", GetParam().text}).status, 0) << GetParam().text;
+  const CommandRun json = runStashbox({"load", first, "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out, std::string(GetParam().json) + "\n");
+
+  const CommandRun save = runStashbox({"save", second, "-", "--json"}, json.out);
+  ASSERT_EQ(save.status, 0) << save.err;
+  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(second)), readBytes(cli_test::pathFromUtf8(first)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JsonRoundTripTest, testing::ValuesIn(kJsonCases));
+
+TEST_F(JsonTest, EveryByteOfAStringAndEveryBitOfANaNSurvive) {
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+  // ["<bytes 1 to 255 in Mac Roman>", a negative NaN with a payload of its
+  // own]. A quiet one: 32-bit x86 passes doubles through the x87 unit,
+  // which makes every signalling NaN quiet on the way.
+  std::string record = std::string("\x00\x00\x00\x07\x00\x02", 6) +
+                       std::string("\x00\x00\x00\x03", 4) + std::string("\x00\x00\x01\x00", 4) +
+                       all + std::string(1, '\0') +
+                       std::string("\x00\x00\x00\x06\xFF\xF8\x00\x00\x00\x00\x00\x2A", 12);
+  std::string header("\x00\x01\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00", 12);
+  const uint32_t end = static_cast<uint32_t>(12 + record.size());
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(end >> (24 - 8 * i));
+  const std::string original = header + record;
+  const std::string first = folder_.file("first.sbx");
+  cli_test::writeBytes(cli_test::pathFromUtf8(first), original);
+
+  const CommandRun json = runStashbox({"load", first, "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find(R"({"bits":"fff800000000002a","float":"nan"})"), std::string::npos)
+      << json.out;
+  const std::string second = folder_.file("second.sbx");
+  ASSERT_EQ(runStashbox({"save", second, "-", "--json"}, json.out).status, 0);
+  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(second)), original);
+}
+
+TEST_F(JsonTest, PrettyJsonIsIndented) {
+  const std::string file = folder_.file("f.sbx");
+  ASSERT_EQ(runStashbox({"save", file, "[1, [2]]"}).status, 0);
+  EXPECT_EQ(runStashbox({"load", file, "--json", "--pretty"}).out, "[\n  1,\n  [\n    2\n  ]\n]\n");
+}
+
+// JSON that makes no Lingo value is refused before anything is saved, with
+// the place (a JSON pointer) and the cause.
+struct BadJson {
+  std::string json;
+  const char* says;
+};
+
+const BadJson kBadJson[] = {
+    {"[1, true]", "at /1: a JSON boolean has no Lingo kind"},
+    {"2147483648", "at the top: the integer does not fit in 32 bits"},
+    {R"({"point": [1]})", "at /point: needs an array of 2 integers"},
+    {R"({"proplist": [[1]]})", "at /proplist/0: a pair is [property, value]"},
+    {R"({"colour": 1})", "no Lingo kind is written {\"colour\": ...}"},
+    {R"(["a\u0000b"])", "at /0: a string cannot hold \\u0000"},
+    {R"("\u4e2d")", "at the top: "},
+    {R"({"float": "nan", "bits": "0000000000000001"})",
+     "at /bits: needs the 16 hex digits of a NaN"},
+    {R"({"type": 12, "bytes": "01"})", "at /bytes: type 12 takes 2 bytes"},
+    {"[1,", "as JSON: [json.exception.parse_error"},
+    // Deeper than the reader goes, which would overflow its stack: refused
+    // before the module sees it.
+    {std::string(2001, '[') + std::string(2001, ']'), "arrays nested more than 2000 levels deep"},
+};
+
+class BadJsonTest : public JsonTest, public testing::WithParamInterface<BadJson> {};
+
+TEST_P(BadJsonTest, IsRefusedWithThePlaceAndTheCause) {
+  const std::string file = folder_.file("f.sbx");
+  const CommandRun run = runStashbox({"save", file, GetParam().json, "--json"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(cli_test::pathFromUtf8(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadJsonTest, testing::ValuesIn(kBadJson));
+
+}  // namespace
