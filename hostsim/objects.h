@@ -132,11 +132,20 @@ class ObjectCore {
   template <class Args>
   Gate enter(std::string_view op, Args&& args) {
     ++calls_;
-    if (log_.enabled()) log(op, args());
+    if (log_.enabled()) logOrSkip(op, args);
     if (!dead_ && faults_.idle()) return {false, false, kStatusOk};
     return gate(op);
   }
   static std::string noArguments() { return {}; }
+  // The log is the tests' record: a machine out of memory loses the line,
+  // never the call's work (a release must still release).
+  template <class Args>
+  void logOrSkip(std::string_view op, Args&& args) noexcept {
+    try {
+      log(op, args());
+    } catch (const std::bad_alloc&) {
+    }
+  }
   void misuse(std::string_view what);
   // The data of a live counted value of `type`; null for anything else. A
   // record that is no live value is also reported as a misuse of `op`.

@@ -19,6 +19,11 @@ HostValue ValueStore::make(ValueType type, ValueData** data) {
     index = free_.back();
     free_.pop_back();
   } else {
+    // Room first, so that giving values back never needs memory: the free
+    // list and destroy's work list can hold every slot there is.
+    const size_t count = slots_.size() + 1;
+    if (free_.capacity() < count) free_.reserve(std::max(count, 2 * free_.capacity()));
+    if (dying_.capacity() < count) dying_.reserve(std::max(count, 2 * dying_.capacity()));
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
   }

@@ -12,7 +12,9 @@
 
 namespace {
 
-double LoadDouble(const uint8_t* stored) {
+// Inline: on 32-bit x86 a double returned from a call passes through the
+// x87 unit, which would quiet a signalling NaN.
+[[gnu::always_inline]] inline double LoadDouble(const uint8_t* stored) {
   uint8_t b[8];
   std::memcpy(b, stored, sizeof(b));
   ReverseBytes(b, sizeof(b));

@@ -75,13 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JsonRoundTripTest, testing::ValuesIn(kJsonCases)
 TEST_F(JsonTest, EveryByteOfAStringAndEveryBitOfANaNSurvive) {
   std::string all;
   for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
-  // ["<bytes 1 to 255 in Mac Roman>", a negative NaN with a payload of its
-  // own]. A quiet one: 32-bit x86 passes doubles through the x87 unit,
-  // which makes every signalling NaN quiet on the way.
+  // ["<bytes 1 to 255 in Mac Roman>", a negative signalling NaN with a
+  // payload of its own].
   std::string record = std::string("\x00\x00\x00\x07\x00\x02", 6) +
                        std::string("\x00\x00\x00\x03", 4) + std::string("\x00\x00\x01\x00", 4) +
                        all + std::string(1, '\0') +
-                       std::string("\x00\x00\x00\x06\xFF\xF8\x00\x00\x00\x00\x00\x2A", 12);
+                       std::string("\x00\x00\x00\x06\xFF\xF4\x00\x00\x00\x00\x00\x2A", 12);
   std::string header("\x00\x01\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00", 12);
   const uint32_t end = static_cast<uint32_t>(12 + record.size());
   for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(end >> (24 - 8 * i));
@@ -91,7 +90,7 @@ TEST_F(JsonTest, EveryByteOfAStringAndEveryBitOfANaNSurvive) {
 
   const CommandRun json = runStashbox({"load", first, "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_NE(json.out.find(R"({"bits":"fff800000000002a","float":"nan"})"), std::string::npos)
+  EXPECT_NE(json.out.find(R"({"bits":"fff400000000002a","float":"nan"})"), std::string::npos)
       << json.out;
   const std::string second = folder_.file("second.sbx");
   ASSERT_EQ(runStashbox({"save", second, "-", "--json"}, json.out).status, 0);

@@ -2,6 +2,8 @@
 // again to the same bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/persist/persist_fixture.h"
 
 namespace {
@@ -64,6 +66,46 @@ TEST_F(RoundTrip, ValuesOnTheirOwn) {
     ASSERT_EQ(Load(&loaded), error::kOk) << text;
     EXPECT_TRUE(host.equal(loaded, Value(text))) << text << " came back as " << host.print(loaded);
     host.release(loaded);
+  }
+}
+
+// Floats keep every bit: signalling and quiet NaNs with their payloads,
+// both zeros, the smallest subnormal, infinities. A double that passes
+// through the 32-bit x87 unit on the way would come back quieted.
+TEST_F(RoundTrip, FloatsKeepEveryBit) {
+  const uint64_t patterns[] = {
+      0x7FF0000000000001ull,  // signalling NaN
+      0xFFF4000000000ABCull,  // negative signalling NaN with a payload
+      0x7FF8000000000123ull,  // quiet NaN with a payload
+      0x8000000000000000ull,  // -0.0
+      0x0000000000000001ull,  // smallest subnormal
+      0x7FF0000000000000ull,  // infinity
+      0x3FF0000000000001ull,  // one and a bit
+  };
+  for (uint64_t bits : patterns) {
+    double number;
+    std::memcpy(&number, &bits, sizeof number);
+    HostValue pair[2];
+    ASSERT_EQ(host.values()->MakeFloatValue(number, &pair[0]), kStatusOk);
+    ASSERT_EQ(host.doubleValues()->MakeType19Value(number, &pair[1]), kStatusOk);
+    for (HostValue& made : pair) {
+      double stored = 0;
+      if (&made == &pair[0]) {
+        host.values()->ValueToFloat(&made, &stored);
+      } else {
+        host.doubleValues()->GetType19Value(&made, &stored);
+      }
+      uint64_t storedBits;
+      std::memcpy(&storedBits, &stored, sizeof storedBits);
+      ASSERT_EQ(storedBits, bits) << std::hex << bits << ": the host itself changed it";
+      const HostValue value = Held(made);
+      ASSERT_EQ(Save(value), error::kOk) << std::hex << bits;
+      HostValue loaded;
+      ASSERT_EQ(Load(&loaded), error::kOk) << std::hex << bits;
+      EXPECT_TRUE(host.equal(loaded, value))
+          << std::hex << bits << " came back as " << host.print(loaded);
+      host.release(loaded);
+    }
   }
 }
 
