@@ -27,11 +27,18 @@ void* Handles::newBlock(uint32_t size) {
 }
 
 HostHandle Handles::allocate(uint32_t size) {
-  void* block = newBlock(size);
-  if (block == nullptr) return nullptr;
-  auto master = std::make_unique<Master>(Master{block, size, 0, true, false, ledger_.stamp()});
+  // The bookkeeping first: when memory runs out on the way, nothing made
+  // so far may be left behind.
+  auto master = std::make_unique<Master>(Master{nullptr, size, 0, true, false, ledger_.stamp()});
   HostHandle handle = &master->block;
-  masters_[handle] = std::move(master);
+  const auto entry = masters_.emplace(handle, nullptr).first;
+  void* block = newBlock(size);
+  if (block == nullptr) {
+    masters_.erase(entry);
+    return nullptr;
+  }
+  master->block = block;
+  entry->second = std::move(master);
   liveBytes_ += size;
   ++ledger_.current.liveHandles;
   return handle;
