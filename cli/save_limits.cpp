@@ -3,15 +3,16 @@
 #include <set>
 
 #include "cli/value_access.h"
+#include "persist/saved_value_format.h"
 
 namespace cli {
 namespace {
 
-// The file's limits (persist/FORMAT.md).
-constexpr int32_t kMaxEntries = 65535;
-constexpr size_t kMaxSymbols = 65536;
-constexpr size_t kMaxNameLength = 62;
-constexpr int kMaxNesting = 1000;
+// The file's limits, as the module keeps them.
+constexpr int32_t kMaxEntries = static_cast<int32_t>(format::kMaxEntries);
+constexpr size_t kMaxSymbols = format::kMaxSymbols;
+constexpr size_t kMaxNameLength = format::kMaxSymbolNameLength;
+constexpr int kMaxNesting = static_cast<int>(format::kMaxNesting);
 
 class LimitWalk {
  public:
