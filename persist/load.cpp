@@ -156,7 +156,7 @@ ErrorCode Load::ReadTable(uint32_t tablePosition) {
       if (unparsed >= format::kNameLengthSize + length) {
         char* name = reinterpret_cast<char*>(table_.data() + parsed + format::kNameLengthSize);
         if (std::memchr(name, 0, length) == nullptr) return error::kRead;
-        ConvertText(name, length, kMacToWindows);
+        ConvertShortText(name, length, kMacToWindows);
         HostSymbol symbol = 0;
         // A name the host cannot make a symbol of would load as some other
         // symbol.

@@ -31,10 +31,8 @@ int32_t SymbolLookup::Find(HostSymbol symbol) const {
   }
 }
 
-bool SymbolLookup::Reserve(HostMemoryInterface* memory, uint32_t count) {
+bool SymbolLookup::Grow(HostMemoryInterface* memory) {
   const uint32_t slotCount = slots_ != nullptr ? mask_ + 1 : 0;
-  // At most half full, so that probes stay short and always end.
-  if (uint64_t{count + 1} * 2 <= slotCount) return true;
   const uint32_t newCount = slotCount == 0 ? kFirstLookupSlots : slotCount * 2;
   const HostHandle grown = memory->NewHandle(newCount * static_cast<uint32_t>(sizeof(Slot)));
   if (grown == nullptr) return false;
@@ -93,7 +91,7 @@ ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
   const auto stored = static_cast<uint32_t>(length + 1);
   name[length] = '\0';
   store_be16(entry, static_cast<uint16_t>(stored));
-  ConvertText(name, stored, kWindowsToMac);
+  ConvertShortText(name, stored, kWindowsToMac);
   t.entries.Advance(format::kNameLengthSize + stored);
 
   const uint32_t last = t.count++;

@@ -27,7 +27,11 @@ class SymbolLookup {
   int32_t Find(HostSymbol symbol) const;
   // Makes room for one more symbol beside count; false when memory is
   // lacking.
-  bool Reserve(HostMemoryInterface* memory, uint32_t count);
+  bool Reserve(HostMemoryInterface* memory, uint32_t count) {
+    // At most half full, so that probes stay short and always end.
+    if (slots_ != nullptr && uint64_t{count + 1} * 2 <= uint64_t{mask_} + 1) return true;
+    return Grow(memory);
+  }
   // Records that symbol has index; there must be room (Reserve).
   void Insert(HostSymbol symbol, uint32_t index);
   // Gives the memory back.
@@ -39,6 +43,7 @@ class SymbolLookup {
     uint32_t indexPlusOne;  // 0: empty
   };
   uint32_t Home(HostSymbol symbol) const;
+  bool Grow(HostMemoryInterface* memory);
   Slot* Slots() const { return static_cast<Slot*>(*slots_); }
 
   HostHandle slots_ = nullptr;

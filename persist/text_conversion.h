@@ -18,3 +18,11 @@ enum TextDirection : char {
 // Converts the first count bytes of buffer in place; any mode other than
 // the two directions leaves the buffer unchanged.
 void ConvertText(char* buffer, uint32_t count, char mode);
+
+// The same for a short text such as a symbol's name, which is most often
+// plain ASCII: then nothing is called at all.
+inline void ConvertShortText(char* buffer, uint32_t count, char mode) {
+  unsigned char upper = 0;
+  for (uint32_t i = 0; i < count; ++i) upper |= static_cast<unsigned char>(buffer[i]);
+  if ((upper & 0x80) != 0) ConvertText(buffer, count, mode);
+}
