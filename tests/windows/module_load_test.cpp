@@ -13,6 +13,7 @@
 #include "host/ids.h"
 #include "host/interfaces.h"
 #include "hostsim/host.h"
+#include "hostsim/lingo_driver.h"
 #include "hostsim/loader/module_loader.h"
 #include "module/method_index.h"
 #include "module/method_table.h"
@@ -208,19 +209,13 @@ TEST_F(ModuleLoadTest, CallAnswersThroughTheLoadedModule) {
   auto* scripting = static_cast<HostScriptingInterface*>(createInterface(kScriptingInterfaceId));
   ASSERT_NE(scripting, nullptr);
 
-  HostValue code = host.parse("5002");
-  CallInfo call = {};
-  call.methodIndex = kStashBoxGetError;
-  call.result = kVoidValue;
-  call.argCount = 1;
-  call.args = &code;
-  EXPECT_EQ(scripting->Call(&call), kStatusOk);
-
-  ValueType type = kTypeVoid;
-  EXPECT_EQ(host.values()->GetValueType(&call.result, &type), kStatusOk);
-  EXPECT_EQ(type, kTypeString);
-  host.release(call.result);
-  host.release(code);
+  hostsim::HeldArguments args(host);
+  args.add(host.parse("5002"));
+  hostsim::LingoResult r =
+      hostsim::LingoDriver(host, scripting).call(kStashBoxGetError, args.span());
+  EXPECT_EQ(r.status, kStatusOk);
+  EXPECT_FALSE(r.failed());
+  EXPECT_EQ(host.stringOf(r.value.get()), "could not convert from Lingo value");
   EXPECT_EQ(scripting->Release(), 0u);
 }
 
