@@ -85,7 +85,11 @@ RoundTrip Trial(Session& session, const GeneratedValue& generated, const HostVal
 
 RoundTrip RoundTripBytes(const uint8_t* data, size_t size) {
   const GeneratedValue generated = ValueFromBytes(data, size);
-  Session& session = TheSession();
+  // A host of its own for each trial: every trial starts from the same
+  // host (the same symbol numbers), so that a finding replays alone, and
+  // the host's tables do not grow from trial to trial, which would make
+  // libFuzzer look for leaks after nearly every one.
+  Session session;
   hostsim::Host& host = session.host;
   RoundTrip outcome;
   {
