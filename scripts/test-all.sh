@@ -12,8 +12,8 @@
 #
 # Environment: BUILD_DIR (default build), BUILD_WIN_DIR (default
 # build-win), BUILD_ASAN_DIR (default build-asan), BUILD_FUZZ_DIR (default
-# build-fuzz), FUZZ_RUNS (runs of the loader, default 80000),
-# FUZZ_ROUNDTRIP_RUNS (runs of the round trip, default 2000), JOBS
+# build-fuzz), FUZZ_RUNS (runs of the loader, default 200000),
+# FUZZ_ROUNDTRIP_RUNS (runs of the round trip, default 3000), JOBS
 # (default: the number of processors).
 set -u
 
@@ -22,8 +22,8 @@ build=${BUILD_DIR:-$root/build}
 build_win=${BUILD_WIN_DIR:-$root/build-win}
 build_asan=${BUILD_ASAN_DIR:-$root/build-asan}
 build_fuzz=${BUILD_FUZZ_DIR:-$root/build-fuzz}
-fuzz_runs=${FUZZ_RUNS:-80000}
-fuzz_roundtrip_runs=${FUZZ_ROUNDTRIP_RUNS:-2000}
+fuzz_runs=${FUZZ_RUNS:-200000}
+fuzz_roundtrip_runs=${FUZZ_ROUNDTRIP_RUNS:-3000}
 jobs=${JOBS:-$(nproc)}
 
 started=$(date +%s)
