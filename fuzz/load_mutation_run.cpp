@@ -58,8 +58,7 @@ int Replay(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const int code =
-        fuzz::LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const int code = fuzz::LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     std::printf("%s: %d\n", argv[i], code);
   }
   return 0;

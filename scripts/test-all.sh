@@ -3,16 +3,18 @@
 # Installs what is missing, builds the Linux and the Windows targets, and
 # runs every test with CTest, the Windows programs under Wine; runs the
 # Linux tests again built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (phase sanitizers) and the loader under libFuzzer for a fixed number of
-# runs (phase fuzz); last, when both builds exist, checks that the two
+# (phase sanitizers) and both fuzz targets, the loader and the round trip,
+# under libFuzzer for a fixed number of runs when clang is present (phase
+# fuzz); last, when both builds exist, checks that the two
 # platforms write the same files and read each other's (phase
 # cross-platform). A failing phase does not stop the others that do not
 # need it; the exit status is nonzero when any phase failed.
 #
 # Environment: BUILD_DIR (default build), BUILD_WIN_DIR (default
 # build-win), BUILD_ASAN_DIR (default build-asan), BUILD_FUZZ_DIR (default
-# build-fuzz), FUZZ_RUNS (default 200000), JOBS (default: the number of
-# processors).
+# build-fuzz), FUZZ_RUNS (runs of the loader, default 200000),
+# FUZZ_ROUNDTRIP_RUNS (runs of the round trip, default 3000), JOBS
+# (default: the number of processors).
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +23,7 @@ build_win=${BUILD_WIN_DIR:-$root/build-win}
 build_asan=${BUILD_ASAN_DIR:-$root/build-asan}
 build_fuzz=${BUILD_FUZZ_DIR:-$root/build-fuzz}
 fuzz_runs=${FUZZ_RUNS:-200000}
+fuzz_roundtrip_runs=${FUZZ_ROUNDTRIP_RUNS:-3000}
 jobs=${JOBS:-$(nproc)}
 
 started=$(date +%s)
@@ -68,20 +71,29 @@ sanitized_tests() {
     run_tests "$build_asan"
 }
 
-# The loader under libFuzzer (clang, AddressSanitizer on all the code),
-# from seeds saved by the command, for a fixed number of runs with a fixed
-# seed so that a run is repeatable.
-fuzz_loader() {
-  CXX=clang++ CXXFLAGS="-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer" \
+# Both libFuzzer targets, the loader and the round trip (clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer on all the code), each
+# from its committed seeds (fuzz/corpus/) with its dictionary, for a fixed
+# number of runs with a fixed seed so that a run is repeatable. A round
+# trip costs far more than a load (one limit case alone is 65,536 values),
+# hence its fewer runs. A finding is left in the fuzz build's artifacts/.
+fuzz_targets() {
+  CXX=clang++ CXXFLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
     cmake -S "$root" -B "$build_fuzz" -G Ninja -DBUILD_TESTING=OFF &&
-    cmake --build "$build_fuzz" -j "$jobs" --target load_fuzzer || return 1
+    cmake --build "$build_fuzz" -j "$jobs" --target load_fuzzer roundtrip_fuzzer || return 1
+  mkdir -p "$build_fuzz/artifacts" || return 1
+  fuzz_status=0
+  run_fuzzer load "$fuzz_runs" || fuzz_status=1
+  run_fuzzer roundtrip "$fuzz_roundtrip_runs" || fuzz_status=1
+  return $fuzz_status
+}
+
+# run_fuzzer NAME RUNS: one target on a copy of its seeds, which it grows.
+run_fuzzer() {
   corpus=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-corpus.XXXXXX") || return 1
-  for value in '[#a: 1, #b: "x"]' '[1, 2.5, "caf\xe9", #s, [[], [:]], point(1, 2), VOID]' \
-    '[#deep: [[[[1]]]], "k": [#a: symbol("two words")]]' '"text"'; do
-    printf '%s' "$value" | "$build/bin/stashbox" save "$corpus/seed$(ls "$corpus" | wc -l)" - ||
-      return 1
-  done
-  "$build_fuzz/bin/load_fuzzer" -seed=1 -runs="$fuzz_runs" -rss_limit_mb=4096 "$corpus"
+  cp "$root/fuzz/corpus/$1/"* "$corpus/" &&
+    "$build_fuzz/bin/$1_fuzzer" -seed=1 -runs="$2" -rss_limit_mb=4096 -timeout=120 \
+      -dict="$root/fuzz/$1.dict" -artifact_prefix="$build_fuzz/artifacts/" "$corpus"
   status=$?
   rm -rf "$corpus"
   return $status
@@ -113,7 +125,11 @@ if phase install sh "$root/scripts/install-deps.sh" all; then
     linux_built=1
     phase "Linux tests" run_tests "$build"
     phase sanitizers sanitized_tests
-    phase fuzz fuzz_loader
+    if command -v clang++ >/dev/null 2>&1; then
+      phase fuzz fuzz_targets
+    else
+      skip fuzz "no clang++"
+    fi
   else
     skip "Linux tests" "no Linux build"
     skip sanitizers "no Linux build"
