@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "hostsim/value_text.h"
+#include "persist/saved_value_format.h"
 
 namespace fuzz {
 namespace {
@@ -11,10 +12,10 @@ namespace {
 // The format's limits, as a script meets them. Whether a value breaks one
 // is for the target to find out from the value itself; the generator only
 // aims at them.
-constexpr uint32_t kMaxEntries = 65535;
-constexpr uint32_t kMaxNesting = 1000;
-constexpr uint32_t kMaxSymbols = 65536;
-constexpr size_t kMaxSymbolName = 62;
+constexpr uint32_t kMaxEntries = format::kMaxEntries;
+constexpr uint32_t kMaxNesting = format::kMaxNesting;
+constexpr uint32_t kMaxSymbols = format::kMaxSymbols;
+constexpr size_t kMaxSymbolName = format::kMaxSymbolNameLength;
 
 // Past this much text, long strings and new entries stop, so that one
 // trial stays well inside the host's memory and takes milliseconds.
