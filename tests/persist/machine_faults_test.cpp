@@ -87,7 +87,7 @@ TEST_F(MachineFaults, AFullDiskAnswersACodeForSmallAndLargeValues) {
 // An address-space limit stands for a machine out of memory. The file is
 // lists of 65,535 VOIDs, written sparse: only the lists' headers are
 // written, and the zeros between them read as the VOID records.
-void WriteListsOfVoids(const std::string& path, uint32_t lists) {
+[[maybe_unused]] void WriteListsOfVoids(const std::string& path, uint32_t lists) {
   constexpr uint32_t kEntries = 65535;
   constexpr uint64_t kListBytes = 6 + 4ull * kEntries;
   const uint64_t end = 12 + 6 + lists * kListBytes;
@@ -115,7 +115,7 @@ void WriteListsOfVoids(const std::string& path, uint32_t lists) {
 #endif
 
 // The address space this process uses now, in bytes.
-uint64_t AddressSpaceInUse() {
+[[maybe_unused]] uint64_t AddressSpaceInUse() {
   std::FILE* f = std::fopen("/proc/self/statm", "r");
   unsigned long pages = 0;
   if (f != nullptr) {
