@@ -50,7 +50,7 @@ class Load {
   // Reads count more bytes from the stream onto the end of buffer.
   ErrorCode ReadMore(HostBuffer& buffer, uint32_t count);
   ErrorCode ReachesAtLeast(uint64_t end);
-  ErrorCode ReadTable(uint32_t tablePosition);
+  ErrorCode ReadTable();
   ErrorCode InternNames();
   // Gives back a value that was read in full when a later step fails: only
   // the code reaches the script.
@@ -106,7 +106,7 @@ ErrorCode Load::Steps(CallInfo* call) {
   // The value's symbols refer to the table by index: the names come first.
   op_.symbols.count = count;
   if (count > 0) {
-    if (ErrorCode e = ReadTable(tablePosition)) return e;
+    if (ErrorCode e = ReadTable()) return e;
   }
   ValueReader reader(op_, value_.data(), value_.data() + value_.size());
   if (ErrorCode e = reader.Read(&call->result)) return e;
@@ -135,10 +135,9 @@ ErrorCode Load::ReachesAtLeast(uint64_t end) {
 // The table's entries are read in as few reads as the file allows: each
 // read asks for exactly the bytes that the remaining entries must at least
 // hold, so that no read reaches past the end of a valid file.
-ErrorCode Load::ReadTable(uint32_t tablePosition) {
+// The stream stands at the table: the value ended there.
+ErrorCode Load::ReadTable() {
   SymbolTable& symbols = op_.symbols;
-  // The stream stands at the table: the value ended there.
-  (void)tablePosition;
   symbols.table = s_.memory->NewHandle(symbols.count * static_cast<uint32_t>(sizeof(HostSymbol)));
   if (symbols.table == nullptr) return error::kMemory;
 

@@ -70,14 +70,6 @@ class ValueWriter {
 ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
   ValueType code = kTypeVoid;
   s_.value->GetValueType(value, &code);  // status not looked at
-  // The commonest records, a number or a symbol, in one reservation.
-  if (code == format::kInteger) {
-    if (ErrorCode e = out_.Reserve(format::kTypeCodeSize + 4)) return e;
-    store_be32(out_.End(), code);
-    store_be32(out_.End() + format::kTypeCodeSize, value->payload);
-    out_.Advance(format::kTypeCodeSize + 4);
-    return error::kOk;
-  }
   if (ErrorCode e = Put32(code)) return e;
   if (code == format::kList || code == format::kPropList) {
     return List(value, code == format::kPropList, depth + 1);

@@ -7,9 +7,6 @@
 #include <vector>
 
 namespace persist_test {
-namespace {
-
-// Operations that give something back: failing them is the host's own leak.
 bool GivesBack(const std::string& op) {
   for (const char* word : {"Release", "Free", "Unlock", "Close"}) {
     if (op.find(word) != std::string::npos) return true;
@@ -17,13 +14,10 @@ bool GivesBack(const std::string& op) {
   return false;
 }
 
-// Operations that answer a number instead of a status fail by answering 0.
 bool AnswersNumber(const std::string& op) {
   return op == "file2.Exists" || op == "list.CountEntries" || op == "memory.HandleSize" ||
          op == "memory.ResizeHandle";
 }
-
-}  // namespace
 
 void FailEveryCallInTurn(hostsim::Host& host, const std::function<void()>& cleanRun,
                          std::string_view firstOp,

@@ -20,6 +20,13 @@ inline constexpr const char* kEveryKindValue =
     "#g: short16(2), #h: short17(3), #i: quad18(x\"01020304\"), #j: double19(1.5), "
     "#k: opaque(4), #l: VOID, #a: #b]";
 
+// Operations that give something back (Release, Free, Unlock, Close):
+// failing them is the host's own leak, so the sweeps leave them be.
+bool GivesBack(const std::string& op);
+// Operations that answer a number instead of a status; they fail by
+// answering 0.
+bool AnswersNumber(const std::string& op);
+
 // trial runs the operation and checks its answer; `what` names the failed
 // call for messages.
 void FailEveryCallInTurn(hostsim::Host& host, const std::function<void()>& cleanRun,

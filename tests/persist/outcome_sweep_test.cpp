@@ -17,6 +17,7 @@
 
 #include "hostsim/value_text.h"
 #include "location/system_directory.h"
+#include "tests/persist/fault_sweep.h"
 #include "tests/persist/persist_fixture.h"
 #include "tests/support/scoped_environment.h"
 
@@ -217,17 +218,6 @@ class OutcomeSweep : public PersistTest {
         if (code == error::kOk && expected.code == error::kOk) after(expected, what);
       }
     }
-  }
-
-  static bool GivesBack(const std::string& op) {
-    for (const char* word : {"Release", "Free", "Unlock", "Close"}) {
-      if (op.find(word) != std::string::npos) return true;
-    }
-    return false;
-  }
-  static bool AnswersNumber(const std::string& op) {
-    return op == "file2.Exists" || op == "list.CountEntries" || op == "memory.HandleSize" ||
-           op == "memory.ResizeHandle";
   }
 
   const Node value_ = SweepValue();
