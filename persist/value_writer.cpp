@@ -21,7 +21,7 @@ class ValueWriter {
 
  private:
   ErrorCode List(const HostValue* list, bool properties, uint32_t level);
-  // Everything but the lists; kept out of the recursive frames so that
+  // Everything but the lists and integers; kept out of the recursive frames so that
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(ValueType code, const HostValue* value);
   ErrorCode Text(const HostValue* value);
@@ -70,6 +70,15 @@ class ValueWriter {
 ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
   ValueType code = kTypeVoid;
   s_.value->GetValueType(value, &code);  // status not looked at
+  // An integer, the commonest record, in one reservation: its payload is
+  // the value's own payload word.
+  if (code == format::kInteger) {
+    if (ErrorCode e = out_.Reserve(format::kTypeCodeSize + 4)) return e;
+    store_be32(out_.End(), code);
+    store_be32(out_.End() + format::kTypeCodeSize, value->payload);
+    out_.Advance(format::kTypeCodeSize + 4);
+    return error::kOk;
+  }
   if (ErrorCode e = Put32(code)) return e;
   if (code == format::kList || code == format::kPropList) {
     return List(value, code == format::kPropList, depth + 1);
@@ -120,8 +129,6 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
   switch (code) {
     case format::kVoid:
       return error::kOk;
-    case format::kInteger:
-      return Put32(value->payload);
     case format::kSymbol:
       return Symbol(value->payload);
     case format::kString:
