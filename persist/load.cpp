@@ -20,10 +20,6 @@ namespace {
 // loadPropsFromDisk(fileName, options)
 constexpr int32_t kOptionsPosition = 1;
 
-// A name and its zero byte must fit the 256-byte name buffer of the file's
-// other readers.
-constexpr uint32_t kMaxNameEntry = 256;
-
 class Load {
  public:
   explicit Load(const Services& services)
@@ -150,7 +146,7 @@ ErrorCode Load::ReadTable() {
     if (unparsed >= format::kNameLengthSize) {
       const uint16_t length = load_be16(table_.data() + parsed);
       // The name and its zero byte must fit the name buffer.
-      if (length == 0 || length > kMaxNameEntry) return error::kRead;
+      if (length == 0 || length > format::kMaxStoredNameLength) return error::kRead;
       needed += format::kNameLengthSize + length - format::kSmallestNameEntry;
       if (unparsed >= format::kNameLengthSize + length) {
         char* name = reinterpret_cast<char*>(table_.data() + parsed + format::kNameLengthSize);

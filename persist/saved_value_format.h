@@ -68,6 +68,65 @@ inline constexpr ValueType kDouble19 = kTypeDouble19;  // 8-byte double
 inline constexpr ValueType kHandle20 = kTypeHandle20;  // length L, L bytes as the handle holds them
 inline constexpr ValueType kLastStorable = kTypeLastKnown;
 
+// The shape of a record's payload. Every form of a value (the writer, the
+// reader, the file walker, JSON, value text) walks this one list; each keeps
+// its own words for a kind.
+enum class Payload : uint8_t {
+  kNone,         // code 0: the type code alone
+  kInt32,        // one signed 32-bit integer
+  kSymbolIndex,  // a 16-bit index into the symbol table
+  kText,         // a 32-bit length L, then L bytes of Mac Roman ending with a zero byte
+  kHandleBytes,  // a 32-bit length L, then L bytes as the host's handle holds them
+  kDouble,       // an 8-byte IEEE 754 double, sign and exponent byte first
+  kList,         // a 16-bit count N, then N records
+  kPropList,     // a 16-bit count N, then N pairs: a property record, then its value's
+  kWords,        // `words` 32-bit words, in the host record's order
+  kInt16,        // one signed 16-bit number
+  kHostBytes4,   // 4 bytes exactly as the host's record holds them, no change of order
+  kUnstorable,   // a 16-bit index of the symbol #unknown, read back as that symbol
+};
+
+struct RecordKind {
+  ValueType code;
+  Payload payload;
+  // Bytes that follow the type code and never vary: the whole payload of a
+  // fixed-size kind, the length field of a text or handle, the count of a
+  // list. Variable parts (the L bytes, the N records) come on top.
+  uint32_t fixedSize;
+  uint32_t words;  // kWords only: how many 32-bit words
+};
+
+inline constexpr RecordKind kStorableKinds[] = {
+    {kVoid, Payload::kNone, 0, 0},
+    {kInteger, Payload::kInt32, 4, 0},
+    {kSymbol, Payload::kSymbolIndex, kSymbolIndexSize, 0},
+    {kString, Payload::kText, kLengthSize, 0},
+    {kHandle5, Payload::kHandleBytes, kLengthSize, 0},
+    {kFloat, Payload::kDouble, 8, 0},
+    {kList, Payload::kList, kCountSize, 0},
+    {kPoint, Payload::kWords, 8, 2},
+    {kRect, Payload::kWords, 16, 4},
+    {kPropList, Payload::kPropList, kCountSize, 0},
+    {kPair11, Payload::kWords, 8, 2},
+    {kShort12, Payload::kInt16, 2, 0},
+    {kShort16, Payload::kInt16, 2, 0},
+    {kShort17, Payload::kInt16, 2, 0},
+    {kQuad18, Payload::kHostBytes4, 4, 0},
+    {kDouble19, Payload::kDouble, 8, 0},
+    {kHandle20, Payload::kHandleBytes, kLengthSize, 0},
+};
+
+// What a record of any type code holds: 4, 13, 14, 15 and every code above
+// 20 hold the index of #unknown.
+constexpr RecordKind KindOf(uint32_t code) {
+  for (const RecordKind& kind : kStorableKinds) {
+    if (kind.code == code) return kind;
+  }
+  return {code, Payload::kUnstorable, kSymbolIndexSize, 0};
+}
+
+constexpr bool IsStorable(uint32_t code) { return KindOf(code).payload != Payload::kUnstorable; }
+
 // Limits.
 inline constexpr uint32_t kMaxEntries = 65535;  // the 16-bit count of a list
 inline constexpr uint32_t kMaxSymbols = 65536;  // every 16-bit index
@@ -75,6 +134,9 @@ inline constexpr uint32_t kMaxSymbols = 65536;  // every 16-bit index
 // and the zero byte.
 inline constexpr int32_t kSymbolTextBufferSize = 63;
 inline constexpr uint32_t kMaxSymbolNameLength = kSymbolTextBufferSize - 1;
+// A loader reads each name into a 256-byte buffer: a stored name length
+// (its zero byte counted) of 1 to 256 is the most a reader accepts.
+inline constexpr uint32_t kMaxStoredNameLength = 256;
 
 // How many lists may be nested in one another, counting the outermost; the
 // writer refuses a deeper value and the reader a deeper file. The writer
