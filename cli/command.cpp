@@ -12,7 +12,7 @@
 namespace cli {
 namespace {
 
-const char* const kSubcommandList = "error, save, load, explain, check, get, set, remove and help";
+const char* const kSubcommandList = "error, save, load, explain, check, get, set, insert, remove and help";
 
 // CLI11's message, made plainer where an argument it did not take is the
 // cause, and pointing at the help of the subcommand that was given.
@@ -120,18 +120,20 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
       ->required()
       ->type_name("");
 
-  PathCommand get, set, remove;
+  PathCommand get, set, insert, remove;
   CLI::App* getApp = addSubcommand(app, "get", help::kGet, help::kPaths);
   CLI::App* setApp =
       addSubcommand(app, "set", help::kSet, help::kPaths + newLine + help::kChangeFooter);
+  CLI::App* insertApp =
+      addSubcommand(app, "insert", help::kInsert, help::kPaths + newLine + help::kChangeFooter);
   CLI::App* removeApp =
       addSubcommand(app, "remove", help::kRemove, help::kPaths + newLine + help::kChangeFooter);
-  for (auto [sub, command] : {std::pair{getApp, &get}, {setApp, &set}, {removeApp, &remove}}) {
+  for (auto [sub, command] : {std::pair{getApp, &get}, {setApp, &set}, {insertApp, &insert}, {removeApp, &remove}}) {
     addFileName(sub, &command->file, "reads the file from standard input");
     sub->add_option("PATH", command->path, "steps joined by dots: window.size, recent.2")
         ->required()
         ->type_name("");
-    if (sub == setApp) {
+    if (sub == setApp || sub == insertApp) {
       sub->add_option("VALUE", command->value, "the value text; - reads it from standard input")
           ->required()
           ->type_name("");
@@ -141,6 +143,7 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
   getApp->add_flag("--json", get.json, "print the value as JSON");
   getApp->add_flag("--pretty", get.pretty, "print one entry per line, nested lists indented");
   setApp->add_flag("--json", set.json, "VALUE is JSON, not value text");
+  insertApp->add_flag("--json", insert.json, "VALUE is JSON, not value text");
 
   std::string topic;
   CLI::App* helpApp = app.add_subcommand("help", help::kHelp);
@@ -184,6 +187,7 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
   if (checkApp->parsed()) status = runCheck(session, modulePath, check, io);
   if (getApp->parsed()) status = runGet(session, modulePath, get, io);
   if (setApp->parsed()) status = runSet(session, modulePath, set, io);
+  if (insertApp->parsed()) status = runInsert(session, modulePath, insert, io);
   if (removeApp->parsed()) status = runRemove(session, modulePath, remove, io);
   if (const std::string problems = session.close(); !problems.empty()) {
     io.err << "stashbox: " << problems << '\n';

@@ -52,12 +52,16 @@ inline constexpr const char* kJson = R"(JSON (--json)
   give back the same file.
 )";
 
-inline constexpr const char* kPaths = R"(PATHS (get, set, remove)
+inline constexpr const char* kPaths = R"(PATHS (get, set, insert, remove)
   Steps joined by dots: a property name, matched in any case as Lingo matches
   symbol properties (window); a quoted string for a string property
-  ("file name"); or a position from 1 in a list or property list (recent.2).
-  set replaces the value at PATH, or adds it when only the last step is
-  missing (a new property, or the position after the last entry).
+  ("file name"); a position in a list or property list, from 1 at the start
+  or from -1 at the end (recent.2, recent.-1); or a property of any kind by
+  its value text in brackets ([7], [2.5], [#sym], ["name"]). set replaces the
+  value at PATH, or adds it when only the last step is missing (a new
+  property, or the position after the last entry); insert puts VALUE into a
+  list before the position that PATH ends in (recent.1 before the first,
+  recent.-1 before the last, the position after the last appends).
 )";
 
 inline constexpr const char* kModule = R"(MODULE
@@ -125,6 +129,8 @@ Exit status 0 when all load, else 1.
 
 inline constexpr const char* kGet = "print the value at PATH in the value of FILE";
 inline constexpr const char* kSet = "set the value at PATH in FILE to VALUE and save it again";
+inline constexpr const char* kInsert =
+    "insert VALUE into a list in FILE before the position PATH ends in, and save it again";
 inline constexpr const char* kRemove = "remove the value at PATH from FILE and save it again";
 
 inline constexpr const char* kChangeFooter =
