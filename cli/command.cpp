@@ -12,7 +12,7 @@
 namespace cli {
 namespace {
 
-const char* const kSubcommandList = "error, save, load, explain, check, get, set, insert, remove and help";
+const char* const kSubcommandList = "error, save, load, explain, check, diff, get, set, insert, remove and help";
 
 // CLI11's message, made plainer where an argument it did not take is the
 // cause, and pointing at the help of the subcommand that was given.
@@ -120,6 +120,16 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
       ->required()
       ->type_name("");
 
+  DiffCommand diff;
+  CLI::App* diffApp = addSubcommand(app, "diff", help::kDiff, help::kDiffFooter);
+  diffApp->add_option("A", diff.first, "the first file; - reads it from standard input")
+      ->required()
+      ->type_name("");
+  diffApp->add_option("B", diff.second, "the second file; - reads it from standard input")
+      ->required()
+      ->type_name("");
+  diffApp->add_flag("--json", diff.json, "print the differences as a JSON array");
+
   PathCommand get, set, insert, remove;
   CLI::App* getApp = addSubcommand(app, "get", help::kGet, help::kPaths);
   CLI::App* setApp =
@@ -185,6 +195,7 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
   if (loadApp->parsed()) status = runLoad(session, modulePath, load, io);
   if (explainApp->parsed()) status = runExplain(session, modulePath, explain, io);
   if (checkApp->parsed()) status = runCheck(session, modulePath, check, io);
+  if (diffApp->parsed()) status = runDiff(session, modulePath, diff, io);
   if (getApp->parsed()) status = runGet(session, modulePath, get, io);
   if (setApp->parsed()) status = runSet(session, modulePath, set, io);
   if (insertApp->parsed()) status = runInsert(session, modulePath, insert, io);

@@ -127,6 +127,20 @@ each file, loaded through the module; a folder stands for the files in it.
 Exit status 0 when all load, else 1.
 )-";
 
+inline constexpr const char* kDiff = "compare the values of files A and B: one line per difference";
+
+inline constexpr const char* kDiffFooter =
+    R"(Each difference on a line of its own, with the PATH that names it:
+  window.width: 640 -> 800      a value changed
+  + recent.3: "c.txt"           only B has it
+  - colour                      only A has it
+Property lists are compared by property, matched as Lingo matches them
+(symbols in any case), lists by position. With --json, an array of
+{"path", "change": "changed" | "added" | "removed", "before", "after"} with the
+values in the JSON form. Exit status 0 when the values are equal, 1 when they
+differ, 2 when a file does not load (its code on stderr) or on a usage error.
+)";
+
 inline constexpr const char* kGet = "print the value at PATH in the value of FILE";
 inline constexpr const char* kSet = "set the value at PATH in FILE to VALUE and save it again";
 inline constexpr const char* kInsert =
