@@ -12,7 +12,7 @@
 namespace cli {
 namespace {
 
-const char* const kSubcommandList = "error, save, load, explain, check, diff, get, set, insert, remove and help";
+const char* const kSubcommandList = "error, save, load, explain, check, diff, edit, get, set, insert, remove and help";
 
 // CLI11's message, made plainer where an argument it did not take is the
 // cause, and pointing at the help of the subcommand that was given.
@@ -130,6 +130,12 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
       ->type_name("");
   diffApp->add_flag("--json", diff.json, "print the differences as a JSON array");
 
+  EditCommand edit;
+  CLI::App* editApp =
+      addSubcommand(app, "edit", help::kEdit, help::kEditFooter + newLine + help::kPrefsFolder);
+  addFileName(editApp, &edit.file, "is refused: the edited value goes back into the file");
+  addPrefsFolder(editApp, &edit.prefsFolder);
+
   PathCommand get, set, insert, remove;
   CLI::App* getApp = addSubcommand(app, "get", help::kGet, help::kPaths);
   CLI::App* setApp =
@@ -196,6 +202,7 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
   if (explainApp->parsed()) status = runExplain(session, modulePath, explain, io);
   if (checkApp->parsed()) status = runCheck(session, modulePath, check, io);
   if (diffApp->parsed()) status = runDiff(session, modulePath, diff, io);
+  if (editApp->parsed()) status = runEdit(session, modulePath, edit, io);
   if (getApp->parsed()) status = runGet(session, modulePath, get, io);
   if (setApp->parsed()) status = runSet(session, modulePath, set, io);
   if (insertApp->parsed()) status = runInsert(session, modulePath, insert, io);

@@ -37,6 +37,11 @@ struct DiffCommand {
   bool json = false;
 };
 
+struct EditCommand {
+  std::string file;
+  bool prefsFolder = false;
+};
+
 // stashBoxGetError(CODE): prints the message.
 int runError(Session& session, const std::string& modulePath, const ErrorCommand& command,
              Streams& io);
@@ -50,6 +55,10 @@ int runLoad(Session& session, const std::string& modulePath, const LoadCommand& 
 // Compares the values of two files: kExitOk when equal, kExitDifferent
 // when not, kExitUsage when a file does not load.
 int runDiff(Session& session, const std::string& modulePath, const DiffCommand& command,
+            Streams& io);
+
+// The value of FILE in the user's editor, saved again when it changed.
+int runEdit(Session& session, const std::string& modulePath, const EditCommand& command,
             Streams& io);
 
 }  // namespace cli

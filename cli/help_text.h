@@ -141,6 +141,19 @@ values in the JSON form. Exit status 0 when the values are equal, 1 when they
 differ, 2 when a file does not load (its code on stderr) or on a usage error.
 )";
 
+inline constexpr const char* kEdit = "edit the value of FILE in $VISUAL or $EDITOR and save it again";
+
+inline constexpr const char* kEditFooter =
+    R"(The value goes to the editor as --pretty text: $VISUAL, else $EDITOR, else vi
+(notepad on Windows), run through the shell with the text file as its
+argument. When the editor exits, the text is read and saved through the
+module as set saves. Text that does not read, or a value the module refuses,
+opens the editor again with the error on lines that begin with -- at the top;
+edit skips such lines. Unchanged text writes nothing (exit status 0); an
+editor that exits with another status than 0, or text returned unchanged
+after an error, ends edit with exit status 1 and the file as it was.
+)";
+
 inline constexpr const char* kGet = "print the value at PATH in the value of FILE";
 inline constexpr const char* kSet = "set the value at PATH in FILE to VALUE and save it again";
 inline constexpr const char* kInsert =
