@@ -57,7 +57,7 @@ bool FindReplaceTarget(const std::string& path, ReplaceTarget* target, std::stri
   const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) {
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
       *problem = WindowsErrorText(error);
       return false;
     }
