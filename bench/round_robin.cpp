@@ -126,6 +126,8 @@ bool ParseRoundRobinArguments(int argc, char** argv, RoundRobinOptions* options,
     if (arg == "--round-robin") continue;
     if (arg == "--json") {
       options->json = true;
+    } else if (arg == "--strict-host") {
+      options->strictHost = true;
     } else if (arg == "--main-shapes") {
       options->growth = false;
     } else if (TakeValue(arg, "--rounds=", &value)) {
@@ -153,7 +155,8 @@ int RunRoundRobin(const RoundRobinOptions& options) {
   for (const Shape& shape : options.growth ? AllShapes() : MainShapes()) {
     if (shape.name.find(options.filter) == std::string::npos) continue;
     std::string error;
-    std::unique_ptr<PreparedShape> prepared = PreparedShape::Make(shape, root, &error);
+    std::unique_ptr<PreparedShape> prepared = PreparedShape::Make(
+        shape, root, &error, options.strictHost ? hostsim::HostMode::kStrict : hostsim::HostMode::kLean);
     if (prepared == nullptr) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;

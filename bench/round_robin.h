@@ -14,6 +14,9 @@ struct RoundRobinOptions {
   std::string filter;       // only shapes whose name contains this
   bool json = false;
   bool growth = true;  // the growth series too, not only the main shapes
+  // The strict host of the tests and the command instead of the lean one:
+  // what its extra checks cost every side.
+  bool strictHost = false;
 };
 
 // Parses the mode's own arguments; false, with *error said, on one it

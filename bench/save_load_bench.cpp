@@ -11,7 +11,7 @@
 // (bench/round_robin.h): the mode whose ratios hold on a busy machine.
 //
 //   stashbox_bench --round-robin [--json] [--rounds=N] [--min-time=SECONDS]
-//                  [--filter=TEXT] [--main-shapes]
+//                  [--filter=TEXT] [--main-shapes] [--strict-host]
 #include <benchmark/benchmark.h>
 #ifdef __GLIBC__
 #include <malloc.h>

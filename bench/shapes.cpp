@@ -71,11 +71,12 @@ std::string BenchDirectory() {
 }
 
 std::unique_ptr<PreparedShape> PreparedShape::Make(const Shape& shape, const std::string& root,
-                                                   std::string* error) {
-  std::unique_ptr<PreparedShape> prepared(new PreparedShape);
+                                                   std::string* error, hostsim::HostMode mode) {
+  std::unique_ptr<PreparedShape> prepared(new PreparedShape(mode));
   prepared->directory_ = root + "/" + shape.name;
   std::filesystem::create_directories(prepared->directory_);
   hostsim::Host& host = prepared->session_.host();
+  host.log().enable(false);  // as the command runs the strict host
   prepared->value_ = host.parse(shape.text());
   prepared->values_ = CountValues(host, prepared->value_);
   const std::string file = prepared->directory_ + "/module_file";

@@ -26,13 +26,14 @@ const std::vector<Shape>& MainShapes();
 // 100 to 60,000, doubling, and nesting 10 to 1,000 deep.
 const std::vector<Shape>& AllShapes();
 
-// One shape made ready: its value on a lean host of its own, the module's
+// One shape made ready: its value on a host of its own (lean unless told), the module's
 // file of it, and a folder for the variants' files.
 class PreparedShape {
  public:
   // Empty, with *error said, when the module cannot save the value.
   static std::unique_ptr<PreparedShape> Make(const Shape& shape, const std::string& root,
-                                             std::string* error);
+                                             std::string* error,
+                                             hostsim::HostMode mode = hostsim::HostMode::kLean);
   ~PreparedShape();
   PreparedShape(const PreparedShape&) = delete;
   PreparedShape& operator=(const PreparedShape&) = delete;
@@ -44,7 +45,7 @@ class PreparedShape {
   size_t fileBytes() const { return moduleBytes_.size(); }
 
  private:
-  PreparedShape() = default;
+  explicit PreparedShape(hostsim::HostMode mode) : session_(mode) {}
 
   LingoSession session_;
   HostValue value_ = kVoidValue;
