@@ -15,6 +15,7 @@
 #include "cli/piped_file.h"
 #include "cli/platform.h"
 #include "cli/pretty_print.h"
+#include "cli/safe_write.h"
 #include "cli/utf8_path.h"
 #include "hostsim/parse_error.h"
 
@@ -88,6 +89,11 @@ class EditRun {
 
   ~EditRun() {
     if (folder_.empty()) return;
+    if (keepText_) {
+      // The user's edit is not lost with the temporary folder.
+      io_.err << "stashbox: the edited text is kept in " << textFile_ << '\n';
+      return;
+    }
     std::error_code ignored;
     std::filesystem::remove_all(pathFromUtf8(folder_), ignored);
   }
@@ -125,13 +131,38 @@ class EditRun {
       HeldValue changed(calls_.host());
       if (!Read(edited, &changed, &error)) continue;
       captured_.str("");
-      const int status = calls_.saveReplacing(file_, changed.take());
-      if (status != kExitResultCode) return Forward(status);
+      const int status = Save(changed);
+      if (status != kExitResultCode || keepText_) return Forward(status);
       error = captured_.str();  // refused by the module: the user may mend it
     }
   }
 
  private:
+  // Saved as set saves, under the folder's lock; the lock is not held while
+  // the user edits, so the file is loaded again under it first: a change
+  // that another writer made meanwhile is never overwritten.
+  int Save(HeldValue& changed) {
+    SafeWrite write;
+    if (const int status = write.Begin(file_, true, captured_); status != kExitOk) {
+      keepText_ = true;
+      return status;
+    }
+    HeldValue now(calls_.host());
+    if (const int status = calls_.load(file_, now); status != kExitOk) {
+      keepText_ = true;
+      return status;
+    }
+    if (!calls_.host().equal(now.get(), value_.get())) {
+      keepText_ = true;
+      captured_ << "stashbox: " << file_.shown << ": the file changed while it was being edited; "
+                << "it is as the other writer left it\n";
+      return kExitResultCode;
+    }
+    return write.Write([&](const ModuleFile& file) {
+      return calls_.save(file, changed.take(), file_.shown);
+    });
+  }
+
   int Forward(int status) {
     io_.err << captured_.str();
     captured_.str("");
@@ -190,6 +221,7 @@ class EditRun {
   ModuleFile file_;
   std::string folder_;
   std::string textFile_;
+  bool keepText_ = false;  // the edit could not be saved for another reason than its text
 };
 
 }  // namespace
