@@ -17,6 +17,7 @@ struct ExplainCommand {
 
 struct CheckCommand {
   std::vector<std::string> files;
+  bool quiet = false;  // only the files that fail
 };
 
 struct PathCommand {

@@ -11,16 +11,11 @@ inline constexpr const char* kCommand =
     "module, calling its Lingo methods as the authoring host does; it explains,\n"
     "checks and edits such files and converts their values to and from JSON.";
 
-inline constexpr const char* kSubcommands = R"(EXAMPLES
-  stashbox save settings.sbx '[#level: 3, #name: "Ada"]'
-  stashbox load settings.sbx --pretty
-  stashbox explain settings.sbx
-  stashbox check saves/*.sbx
-  stashbox set settings.sbx level 4
-  stashbox load settings.sbx --json | stashbox save copy.sbx - --json
-FILE is - for standard input (load, explain, check, get, set, remove) or
-standard output (save). Run 'stashbox help values' for the value text, the
-JSON form and paths, and 'stashbox SUBCOMMAND --help' for each subcommand.
+inline constexpr const char* kPipes =
+    R"(FILE is - for standard input (load, explain, check, diff, get, set, insert,
+remove) or standard output (save). Run 'stashbox help values' for the value
+text, the JSON form and paths, and 'stashbox SUBCOMMAND --help' for each
+subcommand.
 )";
 
 inline constexpr const char* kSeeTopics =
@@ -88,6 +83,8 @@ inline constexpr const char* kExitStatus = R"(EXIT STATUS
   3  the module could not be loaded or set up, broke the host's rules (it did
      not give back host resources, or Call failed), or the output could not be
      written
+  diff answers as diff does: 0 when the values are equal, 1 when they differ,
+  2 when a file does not load (its code on stderr) or on a usage error.
 )";
 
 inline constexpr const char* kError = "print the message of a result code: stashBoxGetError(CODE)";
