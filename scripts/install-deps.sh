@@ -2,7 +2,8 @@
 # install-deps.sh [linux|all]
 # Installs the Debian 12 packages that stashBox needs, when any is missing:
 #   linux  building and running on Linux (compiler, CMake, Ninja, GoogleTest,
-#          CLI11, nlohmann-json, help2man, Google Benchmark, msgpack-c)
+#          CLI11, nlohmann-json, groff for the man page's test, Google
+#          Benchmark, msgpack-c)
 #   all    (the default) also the Windows cross compiler, Wine, and clang
 #          with its fuzzer and sanitizer runtimes
 # Does nothing when everything is present. Needs root (or sudo) to install.
@@ -11,7 +12,7 @@ set -eu
 scope=${1:-all}
 
 packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-dev
-  nlohmann-json3-dev help2man libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev"
+  nlohmann-json3-dev groff-base libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev"
 if [ "$scope" = all ]; then
   packages="$packages g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
     clang libclang-rt-14-dev"
