@@ -40,6 +40,7 @@ class SafeWrite {
 
  private:
   int Refuse(const std::string& cause);
+  int SaveByShortName(const ModuleSave& save, const std::string& newFile);
 
   std::ostream* err_ = nullptr;
   ModuleFile file_;

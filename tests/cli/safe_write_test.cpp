@@ -131,6 +131,21 @@ TEST_P(WriterTest, ReplacesAFileWhoseNameTakes255Bytes) {
   EXPECT_EQ(after, std::string(kNew) + "\n");
 }
 
+// A short name in a long path: the new file's name beside it is longer than
+// the module takes, so the module saves it elsewhere and it is copied over.
+TEST_P(WriterTest, ReplacesAFileWhosePathLeavesNoRoomForTheNewName) {
+  const size_t taken = cli_test::utf8FromPath(folder_.path()).size();
+  ASSERT_LT(taken, 240u);
+  const fs::path deep = folder_.path() / std::string(250 - taken, 'd');
+  fs::create_directory(deep);
+  const std::string file = cli_test::utf8FromPath(deep / "x");
+  ASSERT_EQ(runStashbox({"save", file, kOld}).status, 0);
+  const CommandRun run = runStashbox(GetParam().args(file));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(loaded(file), std::string(kNew) + "\n");
+  EXPECT_TRUE(privateFolders(folder_.path()).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, WriterTest, testing::ValuesIn(kWriters),
                          [](const auto& info) { return testName(info.param.name); });
 
