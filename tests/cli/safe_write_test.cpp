@@ -3,13 +3,16 @@
 // nothing but the old or the new file whole whenever the command is killed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/cli/run_command.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -20,7 +23,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -148,6 +150,63 @@ TEST_P(WriterTest, ReplacesAFileWhosePathLeavesNoRoomForTheNewName) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterTest, testing::ValuesIn(kWriters),
                          [](const auto& info) { return testName(info.param.name); });
+
+// The lock another writer holds on the folder: flock on the folder itself,
+// or on Windows LockFileEx on the lock file in it.
+class HeldFolderLock {
+ public:
+  explicit HeldFolderLock(const fs::path& folder) {
+#ifdef _WIN32
+    handle_ = CreateFileW((folder / ".stashbox.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED whole = {};
+    held_ = handle_ != INVALID_HANDLE_VALUE &&
+            LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+#else
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    held_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
+#endif
+  }
+  ~HeldFolderLock() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+#else
+    if (fd_ >= 0) close(fd_);
+#endif
+  }
+  bool held() const { return held_; }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+  bool held_ = false;
+};
+
+// A second writer waits for the first; after 10 seconds it gives up and
+// says so.
+TEST_F(SafeWriteTest, WaitsForAnotherWriterThenGivesUp) {
+  const std::string before = readBytes(file_);
+  std::chrono::steady_clock::duration waited;
+  CommandRun run;
+  {
+    const HeldFolderLock other(folder_.path());
+    ASSERT_TRUE(other.held());
+    const auto start = std::chrono::steady_clock::now();
+    run = runStashbox({"set", file_, "a", "5"});
+    waited = std::chrono::steady_clock::now() - start;
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "stashbox: " + file_ +
+                         ": another stashbox has been writing in the file's folder for 10 "
+                         "seconds; try again later\n");
+  EXPECT_GE(waited, std::chrono::seconds(10));
+  EXPECT_EQ(readBytes(file_), before);
+  EXPECT_EQ(runStashbox({"set", file_, "a", "5"}).status, 0);  // once the other is done
+}
 
 #ifndef _WIN32
 
@@ -328,24 +387,6 @@ TEST_P(WriterTest, RefusesAFileThisUserMayNotWrite) {
     EXPECT_EQ(modeIs(file_, mode), "");
     EXPECT_TRUE(privateFolders(folder_.path()).empty());
   }
-}
-
-// A second writer waits for the first; after 10 seconds it gives up and
-// says so.
-TEST_P(WriterTest, WaitsForAnotherWriterThenGivesUp) {
-  const int folder = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(flock(folder, LOCK_EX), 0);
-  const std::string before = readBytes(file_);
-  const auto start = std::chrono::steady_clock::now();
-  const CommandRun run = runStashbox(GetParam().args(file_));
-  const auto waited = std::chrono::steady_clock::now() - start;
-  close(folder);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "stashbox: " + file_ +
-                         ": another stashbox has been writing in the file's folder for 10 "
-                         "seconds; try again later\n");
-  EXPECT_GE(waited, std::chrono::seconds(10));
-  EXPECT_EQ(readBytes(file_), before);
 }
 
 TEST_F(SafeWriteTest, TwoSetsAtOnceKeepBothChanges) {
