@@ -32,15 +32,9 @@ int SafeWrite::Refuse(const std::string& cause) {
 int SafeWrite::Begin(const ModuleFile& file, bool changesFile, std::ostream& err) {
   err_ = &err;
   file_ = file;
+  changesFile_ = changesFile;
+  if (const int status = Examine(); status != kExitOk || direct_) return status;
   std::string problem;
-  if (!FindReplaceTarget(file.shown, &target_, &problem)) return Refuse(problem);
-  direct_ = (target_.exists && !target_.regular) || (changesFile && !target_.exists) ||
-            !IsFolder(target_.folder);
-  if (direct_) return kExitOk;
-  if (target_.exists ? !MayWriteFile(target_.path) : !MayWriteFolder(target_.folder)) {
-    return Refuse(target_.exists ? "permission denied: this user may not write the file"
-                                 : "permission denied: this user may not make files in its folder");
-  }
   switch (lock_.Lock(target_.folder, kLockWait, &problem)) {
     case FolderLock::Outcome::kLocked:
       break;
@@ -51,9 +45,22 @@ int SafeWrite::Begin(const ModuleFile& file, bool changesFile, std::ostream& err
       return Refuse("cannot lock the file's folder against other writers: " + problem);
   }
   RemoveLeftoverPrivateFolders(target_.folder);
-  // The file may have come or gone while the lock was awaited.
-  if (!FindReplaceTarget(file.shown, &target_, &problem)) return Refuse(problem);
-  if (target_.exists && !target_.regular) direct_ = true;
+  // The file may have come, gone or changed while the lock was awaited.
+  return Examine();
+}
+
+int SafeWrite::Examine() {
+  std::string problem;
+  if (!FindReplaceTarget(file_.shown, &target_, &problem)) return Refuse(problem);
+  direct_ = (target_.exists && !target_.regular) || (changesFile_ && !target_.exists) ||
+            !IsFolder(target_.folder);
+  if (direct_) return kExitOk;
+  if (target_.exists && !MayWriteFile(target_.path)) {
+    return Refuse("permission denied: this user may not write the file");
+  }
+  if (!target_.exists && !MayWriteFolder(target_.folder)) {
+    return Refuse("permission denied: this user may not make files in its folder");
+  }
   return kExitOk;
 }
 
@@ -74,6 +81,16 @@ int SafeWrite::SaveByShortName(const ModuleSave& save, const std::string& newFil
 
 int SafeWrite::Write(const ModuleSave& save) {
   if (direct_) return save(file_);
+  if (target_.exists && !MayWriteFolder(target_.folder)) {
+    // A file this user may write in a folder where they may make no file:
+    // the new bytes are made whole elsewhere first, then written into it.
+    PipedFile spare;
+    if (!spare.makeEmpty(*err_)) return kExitModuleFault;
+    const ModuleFile elsewhere = spare.moduleFile(file_.shown.c_str());
+    if (const int status = save(elsewhere); status != kExitOk) return status;
+    std::string problem;
+    return WriteInto(target_, elsewhere.name, &problem) ? kExitOk : Refuse(problem);
+  }
   PrivateFolder folder;
   std::string problem;
   if (!folder.Make(target_.folder, &problem)) return Refuse(problem);

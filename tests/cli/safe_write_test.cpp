@@ -365,27 +365,48 @@ std::vector<std::string> command(std::vector<std::string> args) {
   return args;
 }
 
-// A user who may not write the file is refused, though the folder would let
-// anyone replace it.
-TEST_P(WriterTest, RefusesAFileThisUserMayNotWrite) {
+// Another user, who may write the file or not, and the folder or not.
+struct OtherUserCase {
+  const char* name;
+  mode_t folderMode;
+  mode_t fileMode;
+  bool refused;  // else written: in place where the folder is not the user's to write
+};
+
+const OtherUserCase kOtherUserCases[] = {
+    // The folder would let anyone replace the file; the file's mode says no.
+    {"read-only file", 0777, 0444, true},
+    {"file only its owner writes", 0777, 0644, true},
+    {"file anyone writes in a folder only its owner writes", 0755, 0666, false},
+};
+
+TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
   if (!isRoot()) GTEST_SKIP() << "needs root, to run the command as another user";
-  fs::permissions(folder_.path(), fs::perms::all, fs::perm_options::replace);
-  for (mode_t mode : {0444, 0644}) {
-    chmod(file_.c_str(), mode);
+  const cli_test::TempFolder errFolder;
+  const std::string err = errFolder.file("err.txt");
+  for (const OtherUserCase& c : kOtherUserCases) {
+    ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0);
+    chmod(folder_.path().c_str(), c.folderMode);
+    chmod(file_.c_str(), c.fileMode);
     const std::string before = readBytes(file_);
     std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
                                      "--clear-groups", STASHBOX_PROGRAM};
     for (const std::string& arg : GetParam().args(file_)) args.push_back(arg);
-    const std::string err = folder_.file("err.txt");
     const pid_t pid = startCommand(args, "/dev/null", err);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitFor(pid), 1) << mode;
-    EXPECT_EQ(readBytes(err), "stashbox: " + file_ +
-                                  ": permission denied: this user may not write the file\n");
-    fs::remove(err);
-    EXPECT_EQ(readBytes(file_), before);
-    EXPECT_EQ(modeIs(file_, mode), "");
-    EXPECT_TRUE(privateFolders(folder_.path()).empty());
+    const int status = waitFor(pid);
+    if (c.refused) {
+      EXPECT_EQ(status, 1) << c.name;
+      EXPECT_EQ(readBytes(err), "stashbox: " + file_ +
+                                    ": permission denied: this user may not write the file\n");
+      EXPECT_EQ(readBytes(file_), before) << c.name;
+    } else {
+      EXPECT_EQ(status, 0) << c.name << ": " << readBytes(err);
+      EXPECT_EQ(loaded(file_), std::string(kNew) + "\n") << c.name;
+    }
+    EXPECT_EQ(statOf(file_).st_uid, 0u) << c.name;
+    EXPECT_EQ(modeIs(file_, c.fileMode), "") << c.name;
+    EXPECT_TRUE(privateFolders(folder_.path()).empty()) << c.name;
   }
 }
 
