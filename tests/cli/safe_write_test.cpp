@@ -348,7 +348,7 @@ pid_t startCommand(const std::vector<std::string>& args, const std::string& inpu
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  const int failed = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   return failed == 0 ? pid : -1;
 }
@@ -389,7 +389,7 @@ TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
     chmod(folder_.path().c_str(), c.folderMode);
     chmod(file_.c_str(), c.fileMode);
     const std::string before = readBytes(file_);
-    std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+    std::vector<std::string> args = {"setpriv", "--reuid=nobody", "--regid=nogroup",
                                      "--clear-groups", STASHBOX_PROGRAM};
     for (const std::string& arg : GetParam().args(file_)) args.push_back(arg);
     const pid_t pid = startCommand(args, "/dev/null", err);
