@@ -175,9 +175,10 @@ inline constexpr const char* kReplacing =
   folder beside FILE, gets FILE's permissions and, where allowed, its owner, is
   synced and renamed over FILE in one step; a symbolic link is followed and
   its target replaced. A file with several hard links is written in place
-  once the new bytes are complete, so every name sees them: that one case is
-  not atomic. On Windows the file is moved over the old one; permissions,
-  owners and links are kept on POSIX systems only.
+  once the new bytes are complete, so every name sees them, and so is a file
+  in a folder where this user may make no file: those cases are not atomic.
+  On Windows the file is moved over the old one; permissions, owners and
+  links are kept on POSIX systems only.
 )";
 
 inline constexpr const char* kHelp = "print the help of a TOPIC (values) or of a subcommand";
