@@ -12,22 +12,13 @@
 namespace {
 
 using cli_test::CommandRun;
+using cli_test::entriesBeside;
 using cli_test::readBytes;
 using cli_test::runStashbox;
 
 const char* const kSettings =
     "[#window: [#width: 640, #height: 480], #recent: [\"a.txt\", \"b.txt\"], "
     "\"file name\": \"x\", 7: #seven, #scores: [[1, 2], [3]]]";
-
-// The names in the folder, but for the file that writers lock on Windows,
-// which stays for the next writer.
-long entriesBeside(const std::filesystem::path& folder) {
-  long count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    count += entry.path().filename() == ".stashbox.lock" ? 0 : 1;
-  }
-  return count;
-}
 
 class PathCommandsTest : public testing::Test {
  protected:
