@@ -1,7 +1,9 @@
 #include "cli/file_examination.h"
 
 #include "cli/exit_status.h"
+#include "cli/file_kind.h"
 #include "cli/piped_file.h"
+#include "scripting/error_code.h"
 
 namespace cli {
 
@@ -22,6 +24,14 @@ Examination examineFile(ModuleCalls& calls, const std::string& name) {
       return e;
     }
     file = piped.moduleFile(kStandardInput);
+  } else if (const std::optional<std::string> kind = notRegularFile(name)) {
+    // The code the module's load gives for a name that holds no regular
+    // file, without reading from it.
+    e.shown = file.shown;
+    e.status = kExitResultCode;
+    e.code = error::kFileNotFound.value();
+    e.cause = *kind + ", not a regular file";
+    return e;
   } else {
     e.readable = readWholeFile(name, &e.bytes);
   }
@@ -38,6 +48,8 @@ std::string verdictText(ModuleCalls& calls, const Examination& examination) {
   std::string text = "error " + std::to_string(examination.code) + ": " + *message;
   if (const std::optional<FileDamage> damage = examination.damage()) {
     text += " (at byte " + std::to_string(damage->offset) + ": " + damage->what + ")";
+  } else if (!examination.cause.empty()) {
+    text += " (" + examination.cause + ")";
   }
   return text;
 }

@@ -19,6 +19,8 @@ struct Examination {
   FileExplanation explanation;
   int status = 0;    // of the module's load (cli/exit_status.h)
   int32_t code = 0;  // with kExitResultCode
+  // What the command found itself when it answered without the module.
+  std::string cause;
   // The damage that the explainer found and that gives the module's code.
   std::optional<FileDamage> damage() const;
 };

@@ -4,6 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "tests/cli/run_command.h"
 
@@ -182,6 +187,41 @@ TEST_F(ExplainCheckTest, ExplainOfAMissingFileGivesTheModulesCode) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "stashbox: " + missing + ": error 9002: file not found\n");
+}
+
+// Only regular files are read: whatever else a name holds answers the code
+// that the module's load gives for it, at once and without a read, which
+// for a pipe would wait for a writer and for /dev/zero never end.
+TEST_F(ExplainCheckTest, ANameThatHoldsNoRegularFileAnswersFileNotFoundWithoutARead) {
+  struct Case {
+    std::string name;
+    const char* kind;
+  };
+  std::vector<Case> cases;
+  const std::string folder = folder_.file("a folder");
+  std::filesystem::create_directory(cli_test::pathFromUtf8(folder));
+  cases.push_back({folder, "a folder"});
+#ifndef _WIN32
+  const std::string fifo = folder_.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({fifo, "a named pipe"});
+  cases.push_back({"/dev/zero", "a device"});
+  cases.push_back({"/dev/null", "a device"});
+#endif
+  for (const Case& c : cases) {
+    const std::string verdict = "error 9002: file not found (" + std::string(c.kind) +
+                                ", not a regular file)";
+    const CommandRun explain = runStashbox({"explain", c.name});
+    EXPECT_EQ(explain.status, 1) << c.name;
+    EXPECT_EQ(explain.out, "") << c.name;
+    EXPECT_EQ(explain.err, "stashbox: " + c.name + ": " + verdict + "\n");
+    EXPECT_EQ(runStashbox({"load", c.name}).err,
+              "stashbox: " + c.name + ": error 9002: file not found\n");
+    if (c.name == folder) continue;  // check takes a folder for the files in it
+    const CommandRun check = runStashbox({"check", c.name});
+    EXPECT_EQ(check.status, 1) << c.name;
+    EXPECT_EQ(check.out, c.name + ": " + verdict + "\n");
+  }
 }
 
 }  // namespace
