@@ -8,15 +8,16 @@
 #include "persist/byte_order.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
+#include "scripting/error_code.h"
 
 namespace cli {
 namespace {
 
 // The module's result codes that a damaged file can give.
-constexpr int32_t kReadError = 5004;
-constexpr int32_t kWrongVersion = 7000;
-constexpr int32_t kWrongHeaderSize = 7001;
-constexpr int32_t kPositionError = 6005;
+constexpr int32_t kReadError = error::kRead.value();
+constexpr int32_t kWrongVersion = error::kFileVersion.value();
+constexpr int32_t kWrongHeaderSize = error::kHeaderSize.value();
+constexpr int32_t kPositionError = error::kPositionStream.value();
 
 // The name buffer of the load: a name and its zero byte.
 constexpr uint32_t kNameBuffer = 256;

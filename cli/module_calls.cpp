@@ -5,14 +5,13 @@
 
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
-#include "cli/save_limits.h"
 #include "cli/utf8_path.h"
+#include "hostsim/save_limits.h"
 #include "location/system_directory.h"
+#include "scripting/error_code.h"
 
 namespace cli {
 namespace {
-
-constexpr int32_t kCannotConvertValue = 5002;
 
 HostValue prefsFolderOptions(hostsim::Host& host) {
   HeldValue options(host);
@@ -89,8 +88,9 @@ int ModuleCalls::save(HeldArguments& args, const std::string& shown) {
   // failure.
   const std::optional<int32_t> code = integerResult(host, result.get());
   if (!code) return kExitOk;
-  const std::string limit =
-      *code == kCannotConvertValue ? brokenLimit(host, args.span()[1]) : std::string();
+  const std::string limit = *code == error::kFromLingo.value()
+                                ? hostsim::BrokenSaveLimit(host, args.span()[1]).value_or("")
+                                : std::string();
   return reportCode(shown, *code, limit);
 }
 

@@ -209,8 +209,8 @@ TEST_F(ExplainCheckTest, ANameThatHoldsNoRegularFileAnswersFileNotFoundWithoutAR
   cases.push_back({"/dev/null", "a device"});
 #endif
   for (const Case& c : cases) {
-    const std::string verdict = "error 9002: file not found (" + std::string(c.kind) +
-                                ", not a regular file)";
+    const std::string verdict =
+        "error 9002: file not found (" + std::string(c.kind) + ", not a regular file)";
     const CommandRun explain = runStashbox({"explain", c.name});
     EXPECT_EQ(explain.status, 1) << c.name;
     EXPECT_EQ(explain.out, "") << c.name;
