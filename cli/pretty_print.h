@@ -1,15 +1,16 @@
-// Value text over several lines: each entry of a list on a line of its own,
-// nested lists indented by two spaces a level. save reads it back to the
-// same value.
+// Value text written while the value is walked (no whole text is built):
+// on one line as the host prints it, or pretty, over several lines: each
+// entry of a list on a line of its own, nested lists indented by two
+// spaces a level. save reads either back to the same value.
 #pragma once
 
-#include <string>
+#include <ostream>
 
 #include "host/value.h"
 #include "hostsim/host.h"
 
 namespace cli {
 
-std::string prettyValueText(hostsim::Host& host, const HostValue& value);
+void writeValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
 
 }  // namespace cli

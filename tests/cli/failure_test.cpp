@@ -128,6 +128,11 @@ const UsageCase kUsageCases[] = {
     {"zero byte in a symbol name",
      {"save", "f", "symbol(\"\\x00\")"},
      "stashbox: cannot read VALUE: column 9: a zero byte would end the text here"},
+    // One level past the file's limit goes to the module, which names
+    // the limit; deeper is no value the command builds.
+    {"lists nested past the reader's limit",
+     {"save", "f", std::string(1002, '[') + std::string(1002, ']')},
+     "stashbox: cannot read VALUE: column 1002: lists nested more than 1,001 levels deep\n"},
     {"#name with a letter outside ASCII",
      {"save", "f", "#caf\xC3\xA9"},
      "stashbox: cannot read VALUE: column 5: write symbol(\"...\") for a name with characters "
