@@ -28,12 +28,12 @@ namespace {
 ValueReader::ValueReader(Operation& op, uint8_t* begin, uint8_t* end)
     : op_(op), s_(op.services), at_(begin), end_(end) {}
 
-ErrorCode ValueReader::Read(HostValue* dest) {
+ErrorCode ValueReader::Read(HostValue* dest, Ending ending) {
   *dest = kVoidValue;
   if (ErrorCode e = Value(dest, 0)) return e;
   // The table begins right where the value ends; a gap means the file is
   // not what it claims to be.
-  if (at_ != end_) {
+  if (ending == Ending::kAtTheEnd && at_ != end_) {
     Discard(dest);
     return error::kRead;
   }

@@ -388,6 +388,9 @@ Outcome LoadOutcome(const std::string& op, int k, bool null) {
     return k == 2 ? Becomes("p", k, "VOID") : Code(error::kListAppend);  // the second is empty
   }
   if (op == "list.NewList") return Code(error::kListAppend);
+  // The second position is where the smallest table of its count would
+  // end: a host that refuses it has a file too short for the table.
+  if (op == "stream.SetPosition" && k == 2) return Code(error::kRead);
   static const std::map<std::string, Outcome> byOperation = {
       {"callback.CreateInstance", Code(error::kResolvePath)},
       {"file2.NewPathname", Code(error::kResolvePath)},
