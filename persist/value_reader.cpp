@@ -10,21 +10,6 @@
 #include "persist/symbol_table.h"
 #include "persist/text_conversion.h"
 
-namespace {
-
-// Inline: on 32-bit x86 a double returned from a call passes through the
-// x87 unit, which would quiet a signalling NaN.
-[[gnu::always_inline]] inline double LoadDouble(const uint8_t* stored) {
-  uint8_t b[8];
-  std::memcpy(b, stored, sizeof(b));
-  ReverseBytes(b, sizeof(b));
-  double number;
-  std::memcpy(&number, b, sizeof(number));
-  return number;
-}
-
-}  // namespace
-
 ValueReader::ValueReader(Operation& op, uint8_t* begin, uint8_t* end)
     : op_(op), s_(op.services), at_(begin), end_(end) {}
 

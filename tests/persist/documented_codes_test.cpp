@@ -6,8 +6,7 @@
 // position (6005). The module's own refusals come on top, each a 5004.
 #include <gtest/gtest.h>
 
-#include <random>
-
+#include "tests/persist/damaged_copies.h"
 #include "tests/persist/persist_fixture.h"
 #include "tests/persist/reference_load.h"
 
@@ -116,50 +115,10 @@ TEST_F(DocumentedCodes, TheModulesOwnRefusals) {
   }
 }
 
-const uint32_t kPlanted[] = {0, 1, 2, 3, 12, 16, 0x7F, 0xFF, 0xFFFF, 0x10000, 0x10001, 0xFFFFFFFF};
-
-Bytes Mutated(Bytes bytes, std::mt19937& rng) {
-  if (bytes.empty()) return bytes;
-  auto at = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-  const size_t pos = at(bytes.size());
-  const uint32_t planted = kPlanted[at(std::size(kPlanted))];
-  switch (at(4)) {
-    case 0:
-      bytes[pos] = static_cast<uint8_t>(bytes[pos] ^ (1 << at(8)));
-      break;
-    case 1:
-      bytes.resize(pos);
-      break;
-    default: {
-      const size_t width = at(2) == 0 ? 2 : 4;
-      for (size_t i = 0; i < width && pos + i < bytes.size(); ++i) {
-        bytes[pos + i] = static_cast<uint8_t>(planted >> (8 * (width - 1 - i)));
-      }
-    }
-  }
-  return bytes;
-}
-
-const char* const kSeeds[] = {
-    "[#a: 1, #b: \"x\"]",
-    "[1, 2.5, \"caf\xC3\xA9\", #sym, [[], [:]], point(1, 2), rect(1, 2, 3, 4), VOID]",
-    "[#deep: [[[[[1]]]]], \"k\": [#a: #a, #b: symbol(\"two words\")]]",
-    "[media5(x\"0a0b\"), media20(x\"\"), pair11(1, 2), short12(-3), short16(4), short17(5), "
-    "quad18(x\"01020304\"), double19(1.5), opaque(4)]",
-    "\"just a string\"",
-    "-7.25",
-};
-
-#ifdef _WIN32
-constexpr int kTrialsPerSeed = 150;  // every load goes through Wine's file server
-#else
-constexpr int kTrialsPerSeed = 1500;
-#endif
-
 TEST_F(DocumentedCodes, EveryCutAndManyMutationsOfValidFiles) {
   host.log().enable(false);
   std::mt19937 rng(20261224);
-  for (const char* seed : kSeeds) {
+  for (const char* seed : kDamageSeeds) {
     ASSERT_EQ(Save(seed), error::kOk) << seed;
     const Bytes valid = FileBytes();
     for (size_t size = 0; size < valid.size(); ++size) {
