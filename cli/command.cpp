@@ -111,6 +111,9 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
   ExplainCommand explain;
   CLI::App* explainApp = addSubcommand(app, "explain", help::kExplain, help::kExplainFooter);
   addFileName(explainApp, &explain.file, "reads the file from standard input");
+  explainApp->add_flag("--full", explain.full, "show long payloads whole, not their ends");
+  explainApp->add_option("--depth", explain.depth, "show lists nested deeper than N on one line")
+      ->type_name("N");
 
   CheckCommand check;
   CLI::App* checkApp = addSubcommand(app, "check", help::kCheck, help::kCheckFooter);

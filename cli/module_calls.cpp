@@ -5,6 +5,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
+#include "cli/open_problem.h"
 #include "cli/utf8_path.h"
 #include "hostsim/save_limits.h"
 #include "location/system_directory.h"
@@ -62,7 +63,11 @@ int ModuleCalls::load(const ModuleFile& file, HeldValue& value, int32_t* code) {
 int ModuleCalls::load(const ModuleFile& file, HeldValue& value) {
   int32_t code = 0;
   const int status = load(file, value, &code);
-  return status == kExitResultCode ? reportCode(file.shown, code) : status;
+  // The module's code says only that the stream did not open; the system
+  // says why.
+  return status == kExitResultCode
+             ? reportCode(file.shown, code, openProblem(file.prefsFolder ? file.shown : file.name))
+             : status;
 }
 
 int ModuleCalls::save(const ModuleFile& file, HostValue value, const std::string& shown) {
