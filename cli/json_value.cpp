@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -734,6 +735,12 @@ class FromJson {
 void writeJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
   JsonWriter writer(host, pretty, out);
   WalkValue(host, value, writer);
+}
+
+std::string jsonText(hostsim::Host& host, const HostValue& value) {
+  std::ostringstream out;
+  writeJson(host, value, false, out);
+  return out.str();
 }
 
 bool jsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,

@@ -33,6 +33,8 @@ namespace cli {
 // Writes the value as JSON while walking it (no whole text is built):
 // compact, or indented by two spaces a level with `pretty`.
 void writeJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
+// The same compact JSON as a text, for a value known to be small.
+std::string jsonText(hostsim::Host& host, const HostValue& value);
 
 // The value that the JSON text makes, holding one reference; false with
 // `problem` naming the place ("at /1/0: ...", a JSON pointer, or "at line

@@ -1,12 +1,8 @@
 #include "cli/module_calls.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
 #include "cli/open_problem.h"
-#include "cli/utf8_path.h"
 #include "hostsim/save_limits.h"
 #include "location/system_directory.h"
 #include "scripting/error_code.h"
@@ -97,21 +93,6 @@ int ModuleCalls::save(HeldArguments& args, const std::string& shown) {
                                 ? hostsim::BrokenSaveLimit(host, args.span()[1]).value_or("")
                                 : std::string();
   return reportCode(shown, *code, limit);
-}
-
-int ModuleCalls::saveReplacing(const ModuleFile& file, HostValue value) {
-  const std::string suffix = ".stashbox-new";
-  const ModuleFile fresh{file.name + suffix, file.prefsFolder, file.shown + suffix};
-  const int status = save(fresh, value, file.shown);
-  std::error_code failed;
-  if (status == kExitOk) {
-    std::filesystem::rename(pathFromUtf8(fresh.shown), pathFromUtf8(file.shown), failed);
-    if (!failed) return kExitOk;
-    io_.err << "stashbox: " << file.shown << ": cannot replace the file: " << failed.message()
-            << '\n';
-  }
-  std::filesystem::remove(pathFromUtf8(fresh.shown), failed);
-  return status == kExitOk ? kExitResultCode : status;
 }
 
 std::optional<std::string> ModuleCalls::message(int32_t code) {

@@ -1,5 +1,6 @@
 #include "cli/pretty_print.h"
 
+#include <sstream>
 #include <string>
 
 #include "cli/value_walk.h"
@@ -53,6 +54,12 @@ class TextWriter : public ValueVisitor {
 void writeValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
   TextWriter writer(host, pretty, out);
   WalkValue(host, value, writer);
+}
+
+std::string prettyValueText(hostsim::Host& host, const HostValue& value) {
+  std::ostringstream out;
+  writeValueText(host, value, true, out);
+  return out.str();
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "host/value.h"
 #include "hostsim/host.h"
@@ -12,5 +13,7 @@
 namespace cli {
 
 void writeValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
+// The pretty text whole, for a value known to be small.
+std::string prettyValueText(hostsim::Host& host, const HostValue& value);
 
 }  // namespace cli

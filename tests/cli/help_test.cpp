@@ -26,7 +26,8 @@ const Case kCases[] = {
     {"save",
      {"save", "--help"},
      {"Usage: stashbox save [OPTIONS] FILE VALUE", "savePropsToDisk", "--prefs-folder", "--type",
-      "--creator", "--json", "standard input", "standard output", "$XDG_CONFIG_HOME"}},
+      "--creator", "--json", "standard input", "standard output", "$XDG_CONFIG_HOME",
+      "replaces it in one step", "not atomic", "POSIX systems only"}},
     {"load",
      {"load", "--help"},
      {"Usage: stashbox load [OPTIONS] FILE", "loadPropsFromDisk", "--prefs-folder", "--json",
@@ -36,8 +37,18 @@ const Case kCases[] = {
     {"get", {"get", "--help"}, {"Usage: stashbox get [OPTIONS] FILE PATH", "recent.2", "--json"}},
     {"set",
      {"set", "--help"},
-     {"Usage: stashbox set [OPTIONS] FILE PATH VALUE", "old file stays", "--json"}},
-    {"remove", {"remove", "--help"}, {"Usage: stashbox remove [OPTIONS] FILE PATH"}},
+     {"Usage: stashbox set [OPTIONS] FILE PATH VALUE", "old file stays", "--json",
+      "permission denied", "10 seconds", "hard links", "not atomic", "POSIX systems only"}},
+    {"remove",
+     {"remove", "--help"},
+     {"Usage: stashbox remove [OPTIONS] FILE PATH", "not atomic", "POSIX systems only"}},
+    {"insert", {"insert", "--help"}, {"Usage: stashbox insert [OPTIONS] FILE PATH VALUE", "recent.-1"}},
+    {"diff",
+     {"diff", "--help"},
+     {"Usage: stashbox diff [OPTIONS] A B", "window.width: 640 -> 800", "--json", "EXAMPLES"}},
+    {"edit", {"edit", "--help"}, {"Usage: stashbox edit [OPTIONS] FILE", "$VISUAL", "--"}},
+    {"check quiet", {"check", "--help"}, {"-q,--quiet"}},
+    {"command options", {"--help"}, {"-o,--output FILE", "--force", "diff", "edit", "insert"}},
     // The value text, the JSON form and paths stand in one topic.
     {"help values",
      {"help", "values"},
@@ -50,7 +61,8 @@ const Case kCases[] = {
 
 // The subcommands point to the long sections instead of repeating them.
 TEST(SubcommandHelpTest, PointsToTheTopicsInsteadOfRepeatingThem) {
-  for (const char* sub : {"error", "save", "load", "explain", "check", "get", "set", "remove"}) {
+  for (const char* sub : {"error", "save", "load", "explain", "check", "diff", "edit", "get", "set",
+                          "insert", "remove"}) {
     const cli_test::CommandRun run = cli_test::runStashbox({sub, "--help"});
     EXPECT_NE(run.out.find("stashbox help values"), std::string::npos) << sub;
     for (const char* section : {"VALUE TEXT", "EXIT STATUS", "MODULE"}) {
