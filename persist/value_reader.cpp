@@ -10,30 +10,15 @@
 #include "persist/symbol_table.h"
 #include "persist/text_conversion.h"
 
-namespace {
-
-// Inline: on 32-bit x86 a double returned from a call passes through the
-// x87 unit, which would quiet a signalling NaN.
-[[gnu::always_inline]] inline double LoadDouble(const uint8_t* stored) {
-  uint8_t b[8];
-  std::memcpy(b, stored, sizeof(b));
-  ReverseBytes(b, sizeof(b));
-  double number;
-  std::memcpy(&number, b, sizeof(number));
-  return number;
-}
-
-}  // namespace
-
 ValueReader::ValueReader(Operation& op, uint8_t* begin, uint8_t* end)
     : op_(op), s_(op.services), at_(begin), end_(end) {}
 
-ErrorCode ValueReader::Read(HostValue* dest) {
+ErrorCode ValueReader::Read(HostValue* dest, Ending ending) {
   *dest = kVoidValue;
   if (ErrorCode e = Value(dest, 0)) return e;
   // The table begins right where the value ends; a gap means the file is
   // not what it claims to be.
-  if (at_ != end_) {
+  if (ending == Ending::kAtTheEnd && at_ != end_) {
     Discard(dest);
     return error::kRead;
   }

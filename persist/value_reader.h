@@ -22,6 +22,10 @@ class ValueReader {
   // The reader converts stored text in place.
   ValueReader(Operation& op, uint8_t* begin, uint8_t* end);
 
+  enum class Ending {
+    kAtTheEnd,  // the record fills the bytes: the table begins where it ends
+    kAnywhere,  // the record may end before the bytes do
+  };
   // Reads the record into dest. Returns 0, or the first failure: 5004 a
   // damaged record (a field beyond the value's end, a text without its
   // zero byte, a symbol index outside the table, nesting deeper than the
@@ -30,7 +34,7 @@ class ValueReader {
   // handle, or make integer value's own status. On failure dest holds the
   // void record and every value built on the way has been released; the
   // scratch handle may hold a handle for the load to free.
-  ErrorCode Read(/*out*/ HostValue* dest);
+  ErrorCode Read(/*out*/ HostValue* dest, Ending ending = Ending::kAtTheEnd);
 
  private:
   ErrorCode Value(HostValue* dest, uint32_t depth);

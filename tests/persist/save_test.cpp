@@ -198,10 +198,10 @@ const SaveFault kSaveFaults[] = {
     {"stream.Write", 4, error::kWrite, kValueWithZeros},  // the table's position and count
     {"stream.SetPosition", 2, error::kPositionStream, kValuePatched},
     {"stream.Write", 5, error::kWrite, kValuePatched},  // the table
-    // The name's status is not looked at: the table holds what the host
-    // put into the buffer, here nothing.
-    {"value.SymbolToText", 1, error::kOk,
-     "0001 0004 00000022 00000001 0000000A 0001 00000002 0000 00000003 00000002 7800 0001 00"},
+    // A symbol without its name would load as some other symbol: refused
+    // while the file is put together, so the old file stays.
+    {"value.SymbolToText", 1, error::kFromLingo, kOldFile, true},
+    {"value.SymbolToText", 1, error::kFromLingo, nullptr},
     // The stream may hold the last bytes until it is finished and closed:
     // a failure there is a failed write, never success.
     {"stream.FinishWriting", 1, error::kWrite, kGoodFile},
