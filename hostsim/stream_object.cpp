@@ -30,9 +30,9 @@ void StreamObject::lastReleased() {
 HostStatus StreamObject::Open(int32_t mode, int32_t flags) {
   const auto args = [&] { return std::to_string(mode) + ", " + std::to_string(flags); };
   return operation("Open", args, [&](const Gate&) {
-    if (file_ != nullptr || (mode != 0 && mode != 2)) return kStatusFailed;
+    if (file_ != nullptr || (mode != kStreamRead && mode != kStreamWrite)) return kStatusFailed;
     window_.resize(kWindowSize);  // first: running out of memory leaves nothing open
-    writable_ = mode == 2;
+    writable_ = mode == kStreamWrite;
     file_ = platform::openFile(path_, writable_);
     if (file_ == nullptr) return kStatusFailed;
     if (!platform::fileSize(file_, &size_)) {

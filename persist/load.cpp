@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "host/file2.h"
+#include "host/stream.h"
 #include "location/file_location.h"
 #include "persist/byte_order.h"
 #include "persist/host_buffer.h"
@@ -72,9 +74,9 @@ ErrorCode Load::Steps(CallInfo* call) {
     return error::kResolvePath;
   }
   if (file2_->Exists() == 0) return error::kFileNotFound;
-  file2_->GetStream(0, &stream_);  // status not looked at
+  file2_->GetStream(kFileStreamMode, &stream_);  // status not looked at
   if (stream_ == nullptr) return error::kCreateStream;
-  if (stream_->Open(0, 1) != kStatusOk) return error::kOpenStream;
+  if (stream_->Open(kStreamRead, kStreamOpenFlags) != kStatusOk) return error::kOpenStream;
 
   uint8_t header[format::kValueOffset];
   if (ErrorCode e = Read(header, format::kTablePositionOffset)) return e;

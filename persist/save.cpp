@@ -5,6 +5,8 @@
 // table, and the two fields filled in, each piece in one write.
 #include "persist/save.h"
 
+#include "host/file2.h"
+#include "host/stream.h"
 #include "location/file_location.h"
 #include "persist/byte_order.h"
 #include "persist/host_buffer.h"
@@ -70,9 +72,9 @@ ErrorCode Save::WriteFile() {
   if (noted != kStatusOk) return error::kDeleteFile;
   if (file2_->CreateFile() != kStatusOk) return error::kCreateFile;
 
-  file2_->GetStream(0, &stream_);  // status not looked at
+  file2_->GetStream(kFileStreamMode, &stream_);  // status not looked at
   if (stream_ == nullptr) return error::kCreateStream;
-  if (stream_->Open(2, 1) != kStatusOk) return error::kOpenStream;
+  if (stream_->Open(kStreamWrite, kStreamOpenFlags) != kStatusOk) return error::kOpenStream;
 
   uint8_t header[format::kValueOffset] = {};
   store_be16(header + format::kVersionOffset, format::kVersion);
