@@ -178,7 +178,7 @@ int RunRoundRobin(const RoundRobinOptions& options) {
       return 1;
     }
     for (Op op : {Op::kSave, Op::kLoad}) {
-      Row row{op == Op::kSave ? "save" : "load", shape.name, prepared->values(), 0, {}};
+      Row row{op == Op::kSave ? "save" : "load", shape.name, prepared->values(), 0, {}, 0, 0};
       if (!Measure(*prepared, op, options, &row)) return 1;
       if (!options.json) PrintTable(row);
       rows.push_back(row);
