@@ -3,6 +3,7 @@
 // command's exit status.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,19 @@ namespace cli {
 
 struct ExplainCommand {
   std::string file;
+  bool full = false;            // long payloads whole
+  uint32_t depth = UINT32_MAX;  // lists deeper than this on one line each
 };
 
 struct CheckCommand {
   std::vector<std::string> files;
+  bool quiet = false;  // only the files that fail
 };
 
 struct PathCommand {
   std::string file;
   std::string path;
-  std::string value;  // set only
+  std::string value;  // set and insert
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;  // get only
@@ -36,6 +40,8 @@ int runGet(Session& session, const std::string& modulePath, const PathCommand& c
            Streams& io);
 int runSet(Session& session, const std::string& modulePath, const PathCommand& command,
            Streams& io);
+int runInsert(Session& session, const std::string& modulePath, const PathCommand& command,
+              Streams& io);
 int runRemove(Session& session, const std::string& modulePath, const PathCommand& command,
               Streams& io);
 

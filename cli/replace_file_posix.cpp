@@ -218,11 +218,21 @@ bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::s
   return SyncFolder(target.folder, problem);
 }
 
+bool WriteInto(const ReplaceTarget& target, const std::string& newFile, std::string* problem) {
+  const int fd = open(newFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *problem = "cannot open the new file: " + ErrnoText();
+    return false;
+  }
+  const bool ok = CopyInto(fd, target.path, problem);
+  close(fd);
+  return ok;
+}
+
 PrivateFolder::~PrivateFolder() { Remove(); }
 
 bool PrivateFolder::Make(const std::string& besideFolder, std::string* problem) {
-  const std::string pattern =
-      InFolder(besideFolder, std::string(kPrivateFolderPrefix) + "XXXXXX");
+  const std::string pattern = InFolder(besideFolder, std::string(kPrivateFolderPrefix) + "XXXXXX");
   const std::string file = InFolder(pattern, kPrivateFileName);
   if (file.size() >= sizeof gSignalFile) {
     *problem = "cannot make a private folder beside the file: its name would be too long";

@@ -163,8 +163,9 @@ bool Load::Reaches(uint64_t end) {
 
 // The end of a file shorter than beyond: the stream takes every position
 // up to its end and none after it. The header was read, so the end lies
-// at kValueOffset or later. False when the host takes a position from
-// which nothing can be read: its end is then unknown.
+// at kValueOffset or later. False when a byte can still be read at the
+// last position taken: a host whose positions end elsewhere leaves the
+// file's end unknown.
 bool Load::FindEnd(uint32_t beyond, uint32_t* end) {
   uint32_t taken = format::kValueOffset;
   uint32_t refused = beyond;
