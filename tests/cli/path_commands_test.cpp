@@ -132,7 +132,7 @@ TEST_P(ChangeTest, SavesTheChangedValue) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(load(), std::string(GetParam().loaded) + "\n");
   // Nothing is left beside the file.
-  EXPECT_EQ(entriesBeside(folder_.path()), 1);
+  EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangeTest, testing::ValuesIn(kChangeCases));
@@ -146,7 +146,7 @@ TEST_F(PathCommandsTest, AValueTheModuleRefusesLeavesTheOldFileAsItWas) {
                          ": error 5002: could not convert from Lingo value (a symbol name of 63 "
                          "characters, at most 62)\n");
   EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file_)), before);
-  EXPECT_EQ(entriesBeside(folder_.path()), 1);
+  EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 1);
 }
 
 TEST_F(PathCommandsTest, AFileInThePreferencesFolderIsChangedInItsPlace) {

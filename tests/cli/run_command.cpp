@@ -46,17 +46,17 @@ std::string utf8FromPath(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 long entriesBeside(const std::filesystem::path& folder) {
   long count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     count += entry.path().filename() == ".stashbox.lock" ? 0 : 1;
   }
   return count;
-}
-
-std::string readBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {

@@ -36,8 +36,8 @@ class TempFolder {
 std::filesystem::path pathFromUtf8(const std::string& utf8);
 std::string utf8FromPath(const std::filesystem::path& path);
 std::string readBytes(const std::filesystem::path& path);
-// The names in the folder, but for the file that writers lock on Windows,
-// which stays for the next writer.
+// The names in the folder, but for the file that the command's writers lock
+// on Windows, which stays there for the next writer.
 long entriesBeside(const std::filesystem::path& folder);
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 
