@@ -8,6 +8,7 @@
 #include "hostsim/value_text.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
+#include "hostsim/hex_text.h"
 
 namespace cli {
 namespace {
@@ -57,13 +58,7 @@ std::string grouped(uint64_t n) {
 }
 
 std::string hexLiteral(const std::vector<uint8_t>& bytes) {
-  std::string out = "x\"";
-  char digits[3];
-  for (uint8_t byte : bytes) {
-    std::snprintf(digits, sizeof digits, "%02x", byte);
-    out += digits;
-  }
-  return out + "\"";
+  return hostsim::ByteLiteral(bytes.data(), bytes.size());
 }
 
 // Cuts a line to `width` characters of UTF-8.
@@ -364,13 +359,8 @@ class Explainer final : public WalkObserver {
     auto row = [&](uint64_t at, uint64_t count, const std::string& text) {
       char start[24];
       std::snprintf(start, sizeof start, "%8llu  ", static_cast<unsigned long long>(at));
-      std::string hex;
       const std::vector<uint8_t> bytes = bytesAt(at, count);
-      char digits[4];
-      for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(digits, sizeof digits, "%s%02X", i == 0 ? "" : " ", bytes[i]);
-        hex += digits;
-      }
+      std::string hex = hostsim::HexText(bytes.data(), bytes.size(), hostsim::HexDigits::kUpper, " ");
       hex.resize(3 * kBytesPerLine - 1, ' ');
       std::string out = start + hex;
       if (!text.empty()) out += "  " + indent + text;

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -14,6 +13,7 @@
 #include "cli/value_walk.h"
 #include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
+#include "hostsim/hex_text.h"
 
 namespace cli {
 namespace {
@@ -55,15 +55,7 @@ std::string grouped(uint32_t n) {
   return out;
 }
 
-std::string hexOf(const uint8_t* bytes, size_t size) {
-  std::string out;
-  char digits[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
-    out += digits;
-  }
-  return out;
-}
+std::string hexOf(const uint8_t* bytes, size_t size) { return hostsim::HexText(bytes, size); }
 
 bool bytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   if (hex.size() % 2 != 0) return false;
