@@ -22,8 +22,6 @@ bool MemoryBytes::Read(uint64_t offset, void* out, uint32_t count) {
 namespace {
 
 constexpr uint32_t kWindowSize = 64 * 1024;
-// The largest fixed part of a record: a rect's four words.
-constexpr uint32_t kLargestField = 16;
 
 // The source's bytes a window at a time.
 class Window {
@@ -369,7 +367,7 @@ bool Walker::Take(uint32_t count, uint8_t* out, std::optional<WalkDamage>* failu
 }
 
 bool Walker::Record(WalkField& record, std::optional<WalkDamage>* failure) {
-  uint8_t b[kLargestField];
+  uint8_t b[format::kLargestFixedSize];
   if (!Take(format::kTypeCodeSize, b, failure)) return false;
   record.code = load_be32(b);
   const format::RecordKind kind = format::KindOf(record.code);
@@ -382,7 +380,6 @@ bool Walker::Record(WalkField& record, std::optional<WalkDamage>* failure) {
       return false;
     }
   }
-  static_assert(kLargestField >= 16);
   if (!Take(kind.fixedSize, b, failure)) return false;
   switch (kind.payload) {
     case format::Payload::kNone:

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "host/file2.h"
+#include "host/stream.h"
 #include "location/file_location.h"
 #include "persist/byte_order.h"
 #include "persist/host_buffer.h"
@@ -72,9 +74,9 @@ ErrorCode Load::Steps(CallInfo* call) {
     return error::kResolvePath;
   }
   if (file2_->Exists() == 0) return error::kFileNotFound;
-  file2_->GetStream(0, &stream_);  // status not looked at
+  file2_->GetStream(kFileStreamMode, &stream_);  // status not looked at
   if (stream_ == nullptr) return error::kCreateStream;
-  if (stream_->Open(0, 1) != kStatusOk) return error::kOpenStream;
+  if (stream_->Open(kStreamRead, kStreamOpenFlags) != kStatusOk) return error::kOpenStream;
 
   uint8_t header[format::kValueOffset];
   if (ErrorCode e = Read(header, format::kTablePositionOffset)) return e;
@@ -161,8 +163,9 @@ bool Load::Reaches(uint64_t end) {
 
 // The end of a file shorter than beyond: the stream takes every position
 // up to its end and none after it. The header was read, so the end lies
-// at kValueOffset or later. False when the host takes a position from
-// which nothing can be read: its end is then unknown.
+// at kValueOffset or later. False when a byte can still be read at the
+// last position taken: a host whose positions end elsewhere leaves the
+// file's end unknown.
 bool Load::FindEnd(uint32_t beyond, uint32_t* end) {
   uint32_t taken = format::kValueOffset;
   uint32_t refused = beyond;

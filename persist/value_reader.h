@@ -42,9 +42,9 @@ class ValueReader {
   // Everything but the lists; kept out of the recursive frames so that
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(uint32_t code, HostValue* dest);
-  ErrorCode Text(HostValue* dest);
-  ErrorCode HandleBytes(uint32_t code, HostValue* dest);
-  ErrorCode Symbol(HostValue* dest);
+  ErrorCode Text(uint32_t length, HostValue* dest);
+  ErrorCode HandleBytes(uint32_t code, uint32_t length, HostValue* dest);
+  ErrorCode Symbol(const uint8_t* field, HostValue* dest);
   // The next count bytes, or null when the value has fewer left.
   uint8_t* Take(uint32_t count) {
     if (count > static_cast<uintptr_t>(end_ - at_)) return nullptr;

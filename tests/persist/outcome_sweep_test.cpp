@@ -251,8 +251,6 @@ Outcome SaveOutcome(const std::string& op, int k, bool null) {
   }
   static const std::map<std::string, Outcome> byOccurrence = {
       {"stream.Write #1", Code(error::kWriteHeader)},
-      {"stream.GetPosition #1", Code(error::kPositionStream)},
-      {"stream.GetPosition #2", Code(error::kGetStreamPosition)},
   };
   static const std::map<std::string, Outcome> byOperation = {
       // File location.
@@ -280,7 +278,6 @@ Outcome SaveOutcome(const std::string& op, int k, bool null) {
       {"file2.GetStream", Code(error::kCreateStream)},
       {"stream.Open", Code(error::kOpenStream)},
       {"stream.Write", Code(error::kWrite)},
-      {"stream.SetPosition", Code(error::kPositionStream)},
       {"stream.FinishWriting", Code(error::kWrite)},
   };
   if (auto it = byOccurrence.find(op + " #" + std::to_string(k)); it != byOccurrence.end()) {
