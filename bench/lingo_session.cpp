@@ -14,8 +14,8 @@ constexpr int32_t kLoadMethod = 1;  // loadPropsFromDisk
 
 }  // namespace
 
-LingoSession::LingoSession()
-    : host_(hostsim::HostMode::kLean),
+LingoSession::LingoSession(hostsim::HostMode mode)
+    : host_(mode),
       scripting_(host_, &DllGetInterface),
       lingo_(host_, scripting_.get()) {
   if (scripting_.get() == nullptr) {

@@ -1,5 +1,6 @@
 // A reference host with the module's scripting interface, set up for
-// benchmarks: the lean host, and the module called through the host's
+// benchmarks: the lean host (or the strict one, to weigh what its checks
+// cost), and the module called through the host's
 // driver of Lingo calls.
 #pragma once
 
@@ -13,7 +14,7 @@ namespace bench {
 
 class LingoSession {
  public:
-  LingoSession();
+  explicit LingoSession(hostsim::HostMode mode = hostsim::HostMode::kLean);
   LingoSession(const LingoSession&) = delete;
   LingoSession& operator=(const LingoSession&) = delete;
 

@@ -5,6 +5,7 @@
 #include "cli/exit_status.h"
 #include "cli/file_commands.h"
 #include "cli/file_examination.h"
+#include "cli/private_write_names.h"
 #include "cli/utf8_path.h"
 
 namespace cli {
@@ -20,9 +21,11 @@ std::vector<std::string> filesToCheck(const std::vector<std::string>& names) {
       files.push_back(name);
       continue;
     }
+    if (IsLeftoverPrivateFolder(utf8FromPath(pathFromUtf8(name).filename()))) continue;
     std::vector<std::string> inFolder;
     for (const auto& entry : std::filesystem::directory_iterator(pathFromUtf8(name), failed)) {
       std::error_code ignored;
+      if (IsPrivateWriteName(utf8FromPath(entry.path().filename()))) continue;
       if (entry.is_regular_file(ignored)) inFolder.push_back(utf8FromPath(entry.path()));
     }
     std::sort(inFolder.begin(), inFolder.end());

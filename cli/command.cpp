@@ -87,7 +87,8 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
 
   SaveCommand save;
   CLI::App* saveApp =
-      addSubcommand(app, "save", help::kSave, help::kSaveFooter + newLine + help::kPrefsFolder);
+      addSubcommand(app, "save", help::kSave,
+                    help::kSaveFooter + newLine + help::kReplacing + newLine + help::kPrefsFolder);
   addFileName(saveApp, &save.file, "writes the file to standard output");
   saveApp->add_option("VALUE", save.value, "the value text; - reads it from standard input")
       ->required()
@@ -123,9 +124,11 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
   PathCommand get, set, remove;
   CLI::App* getApp = addSubcommand(app, "get", help::kGet, help::kPaths);
   CLI::App* setApp =
-      addSubcommand(app, "set", help::kSet, help::kPaths + newLine + help::kChangeFooter);
+      addSubcommand(app, "set", help::kSet,
+                    help::kPaths + newLine + help::kChangeFooter + newLine + help::kReplacing);
   CLI::App* removeApp =
-      addSubcommand(app, "remove", help::kRemove, help::kPaths + newLine + help::kChangeFooter);
+      addSubcommand(app, "remove", help::kRemove,
+                    help::kPaths + newLine + help::kChangeFooter + newLine + help::kReplacing);
   for (auto [sub, command] : {std::pair{getApp, &get}, {setApp, &set}, {removeApp, &remove}}) {
     addFileName(sub, &command->file, "reads the file from standard input");
     sub->add_option("PATH", command->path, "steps joined by dots: window.size, recent.2")

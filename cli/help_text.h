@@ -78,7 +78,8 @@ inline constexpr const char* kExitStatus = R"(EXIT STATUS
   0  success
   1  the Lingo method answered a result code: "stashbox: FILE: error CODE:
      MESSAGE" on stderr, the message from stashBoxGetError; check found a file
-     that does not load; or PATH names no value
+     that does not load; PATH names no value; or a write was refused (FILE:
+     permission denied, another writer for 10 seconds, no replacing the file)
   2  usage error, or value text or JSON that cannot be read
   3  the module could not be loaded or set up, broke the host's rules (it did
      not give back host resources, or Call failed), or the output could not be
@@ -94,6 +95,7 @@ inline constexpr const char* kSaveFooter =
 #prefsFolder: 1, #type: "TYPE", #creator: "CREATOR". Without a flag the call has
 two arguments. Prints nothing on success; with FILE - the file's bytes go to
 standard output. A refused value: 5002 says which limit of the file it breaks.
+Where a host deletes and recreates FILE, the command replaces it in one step.
 )";
 
 inline constexpr const char* kLoad =
@@ -132,6 +134,20 @@ inline constexpr const char* kChangeFooter =
 the old one's place: when the module refuses the new value the old file stays
 as it was. With FILE - the file comes from standard input and the new file
 goes to standard output.
+)";
+
+// How set, remove and save replace a file (cli/safe_write.h).
+inline constexpr const char* kReplacing =
+    R"(REPLACING FILE
+  One writer at a time: a second waits up to 10 seconds for the folder's lock,
+  then fails (exit status 1). A file this user may not write is refused
+  ("permission denied", exit status 1). The new file is made in a private
+  folder beside FILE, gets FILE's permissions and, where allowed, its owner, is
+  synced and renamed over FILE in one step; a symbolic link is followed and
+  its target replaced. A file with several hard links is written in place
+  once the new bytes are complete, so every name sees them: that one case is
+  not atomic. On Windows the file is moved over the old one; permissions,
+  owners and links are kept on POSIX systems only.
 )";
 
 inline constexpr const char* kHelp = "print the help of a TOPIC (values) or of a subcommand";

@@ -1,12 +1,8 @@
 #include "cli/module_calls.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
 #include "cli/save_limits.h"
-#include "cli/utf8_path.h"
 #include "location/system_directory.h"
 
 namespace cli {
@@ -92,21 +88,6 @@ int ModuleCalls::save(HeldArguments& args, const std::string& shown) {
   const std::string limit =
       *code == kCannotConvertValue ? brokenLimit(host, args.span()[1]) : std::string();
   return reportCode(shown, *code, limit);
-}
-
-int ModuleCalls::saveReplacing(const ModuleFile& file, HostValue value) {
-  const std::string suffix = ".stashbox-new";
-  const ModuleFile fresh{file.name + suffix, file.prefsFolder, file.shown + suffix};
-  const int status = save(fresh, value, file.shown);
-  std::error_code failed;
-  if (status == kExitOk) {
-    std::filesystem::rename(pathFromUtf8(fresh.shown), pathFromUtf8(file.shown), failed);
-    if (!failed) return kExitOk;
-    io_.err << "stashbox: " << file.shown << ": cannot replace the file: " << failed.message()
-            << '\n';
-  }
-  std::filesystem::remove(pathFromUtf8(fresh.shown), failed);
-  return status == kExitOk ? kExitResultCode : status;
 }
 
 std::optional<std::string> ModuleCalls::message(int32_t code) {

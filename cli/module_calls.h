@@ -42,9 +42,6 @@ class ModuleCalls {
   int save(const ModuleFile& file, HostValue value, const std::string& shown);
   // savePropsToDisk(args): the file name, the value and any options.
   int save(HeldArguments& args, const std::string& shown);
-  // Saves into a new file beside the file, then puts it in the file's
-  // place: a refused value leaves the old file as it was.
-  int saveReplacing(const ModuleFile& file, HostValue value);
 
   // The module's message for the code.
   std::optional<std::string> message(int32_t code);

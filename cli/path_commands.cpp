@@ -1,6 +1,7 @@
 // get, set and remove: one part of the value in a file, named by a path
 // (cli/value_path.h). set and remove save the whole value again through the
-// module and keep the old file when the module refuses the new value.
+// module and put it in the old file's place as cli/safe_write.h tells; the
+// old file stays when the module refuses the new value.
 #include <vector>
 
 #include "cli/exit_status.h"
@@ -8,6 +9,7 @@
 #include "cli/lingo_call.h"
 #include "cli/module_calls.h"
 #include "cli/piped_file.h"
+#include "cli/safe_write.h"
 #include "cli/value_forms.h"
 #include "cli/value_path.h"
 
@@ -20,7 +22,9 @@ class PathRun {
   PathRun(Session& session, const std::string& modulePath, const PathCommand& command, Streams& io)
       : command_(command), io_(io), calls_(session, modulePath, io), value_(session.host()) {}
 
-  int load() {
+  // set and remove hold the file's folder locked from before the load to
+  // after the save, so that no other writer's change comes in between.
+  int load(bool changes) {
     if (command_.file == "-" && command_.prefsFolder) {
       return usageError(io_.err, "--prefs-folder names a file; standard input is none");
     }
@@ -33,6 +37,8 @@ class PathRun {
       std::string bytes;
       if (!input_.fillFromInput(io_, &bytes)) return kExitUsage;
       file_ = input_.moduleFile(kStandardInput);
+    } else if (changes) {
+      if (const int status = write_.Begin(file_, true, io_.err); status != kExitOk) return status;
     }
     return calls_.load(file_, value_);
   }
@@ -48,14 +54,16 @@ class PathRun {
 
   // Saves the changed value in the file's place, or to standard output
   // when the file came from standard input.
-  int save(HostValue changed) {
-    if (command_.file != "-") return calls_.saveReplacing(file_, changed);
-    PipedFile output;
-    if (!output.makeEmpty(io_.err)) {
-      host().release(changed);
-      return kExitModuleFault;
+  int save(HeldValue& changed) {
+    if (command_.file != "-") {
+      return write_.Write([&](const ModuleFile& file) {
+        return calls_.save(file, changed.take(), file_.shown);
+      });
     }
-    const int status = calls_.save(output.moduleFile(kStandardOutput), changed, kStandardOutput);
+    PipedFile output;
+    if (!output.makeEmpty(io_.err)) return kExitModuleFault;
+    const int status =
+        calls_.save(output.moduleFile(kStandardOutput), changed.take(), kStandardOutput);
     if (status == kExitOk && !output.copyToOutput(io_)) return kExitModuleFault;
     return status;
   }
@@ -66,6 +74,7 @@ class PathRun {
   ModuleCalls calls_;
   PipedFile input_;
   ModuleFile file_;
+  SafeWrite write_;
   HeldValue value_;
   std::vector<PathStep> steps_;
 };
@@ -83,14 +92,14 @@ int change(Session& session, const std::string& modulePath, const PathCommand& c
   if (!removes && !readValue(host, "VALUE", command.value, command.json, io, entry.slot())) {
     return kExitUsage;
   }
-  if (const int status = run.load(); status != kExitOk) return status;
+  if (const int status = run.load(true); status != kExitOk) return status;
   HeldValue changed(host);
   std::string problem;
   if (!changedAt(host, run.value(), run.steps(), removes ? nullptr : &entry.get(), changed.slot(),
                  &problem)) {
     return run.pathProblem(problem);
   }
-  return run.save(changed.take());
+  return run.save(changed);
 }
 
 }  // namespace
@@ -98,7 +107,7 @@ int change(Session& session, const std::string& modulePath, const PathCommand& c
 int runGet(Session& session, const std::string& modulePath, const PathCommand& command,
            Streams& io) {
   PathRun run(session, modulePath, command, io);
-  if (const int status = run.load(); status != kExitOk) return status;
+  if (const int status = run.load(false); status != kExitOk) return status;
   HeldValue found(session.host());
   std::string problem;
   if (!valueAt(run.host(), run.value(), run.steps(), found.slot(), &problem)) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <random>
 
+#include "cli/console_output.h"
 #include "cli/platform.h"
 
 namespace cli {
@@ -44,6 +45,7 @@ void useBinaryStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
+  WriteConsolesInWholeStrings();
 }
 
 std::string makePrivateFolder() {

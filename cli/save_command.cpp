@@ -3,6 +3,7 @@
 #include "cli/lingo_call.h"
 #include "cli/module_calls.h"
 #include "cli/piped_file.h"
+#include "cli/safe_write.h"
 #include "cli/value_forms.h"
 
 namespace cli {
@@ -44,24 +45,43 @@ int runSave(Session& session, const std::string& modulePath, const SaveCommand& 
     if (!piped.makeEmpty(io.err)) return kExitModuleFault;
     file = piped.moduleFile(kStandardOutput);
   }
-  HeldArguments args(host);
-  HostValue argument = kVoidValue;
-  if (!fileNameArgument(host, file.name, &argument, io.err)) return kExitUsage;
-  args.add(argument);
-  if (!readValue(host, "VALUE", command.value, command.json, io, &argument)) return kExitUsage;
-  args.add(argument);
+  HeldValue name(host), value(host), options(host);
+  if (!fileNameArgument(host, file.name, name.slot(), io.err)) return kExitUsage;
+  if (!readValue(host, "VALUE", command.value, command.json, io, value.slot())) return kExitUsage;
   // Without an option flag the call has two arguments, as a script that
   // gives no options makes it.
-  if (command.prefsFolder || command.hasType || command.hasCreator) {
-    if (!optionsArgument(host, command, &argument, io.err)) return kExitUsage;
-    args.add(argument);
-  }
+  const bool hasOptions = command.prefsFolder || command.hasType || command.hasCreator;
+  if (hasOptions && !optionsArgument(host, command, options.slot(), io.err)) return kExitUsage;
   ModuleCalls calls(session, modulePath, io);
-  if (const int status = calls.save(args, file.shown); status != kExitOk) {
-    return status;
+  const auto saveAs = [&](const ModuleFile& saved) {
+    HeldArguments args(host);
+    if (saved.name == file.name) {
+      args.add(name.take());
+      args.add(value.take());
+      if (hasOptions) args.add(options.take());
+      return calls.save(args, file.shown);
+    }
+    // A private name beside the file, in its folder: without #prefsFolder.
+    HostValue argument = kVoidValue;
+    if (!fileNameArgument(host, saved.name, &argument, io.err)) return kExitUsage;
+    args.add(argument);
+    args.add(value.take());
+    SaveCommand others = command;
+    others.prefsFolder = false;
+    if (others.hasType || others.hasCreator) {
+      if (!optionsArgument(host, others, &argument, io.err)) return kExitUsage;
+      args.add(argument);
+    }
+    return calls.save(args, file.shown);
+  };
+  if (toStdout) {
+    const int status = saveAs(file);
+    if (status != kExitOk) return status;
+    return piped.copyToOutput(io) ? kExitOk : kExitModuleFault;
   }
-  if (toStdout && !piped.copyToOutput(io)) return kExitModuleFault;
-  return kExitOk;
+  SafeWrite write;
+  if (const int status = write.Begin(file, false, io.err); status != kExitOk) return status;
+  return write.Write(saveAs);
 }
 
 }  // namespace cli

@@ -12,9 +12,12 @@ ListService::ListService(HostState& state)
 
 ValueData* ListService::listData(const HostValue* value, bool lists, bool propLists,
                                  const char* op) {
-  if (!isLiveValue(value, op)) return nullptr;
-  ValueData* data = state_.values.data(*value);
-  if (data == nullptr) return nullptr;
+  // As typedValue: one lookup for a live counted value.
+  ValueData* data = value != nullptr ? state_.values.data(*value) : nullptr;
+  if (data == nullptr) {
+    isLiveValue(value, op);
+    return nullptr;
+  }
   if ((lists && data->type == kTypeList) || (propLists && data->type == kTypePropList)) {
     return data;
   }

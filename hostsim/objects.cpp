@@ -65,10 +65,15 @@ bool ObjectCore::isLiveValue(const HostValue* value, std::string_view op) {
   return false;
 }
 
+// One lookup of the slot answers the common case, a live counted value;
+// only a record without data is asked the whole question of liveness.
 ValueData* ObjectCore::typedValue(const HostValue* value, ValueType type, std::string_view op) {
-  if (!isLiveValue(value, op)) return nullptr;
-  ValueData* data = state_.values.data(*value);
-  return data != nullptr && data->type == type ? data : nullptr;
+  ValueData* data = value != nullptr ? state_.values.data(*value) : nullptr;
+  if (data == nullptr) {
+    isLiveValue(value, op);  // a live record without data is no misuse, only no match
+    return nullptr;
+  }
+  return data->type == type ? data : nullptr;
 }
 
 HostStatus ObjectCore::queryInterface(const Guid* iid, void** object, void* self) {

@@ -21,9 +21,9 @@ bool isRegularFile(const std::string& path);
 bool createEmptyFile(const std::string& path);
 // Removes a regular file; false for anything else.
 bool removeFile(const std::string& path);
-// An existing file, unbuffered, for reading or for reading and writing.
-std::FILE* openFile(const std::string& path, bool forWriting);
+// An existing regular file, unbuffered, for reading or for reading and
+// writing, with its size; null for anything else of the name.
+std::FILE* openFile(const std::string& path, bool forWriting, uint64_t* size);
 bool seekTo(std::FILE* file, uint64_t offset);
-bool fileSize(std::FILE* file, uint64_t* size);
 
 }  // namespace hostsim::platform

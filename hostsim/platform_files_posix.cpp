@@ -8,7 +8,13 @@
 namespace hostsim::platform {
 namespace {
 
-std::string native(const std::string& path) { return windows1252ToUtf8(path); }
+// Plain ASCII, the commonest path, is the same in both.
+std::string native(const std::string& path) {
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) >= 0x80) return windows1252ToUtf8(path);
+  }
+  return path;
+}
 
 }  // namespace
 
@@ -50,23 +56,31 @@ bool removeFile(const std::string& path) {
   return isRegularFile(path) && unlink(native(path).c_str()) == 0;
 }
 
-std::FILE* openFile(const std::string& path, bool forWriting) {
-  if (!isRegularFile(path)) return nullptr;
-  std::FILE* file = std::fopen(native(path).c_str(), forWriting ? "r+b" : "rb");
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+// One open and one fstat tell what the name holds and how large it is.
+// O_NONBLOCK keeps a FIFO from waiting for a writer before it is refused;
+// on a regular file it changes nothing.
+std::FILE* openFile(const std::string& path, bool forWriting, uint64_t* size) {
+  if (path.empty()) return nullptr;
+  const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = open(native(path).c_str(), flags);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, forWriting ? "r+b" : "rb");
+  if (file == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  *size = static_cast<uint64_t>(info.st_size);
   return file;
 }
 
 bool seekTo(std::FILE* file, uint64_t offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
-bool fileSize(std::FILE* file, uint64_t* size) {
-  if (fseeko(file, 0, SEEK_END) != 0) return false;
-  const off_t end = ftello(file);
-  if (end < 0) return false;
-  *size = static_cast<uint64_t>(end);
-  return true;
 }
 
 }  // namespace hostsim::platform

@@ -61,23 +61,22 @@ bool removeFile(const std::string& path) {
   return isRegularFile(path) && _wremove(native(path).c_str()) == 0;
 }
 
-std::FILE* openFile(const std::string& path, bool forWriting) {
+std::FILE* openFile(const std::string& path, bool forWriting, uint64_t* size) {
   if (!isRegularFile(path)) return nullptr;
   std::FILE* file = _wfopen(native(path).c_str(), forWriting ? L"r+b" : L"rb");
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  if (file == nullptr) return nullptr;
+  struct _stat64 info;
+  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  *size = static_cast<uint64_t>(info.st_size);
   return file;
 }
 
 bool seekTo(std::FILE* file, uint64_t offset) {
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-}
-
-bool fileSize(std::FILE* file, uint64_t* size) {
-  if (_fseeki64(file, 0, SEEK_END) != 0) return false;
-  const __int64 end = _ftelli64(file);
-  if (end < 0) return false;
-  *size = static_cast<uint64_t>(end);
-  return true;
 }
 
 }  // namespace hostsim::platform

@@ -31,15 +31,13 @@ HostStatus StreamObject::Open(int32_t mode, int32_t flags) {
   const auto args = [&] { return std::to_string(mode) + ", " + std::to_string(flags); };
   return operation("Open", args, [&](const Gate&) {
     if (file_ != nullptr || (mode != 0 && mode != 2)) return kStatusFailed;
-    window_.resize(kWindowSize);  // first: running out of memory leaves nothing open
+    // First: running out of memory leaves nothing open. Every byte of the
+    // window is written before it is read, so it needs no clearing, and
+    // it is kept for the next Open of the stream.
+    if (window_ == nullptr) window_.reset(new uint8_t[kWindowSize]);
     writable_ = mode == 2;
-    file_ = platform::openFile(path_, writable_);
+    file_ = platform::openFile(path_, writable_, &size_);
     if (file_ == nullptr) return kStatusFailed;
-    if (!platform::fileSize(file_, &size_)) {
-      std::fclose(file_);
-      file_ = nullptr;
-      return kStatusFailed;
-    }
     position_ = 0;
     windowStart_ = 0;
     windowLength_ = 0;
@@ -53,8 +51,6 @@ bool StreamObject::closeFile() {
   const bool flushed = flush();
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  window_.clear();
-  window_.shrink_to_fit();
   return flushed && closed;
 }
 
@@ -77,7 +73,7 @@ HostStatus StreamObject::Close() {
 bool StreamObject::flush() {
   if (!dirty_) return true;
   if (!platform::seekTo(file_, windowStart_) ||
-      std::fwrite(window_.data(), 1, windowLength_, file_) != windowLength_) {
+      std::fwrite(window_.get(), 1, windowLength_, file_) != windowLength_) {
     return false;
   }
   dirty_ = false;
@@ -91,7 +87,7 @@ bool StreamObject::moveWindow(uint64_t offset) {
   if (offset >= size_) return true;
   const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - offset));
   if (!platform::seekTo(file_, offset)) return false;
-  windowLength_ = std::fread(window_.data(), 1, wanted, file_);
+  windowLength_ = std::fread(window_.get(), 1, wanted, file_);
   return windowLength_ == wanted;
 }
 
@@ -112,7 +108,7 @@ uint32_t StreamObject::readBytes(uint8_t* out, uint32_t count) {
     if (windowLength_ == 0) break;
     const size_t offset = static_cast<size_t>(position_ - windowStart_);
     const size_t n = std::min<size_t>(count - done, windowLength_ - offset);
-    std::memcpy(out + done, window_.data() + offset, n);
+    std::memcpy(out + done, window_.get() + offset, n);
     done += static_cast<uint32_t>(n);
     position_ += n;
   }
@@ -157,7 +153,7 @@ uint32_t StreamObject::writeBytes(const uint8_t* in, uint32_t count) {
     if (!fits && !moveWindow(position_)) break;
     const size_t offset = static_cast<size_t>(position_ - windowStart_);
     const size_t n = std::min<size_t>(count - done, kWindowSize - offset);
-    std::memcpy(window_.data() + offset, in + done, n);
+    std::memcpy(window_.get() + offset, in + done, n);
     windowLength_ = std::max(windowLength_, offset + n);
     dirty_ = true;
     done += static_cast<uint32_t>(n);

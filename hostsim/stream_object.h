@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ class StreamObject final : public HostObject<HostStream> {
   bool writable_ = false;
   uint64_t position_ = 0;
   uint64_t size_ = 0;  // the file's size, counting bytes not yet written back
-  std::vector<uint8_t> window_;
+  std::unique_ptr<uint8_t[]> window_;
   uint64_t windowStart_ = 0;
   size_t windowLength_ = 0;  // bytes of the window that hold the file
   bool dirty_ = false;

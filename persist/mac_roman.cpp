@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "persist/text_conversion.h"
 
 // These values are part of the file format and never change: a character
@@ -66,23 +70,45 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
       return;
   }
   auto* bytes = reinterpret_cast<uint8_t*>(buffer);
-  // Text is mostly ASCII, which both sets share: 32 bytes at a time, then
-  // eight, are passed over while none of them has its top bit set.
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  // Text is mostly ASCII, which both sets share: one instruction gathers
+  // the top bits of 16 bytes, and 32 bytes at a time are passed over while
+  // none is set.
+  const auto load = [bytes](uint32_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  };
+  while (count - i >= 16) {
+    if (count - i >= 32 && _mm_movemask_epi8(_mm_or_si128(load(i), load(i + 16))) == 0) {
+      i += 32;
+      continue;
+    }
+    // Only the bytes with their top bit set change: bit k of the mask is
+    // the top bit of byte i + k.
+    for (auto marks = static_cast<uint32_t>(_mm_movemask_epi8(load(i))); marks != 0;
+         marks &= marks - 1) {
+      const uint32_t at = i + static_cast<uint32_t>(std::countr_zero(marks));
+      bytes[at] = (*map)[bytes[at]];
+    }
+    i += 16;
+  }
+#endif
+  // Elsewhere, and for the last bytes: 32 bytes at a time, then eight, are
+  // passed over while none of them has its top bit set.
   constexpr uint64_t kTopBits = 0x8080808080808080ull;
   const auto word = [bytes](uint32_t at) {
     uint64_t w;
     std::memcpy(&w, bytes + at, sizeof(w));
     return w;
   };
-  uint32_t i = 0;
   while (i < count) {
     while (count - i >= 32 &&
            ((word(i) | word(i + 8) | word(i + 16) | word(i + 24)) & kTopBits) == 0) {
       i += 32;
     }
     if (count - i >= 8) {
-      // Only the bytes with their top bit set change; on the little-endian
-      // machines the module runs on, byte k of the word is bits 8k to 8k+7.
+      // On the little-endian machines the module runs on, byte k of the
+      // word is bits 8k to 8k+7: its top bit is bit 8k+7.
       static_assert(std::endian::native == std::endian::little);
       for (uint64_t upper = word(i) & kTopBits; upper != 0; upper &= upper - 1) {
         const uint32_t at = i + static_cast<uint32_t>(std::countr_zero(upper) / 8);

@@ -1,46 +1,75 @@
 #!/bin/sh
-# bench.sh: builds the benchmark in Release, runs it once and prints the
-# ratios of CPU time per shape, from that one run: stashBox against
-# msgpack-c and against the raw device (one buffer written or read in one
-# call), for save and for load. Below 1.0 against msgpack means faster.
+# bench.sh: builds the benchmark in Release and runs its round-robin mode
+# (every side once per cycle, in turn, medians of the thread's CPU time),
+# then prints per shape and direction stashBox's time over the floor of the
+# host's interface and over the tuned msgpack-c, and stashBox's time above
+# the floor per stored value. Below 1.00 against msgpack_tuned is faster.
 #
-# Environment: BUILD_BENCH_DIR (default build-bench), BENCH_ARGS (more
-# arguments for the benchmark, e.g. --benchmark_filter=records).
+# With RUNS=3 (or more) the benchmark runs that many times and each ratio
+# is the median of the runs, followed by its spread: the largest minus the
+# smallest, as a share of the median.
+#
+# Environment: BUILD_BENCH_DIR (default build-bench), RUNS (default 1),
+# BENCH_ARGS (more arguments for the round-robin mode, e.g.
+# --filter=records, --main-shapes, --min-time=1), STASHBOX_BENCH_DIR (the
+# folder of the benchmark's files; default in the system's temporary
+# folder).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_BENCH_DIR:-$root/build-bench}
+runs=${RUNS:-1}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target stashbox_bench >/dev/null
 
-csv=$(mktemp)
-trap 'rm -f "$csv"' EXIT
-# shellcheck disable=SC2086 # BENCH_ARGS is a list of arguments
-"$build/bin/stashbox_bench" --benchmark_format=csv ${BENCH_ARGS:-} >"$csv" 2>/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+run=1
+while [ "$run" -le "$runs" ]; do
+  # shellcheck disable=SC2086 # BENCH_ARGS is a list of arguments
+  "$build/bin/stashbox_bench" --round-robin --json ${BENCH_ARGS:-} >"$out/run$run.json"
+  run=$((run + 1))
+done
 
-echo "stashbox_bench, CPU time, $(uname -m), $(nproc) processors:"
-awk -F, '
-  function ratio(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
-  /^"(save|load)\// {
-    name = $1; gsub(/"/, "", name)
-    split(name, part, "/")          # operation, side, shape
-    cpu[part[1] "/" part[2] "/" part[3]] = $4
-    calls[part[1] "/" part[2] "/" part[3]] = $12
-    if (!(part[3] in seen)) { seen[part[3]] = 1; shapes[++n] = part[3] }
+echo "stashbox_bench --round-robin, $runs run(s), $(uname -m), $(nproc) processors:"
+# Each row of the JSON is one line: {"op": "save", "shape": "...", "stashbox": us, ...}
+awk '
+  function median(list, n,    i, j, t, a) {
+    for (i = 1; i <= n; i++) a[i] = list[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  function spread(list, n,    i, lo, hi) {
+    lo = hi = list[1]
+    for (i = 2; i <= n; i++) { if (list[i] < lo) lo = list[i]; if (list[i] > hi) hi = list[i] }
+    return (hi - lo) / median(list, n)
+  }
+  FNR == 1 { run++; row = 0 }
+  /"op":/ {
+    line = $0; gsub(/[{}"]/, "", line); sub(/,$/, "", line)
+    n = split(line, field, ", ")
+    row++
+    for (i = 1; i <= n; i++) { split(field[i], kv, ": "); gsub(/ /, "", kv[1]); v[kv[1]] = kv[2] }
+    name[row] = sprintf("%-4s %-18s", v["op"], v["shape"])
+    floor[row, run] = v["stashbox"] / v["floor"]
+    tuned[row, run] = v["stashbox"] / v["msgpack_tuned"]
+    above[row, run] = (v["stashbox"] - v["floor"]) * 1000 / v["values"]
+    us[row, run] = v["stashbox"]
+    rows = row
   }
   END {
-    printf "%-18s %14s %12s %14s %12s %12s %12s\n", "shape", "save/msgpack", "save/raw",
-           "load/msgpack", "load/raw", "save calls", "load calls"
-    for (i = 1; i <= n; i++) {
-      s = shapes[i]
-      printf "%-18s %14s %12s %14s %12s %12s %12s\n", s,
-             ratio(cpu["save/stashbox/" s], cpu["save/msgpack/" s]),
-             ratio(cpu["save/stashbox/" s], cpu["save/raw/" s]),
-             ratio(cpu["load/stashbox/" s], cpu["load/msgpack/" s]),
-             ratio(cpu["load/stashbox/" s], cpu["load/raw/" s]),
-             calls["save/stashbox/" s] == "" ? "-" : sprintf("%.2f", calls["save/stashbox/" s]),
-             calls["load/stashbox/" s] == "" ? "-" : sprintf("%.2f", calls["load/stashbox/" s])
+    printf "%-23s %8s %7s %8s %7s %10s %10s\n", "op   shape", "/floor", "spread", "/tuned", "spread", "ns/value", "us"
+    worst = 0
+    for (r = 1; r <= rows; r++) {
+      for (k = 1; k <= run; k++) { f[k] = floor[r, k]; t[k] = tuned[r, k]; a[k] = above[r, k]; u[k] = us[r, k] }
+      fs = run > 1 ? sprintf("%6.1f%%", 100 * spread(f, run)) : "-"
+      ts = run > 1 ? sprintf("%6.1f%%", 100 * spread(t, run)) : "-"
+      if (run > 1 && spread(f, run) > worst) worst = spread(f, run)
+      if (run > 1 && spread(t, run) > worst) worst = spread(t, run)
+      printf "%-23s %8.2f %7s %8.2f %7s %10.1f %10.1f\n", name[r], median(f, run), fs, median(t, run), ts, median(a, run), median(u, run)
     }
-    print "(ratios are stashbox / the column; calls are host calls per stored value)"
-  }' "$csv"
+    print "(ratios are stashbox / the column, medians over the runs; ns/value is stashbox'"'"'s time"
+    print " above the floor per stored value; us is stashbox'"'"'s time in microseconds)"
+    if (run > 1) printf "largest spread of a ratio over the %d runs: %.1f%%\n", run, 100 * worst
+  }' "$out"/run*.json

@@ -1,0 +1,357 @@
+// msgpack-c as strong a peer as this host allows, the yardstick the module
+// must match: the same file objects and host calls as the module (a file2
+// bound through a pathname, the old file deleted and a new one made, one
+// write; a load's header read, then one read of the rest), each symbol's
+// name asked once per save, and a load that parses with a visitor making
+// host values directly, strings made from the read buffer itself.
+//
+// Frozen as a yardstick: change it only to mend a fault, and say so.
+//
+// The file is a 4-byte big-endian length, then the packed value; symbols
+// travel as ext type 1 holding the name.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <msgpack.hpp>
+
+#include "bench/host_file.h"
+#include "bench/variant.h"
+#include "persist/byte_order.h"
+
+namespace bench {
+namespace {
+
+constexpr int8_t kSymbolExt = 1;
+constexpr uint32_t kLengthSize = 4;
+
+// Each symbol's name as the host gave it, for the length of one save; a
+// table of open addressing, emptied between saves by a new stamp.
+class SymbolNames {
+ public:
+  void NextSave() {
+    ++save_;
+    used_ = 0;
+    text_.clear();
+  }
+  std::string_view Name(hostsim::Host& host, HostSymbol symbol) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Slot* slot = Find(symbol);
+    if (slot->save != save_) {
+      char name[256];
+      host.values()->SymbolToText(symbol, name, sizeof name);
+      *slot = {symbol, save_, static_cast<uint32_t>(text_.size()),
+               static_cast<uint32_t>(std::strlen(name))};
+      text_.append(name, slot->length);
+      ++used_;
+    }
+    return {text_.data() + slot->at, slot->length};
+  }
+
+ private:
+  struct Slot {
+    HostSymbol symbol = 0;
+    uint32_t save = 0;
+    uint32_t at = 0;
+    uint32_t length = 0;
+  };
+  Slot* Find(HostSymbol symbol) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = symbol & mask;; i = (i + 1) & mask) {
+      if (slots_[i].save != save_ || slots_[i].symbol == symbol) return &slots_[i];
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.save == save_) *Find(s.symbol) = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::string text_;
+  uint32_t save_ = 0;
+  size_t used_ = 0;
+};
+
+class TunedSave : public Variant {
+ public:
+  explicit TunedSave(const ShapeContext& shape)
+      : host_(shape.session.host()),
+        value_(shape.value),
+        file_(shape.directory + "/msgpack_tuned_save") {}
+
+  int Run() override {
+    HostFile file(host_, file_, FileSteps::kLikeModule);
+    if (int e = file.status()) return e;
+    msgpack::sbuffer buffer;
+    const char room[kLengthSize] = {};
+    buffer.write(room, sizeof room);
+    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    names_.NextSave();
+    Pack(value_, packer);
+    store_be32(reinterpret_cast<uint8_t*>(buffer.data()),
+               static_cast<uint32_t>(buffer.size() - kLengthSize));
+    return file.Replace(buffer.data(), static_cast<uint32_t>(buffer.size()));
+  }
+
+ private:
+  void Pack(const HostValue& value, msgpack::packer<msgpack::sbuffer>& packer) {
+    ValueType type = kTypeVoid;
+    host_.values()->GetValueType(&value, &type);
+    switch (type) {
+      case kTypeInteger:
+        packer.pack_int32(static_cast<int32_t>(value.payload));
+        return;
+      case kTypeFloat: {
+        double number = 0;
+        host_.values()->ValueToFloat(&value, &number);
+        packer.pack_double(number);
+        return;
+      }
+      case kTypeString: {
+        const char* text = nullptr;
+        host_.values()->GetStringPointer(&value, &text);
+        const auto length = static_cast<uint32_t>(std::strlen(text));
+        packer.pack_str(length);
+        packer.pack_str_body(text, length);
+        host_.values()->ReleaseStringPointer(&value);
+        return;
+      }
+      case kTypeSymbol: {
+        const std::string_view name = names_.Name(host_, value.payload);
+        packer.pack_ext(name.size(), kSymbolExt);
+        packer.pack_ext_body(name.data(), static_cast<uint32_t>(name.size()));
+        return;
+      }
+      case kTypeList:
+      case kTypePropList: {
+        const int32_t n = host_.lists()->CountEntries(&value);
+        if (type == kTypeList) {
+          packer.pack_array(static_cast<uint32_t>(n));
+        } else {
+          packer.pack_map(static_cast<uint32_t>(n));
+        }
+        for (int32_t i = 1; i <= n; ++i) {
+          HostValue item;
+          if (type == kTypePropList) {
+            host_.lists()->GetPropertyName(&value, i, &item);
+            Pack(item, packer);
+            host_.values()->ReleaseValue(&item);
+          }
+          host_.lists()->GetEntry(&value, i, &item);
+          Pack(item, packer);
+          host_.values()->ReleaseValue(&item);
+        }
+        return;
+      }
+      default:
+        packer.pack_nil();
+    }
+  }
+
+  hostsim::Host& host_;
+  const HostValue& value_;
+  std::string file_;
+  SymbolNames names_;
+};
+
+// Each name's symbol, interned once per load: a table of open addressing
+// over the names where they lie in the read buffer.
+class NameSymbols {
+ public:
+  // The name lies in a buffer with a byte to spare after it.
+  HostSymbol Symbol(hostsim::Host& host, const char* name, uint32_t length) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Slot* slot = Find(name, length);
+    if (slot->name == nullptr) {
+      char* end = const_cast<char*>(name) + length;
+      const char kept = *end;
+      *end = '\0';
+      HostSymbol symbol = 0;
+      host.values()->InternSymbol(name, &symbol);
+      *end = kept;
+      *slot = {name, length, Hash(name, length), symbol};
+      ++used_;
+    }
+    return slot->symbol;
+  }
+
+ private:
+  struct Slot {
+    const char* name = nullptr;
+    uint32_t length = 0;
+    uint32_t hash = 0;
+    HostSymbol symbol = 0;
+  };
+  static uint32_t Hash(const char* name, uint32_t length) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (uint32_t i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(name[i])) * 16777619u;
+    return h;
+  }
+  Slot* Find(const char* name, uint32_t length) { return Find(name, length, Hash(name, length)); }
+  Slot* Find(const char* name, uint32_t length, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.name == nullptr ||
+          (s.hash == hash && s.length == length && std::memcmp(s.name, name, length) == 0)) {
+        return &s;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.name != nullptr) *Find(s.name, s.length, s.hash) = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
+// Makes host values as msgpack's parser meets them: each list is made when
+// it starts and each entry goes into it as soon as it is whole.
+class HostValueBuilder : public msgpack::null_visitor {
+ public:
+  explicit HostValueBuilder(hostsim::Host& host) : host_(host) {}
+  ~HostValueBuilder() {
+    for (Frame& f : frames_) {
+      if (f.haveKey) host_.values()->ReleaseValue(&f.key);
+      host_.values()->ReleaseValue(&f.list);
+    }
+  }
+  HostValue TakeResult() {
+    HostValue v = result_;
+    result_ = kVoidValue;
+    return v;
+  }
+
+  bool visit_nil() { return Deliver(kVoidValue); }
+  bool visit_positive_integer(uint64_t v) { return MakeInteger(static_cast<int32_t>(v)); }
+  bool visit_negative_integer(int64_t v) { return MakeInteger(static_cast<int32_t>(v)); }
+  bool visit_float32(float v) { return visit_float64(v); }
+  bool visit_float64(double v) {
+    HostValue value = kVoidValue;
+    host_.values()->MakeFloatValue(v, &value);
+    return Deliver(value);
+  }
+  // The text is made where it lies in the read buffer, its end marked by a
+  // zero byte for the moment of the call (the buffer has a byte to spare).
+  bool visit_str(const char* v, uint32_t size) {
+    char* end = const_cast<char*>(v) + size;
+    const char kept = *end;
+    *end = '\0';
+    HostValue value = kVoidValue;
+    host_.values()->MakeStringValue(v, &value);
+    *end = kept;
+    return Deliver(value);
+  }
+  bool visit_ext(const char* v, uint32_t size) {
+    if (size == 0 || v[0] != kSymbolExt) return false;
+    HostValue value = kVoidValue;
+    host_.values()->MakeSymbolValue(symbols_.Symbol(host_, v + 1, size - 1), &value);
+    return Deliver(value);
+  }
+  bool start_array(uint32_t) {
+    frames_.push_back({});
+    host_.lists()->NewList(&frames_.back().list);
+    return true;
+  }
+  bool end_array() { return End(); }
+  bool start_map(uint32_t) {
+    frames_.push_back({});
+    frames_.back().map = true;
+    host_.lists()->NewPropertyList(&frames_.back().list);
+    return true;
+  }
+  bool end_map() { return End(); }
+
+ private:
+  struct Frame {
+    HostValue list = kVoidValue;
+    HostValue key = kVoidValue;
+    bool map = false;
+    bool haveKey = false;
+  };
+
+  bool MakeInteger(int32_t number) {
+    HostValue value = kVoidValue;
+    host_.values()->MakeIntegerValue(number, &value);
+    return Deliver(value);
+  }
+  bool End() {
+    const HostValue list = frames_.back().list;
+    frames_.pop_back();
+    return Deliver(list);
+  }
+  bool Deliver(HostValue value) {
+    if (frames_.empty()) {
+      result_ = value;
+      return true;
+    }
+    Frame& f = frames_.back();
+    if (!f.map) {
+      host_.lists()->AppendToList(&f.list, &value);
+    } else if (!f.haveKey) {
+      f.key = value;
+      f.haveKey = true;
+      return true;
+    } else {
+      host_.lists()->AddProperty(&f.list, &f.key, &value);
+      host_.values()->ReleaseValue(&f.key);
+      f.haveKey = false;
+    }
+    host_.values()->ReleaseValue(&value);
+    return true;
+  }
+
+  hostsim::Host& host_;
+  std::vector<Frame> frames_;
+  NameSymbols symbols_;
+  HostValue result_ = kVoidValue;
+};
+
+class TunedLoad : public Variant {
+ public:
+  explicit TunedLoad(const ShapeContext& shape)
+      : host_(shape.session.host()), file_(shape.directory + "/msgpack_tuned_load") {
+    TunedSave save({shape.session, shape.value, shape.moduleBytes, shape.directory});
+    save.Run();
+    std::rename((shape.directory + "/msgpack_tuned_save").c_str(), file_.c_str());
+  }
+
+  int Run() override {
+    HostFile file(host_, file_, FileSteps::kLikeModule);
+    if (int e = file.OpenForReading()) return e;
+    uint8_t length[kLengthSize];
+    if (int e = file.Read(length, sizeof length)) return e;
+    const uint32_t size = load_be32(length);
+    const std::unique_ptr<char[]> bytes(new char[size + 1]);
+    if (int e = file.Read(bytes.get(), size)) return e;
+    if (int e = file.Close()) return e;
+    HostValueBuilder builder(host_);
+    if (!msgpack::parse(bytes.get(), size, builder)) return 1;
+    HostValue loaded = builder.TakeResult();
+    host_.values()->ReleaseValue(&loaded);
+    return 0;
+  }
+
+ private:
+  hostsim::Host& host_;
+  std::string file_;
+};
+
+}  // namespace
+
+std::unique_ptr<Variant> MakeMsgpackTuned(Op op, const ShapeContext& shape) {
+  if (op == Op::kSave) return std::make_unique<TunedSave>(shape);
+  return std::make_unique<TunedLoad>(shape);
+}
+
+}  // namespace bench

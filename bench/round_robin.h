@@ -1,0 +1,30 @@
+// The round-robin mode: every variant of a shape and direction runs once
+// per cycle, in turn, timed by the thread's CPU clock; each figure is the
+// median over the cycles. A machine shared with other work slows every
+// variant of a cycle alike, so the ratios hold where single figures wander.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+struct RoundRobinOptions {
+  int rounds = 5;           // at least this many cycles (never fewer than 5)
+  double minSeconds = 0.3;  // and at least this much CPU time per shape and direction
+  std::string filter;       // only shapes whose name contains this
+  bool json = false;
+  bool growth = true;  // the growth series too, not only the main shapes
+  // The strict host of the tests and the command instead of the lean one:
+  // what its extra checks cost every side.
+  bool strictHost = false;
+};
+
+// Parses the mode's own arguments; false, with *error said, on one it
+// does not know.
+bool ParseRoundRobinArguments(int argc, char** argv, RoundRobinOptions* options,
+                              std::string* error);
+
+// Returns the process's exit status.
+int RunRoundRobin(const RoundRobinOptions& options);
+
+}  // namespace bench

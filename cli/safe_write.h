@@ -1,0 +1,51 @@
+// How the command writes a file it replaces (set, remove, save): like a
+// careful editor.
+//
+// Begin, before the file is read, takes the folder's lock (one writer at a
+// time, a second waiting up to 10 seconds), refuses a file this user may not
+// write, and removes private folders that killed writes left there. Write
+// has the module save into a new private folder beside the file, then puts
+// the new file in the old one's place (cli/replace_file.h): in one step,
+// except for a file of several hard links, which is written into. Whatever
+// fails, the old file stays as it was and the private folder goes.
+//
+// A name that holds no regular file (a folder, FIFO or device) or lies in
+// no folder is left to the module, which answers its own result code.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "cli/file_lock.h"
+#include "cli/module_calls.h"
+#include "cli/replace_file.h"
+
+namespace cli {
+
+class SafeWrite {
+ public:
+  // The module's save of the new file under the name it is given.
+  using ModuleSave = std::function<int(const ModuleFile& file)>;
+
+  SafeWrite() = default;
+  SafeWrite(const SafeWrite&) = delete;
+  SafeWrite& operator=(const SafeWrite&) = delete;
+
+  // kExitOk, or an exit status after a message on err that names the file.
+  // With `changesFile` a missing file is left to the module's load, which
+  // answers that it is not found.
+  int Begin(const ModuleFile& file, bool changesFile, std::ostream& err);
+  int Write(const ModuleSave& save);
+
+ private:
+  int Refuse(const std::string& cause);
+
+  std::ostream* err_ = nullptr;
+  ModuleFile file_;
+  bool direct_ = false;  // the module saves under the file's own name
+  ReplaceTarget target_;
+  FolderLock lock_;
+};
+
+}  // namespace cli

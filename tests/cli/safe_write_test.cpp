@@ -1,0 +1,431 @@
+// How set, remove and save replace a file: the file's mode, owner and links
+// kept, a file this user may not write refused, one writer at a time, and
+// nothing but the old or the new file whole whenever the command is killed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_command.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using cli_test::CommandRun;
+using cli_test::readBytes;
+using cli_test::runStashbox;
+
+const char* const kOld = "[#a: 1, #b: 2]";
+const char* const kNew = "[#a: 5, #b: 2]";
+
+// The writing subcommands, each making kNew of kOld.
+struct Writer {
+  const char* name;
+  std::vector<std::string> (*args)(const std::string& file);
+};
+
+const Writer kWriters[] = {
+    {"set", [](const std::string& file) -> std::vector<std::string> {
+       return {"set", file, "a", "5"};
+     }},
+    {"save", [](const std::string& file) -> std::vector<std::string> {
+       return {"save", file, kNew};
+     }},
+};
+
+std::string testName(std::string name) {
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+// The names under `folder` that a write leaves only when it is killed.
+std::vector<std::string> privateFolders(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = cli_test::utf8FromPath(entry.path().filename());
+    if (name.rfind(".stashbox-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+class SafeWriteTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0); }
+  std::string loaded(const std::string& file) { return runStashbox({"load", file}).out; }
+
+  cli_test::TempFolder folder_;
+  const std::string file_ = folder_.file("settings.sbx");
+};
+
+class WriterTest : public SafeWriteTest, public testing::WithParamInterface<Writer> {};
+
+// A user's own names beside the file, among them those that the command
+// once used for its new file, stay as they were; a folder that a killed
+// write left is not the user's and goes with the next write.
+TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
+  const fs::path folder = folder_.path();
+  const fs::path leftover = folder / ".stashbox-Xy12Zw";
+  fs::create_directory(leftover);
+  fs::permissions(leftover, fs::perms::owner_all, fs::perm_options::replace);
+  cli_test::writeBytes(leftover / "new", "half a file");
+  for (const fs::path& checked : {folder, leftover}) {
+    const CommandRun check = runStashbox({"check", cli_test::utf8FromPath(checked)});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, checked == folder ? file_ + ": ok, property list of 2 entries, 2 symbols, 54 bytes\n" : "");
+  }
+  cli_test::writeBytes(folder / "settings.sbx.stashbox-new", "mine");
+  fs::create_directory(folder / "settings.sbx.stashbox-new.d");
+  fs::create_directory(folder / ".stashbox-abc123");  // named like ours, holding the user's file
+  cli_test::writeBytes(folder / ".stashbox-abc123" / "notes", "keep");
+
+  const CommandRun run = runStashbox(GetParam().args(file_));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(loaded(file_), std::string(kNew) + "\n");
+  EXPECT_EQ(readBytes(folder / "settings.sbx.stashbox-new"), "mine");
+  EXPECT_TRUE(fs::is_directory(folder / "settings.sbx.stashbox-new.d"));
+  EXPECT_EQ(readBytes(folder / ".stashbox-abc123" / "notes"), "keep");
+  EXPECT_FALSE(fs::exists(leftover));
+}
+
+// The file's folder is locked (flock on the folder, or LockFileEx on a
+// lock file on Windows) during the write; afterwards check of the folder
+// still shows the user's file alone.
+TEST_P(WriterTest, LeavesNothingThatCheckReports) {
+  ASSERT_EQ(runStashbox(GetParam().args(file_)).status, 0);
+  const CommandRun check = runStashbox({"check", cli_test::utf8FromPath(folder_.path())});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out, file_ + ": ok, property list of 2 entries, 2 symbols, 54 bytes\n");
+  EXPECT_TRUE(privateFolders(folder_.path()).empty());
+}
+
+// The module names files of at most 255 bytes; the new file's name beside
+// it must not be what makes a name too long.
+TEST_P(WriterTest, ReplacesAFileWhoseNameTakes255Bytes) {
+  const std::string name = std::string(251, 'n') + ".sbx";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_.path());
+  const CommandRun save = runStashbox({"save", name, kOld});
+  const CommandRun run = runStashbox(GetParam().args(name));
+  const std::string after = loaded(name);
+  fs::current_path(before);
+  ASSERT_EQ(save.status, 0) << save.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(after, std::string(kNew) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterTest, testing::ValuesIn(kWriters),
+                         [](const auto& info) { return testName(info.param.name); });
+
+#ifndef _WIN32
+
+bool isRoot() { return geteuid() == 0; }
+
+struct stat statOf(const fs::path& path) {
+  struct stat info = {};
+  lstat(path.c_str(), &info);
+  return info;
+}
+
+// How the file stands before the write, and what must hold after it.
+struct Situation {
+  const char* name;
+  bool needsRoot;
+  // Prepares the saved file and returns the name the command is given.
+  fs::path (*make)(const fs::path& file);
+  // "" when what was kept is right, else what is wrong.
+  std::string (*kept)(const fs::path& named, const fs::path& file);
+};
+
+std::string modeIs(const fs::path& path, mode_t mode) {
+  const mode_t now = statOf(path).st_mode & 07777;
+  return now == mode ? "" : "mode " + std::to_string(now) + ", not " + std::to_string(mode);
+}
+
+const Situation kSituations[] = {
+    {"private file", false,
+     [](const fs::path& file) {
+       chmod(file.c_str(), 0600);
+       return file;
+     },
+     [](const fs::path&, const fs::path& file) { return modeIs(file, 0600); }},
+    {"read-only file that root may write", true,
+     [](const fs::path& file) {
+       chmod(file.c_str(), 0444);
+       return file;
+     },
+     [](const fs::path&, const fs::path& file) { return modeIs(file, 0444); }},
+    {"file of another user", true,
+     [](const fs::path& file) {
+       const passwd* nobody = getpwnam("nobody");
+       const group* nogroup = getgrnam("nogroup");
+       if (nobody != nullptr && nogroup != nullptr) chown(file.c_str(), nobody->pw_uid, nogroup->gr_gid);
+       chmod(file.c_str(), 0640);
+       return file;
+     },
+     [](const fs::path&, const fs::path& file) -> std::string {
+       const struct stat info = statOf(file);
+       const passwd* nobody = getpwnam("nobody");
+       const group* nogroup = getgrnam("nogroup");
+       if (nobody == nullptr || nogroup == nullptr) return "no user nobody or group nogroup";
+       if (info.st_uid != nobody->pw_uid || info.st_gid != nogroup->gr_gid) {
+         return "owner " + std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid);
+       }
+       return modeIs(file, 0640);
+     }},
+    {"symbolic link", false,
+     [](const fs::path& file) {
+       const fs::path link = file.parent_path() / "link.sbx";
+       fs::create_symlink(file.filename(), link);
+       return link;
+     },
+     [](const fs::path& named, const fs::path& file) -> std::string {
+       if (!fs::is_symlink(named) || fs::read_symlink(named) != file.filename()) {
+         return "the link was not kept";
+       }
+       return runStashbox({"load", file.string()}).out == std::string(kNew) + "\n"
+                  ? ""
+                  : "the link's target does not hold the new value";
+     }},
+    {"chain of links into another folder", false,
+     [](const fs::path& file) {
+       const fs::path folder = file.parent_path();
+       fs::create_directory(folder / "real");
+       fs::rename(file, folder / "real" / "real.sbx");
+       fs::create_symlink(folder / "real" / "real.sbx", folder / "second");  // absolute
+       fs::create_symlink("second", file);                                   // relative
+       return file;
+     },
+     [](const fs::path& named, const fs::path& file) -> std::string {
+       const fs::path real = file.parent_path() / "real" / "real.sbx";
+       if (!fs::is_symlink(named) || !fs::is_symlink(file.parent_path() / "second")) {
+         return "the links were not kept";
+       }
+       return runStashbox({"load", real.string()}).out == std::string(kNew) + "\n"
+                  ? ""
+                  : "the last target does not hold the new value";
+     }},
+    {"two hard links", false,
+     [](const fs::path& file) {
+       fs::create_hard_link(file, file.parent_path() / "other.sbx");
+       return file;
+     },
+     [](const fs::path&, const fs::path& file) -> std::string {
+       const fs::path other = file.parent_path() / "other.sbx";
+       if (statOf(file).st_ino != statOf(other).st_ino) return "the names are two files now";
+       return runStashbox({"load", other.string()}).out == std::string(kNew) + "\n"
+                  ? ""
+                  : "the other name does not see the new value";
+     }},
+};
+
+class KeptTest : public SafeWriteTest,
+                 public testing::WithParamInterface<std::tuple<Writer, Situation>> {};
+
+TEST_P(KeptTest, KeepsWhatTheFileWas) {
+  const auto& [writer, situation] = GetParam();
+  if (situation.needsRoot && !isRoot()) GTEST_SKIP() << "needs root";
+  const fs::path file = cli_test::pathFromUtf8(file_);
+  const fs::path named = situation.make(file);
+  const CommandRun run = runStashbox(writer.args(named.string()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(loaded(named.string()), std::string(kNew) + "\n");
+  EXPECT_EQ(situation.kept(named, file), "");
+  EXPECT_TRUE(privateFolders(folder_.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, KeptTest,
+                         testing::Combine(testing::ValuesIn(kWriters),
+                                          testing::ValuesIn(kSituations)),
+                         [](const auto& info) {
+                           return testName(std::string(std::get<0>(info.param).name) + " " +
+                                           std::get<1>(info.param).name);
+                         });
+
+// The built command in a process of its own, with standard input from a
+// file and its output thrown away unless asked for.
+pid_t startCommand(const std::vector<std::string>& args, const std::string& input = "/dev/null",
+                   const std::string& errFile = "/dev/null") {
+  std::vector<std::string> line = args;
+  std::vector<char*> argv;
+  for (std::string& arg : line) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  return failed == 0 ? pid : -1;
+}
+
+// The exit status, or 128 and the signal for a process a signal ended.
+int waitFor(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> command(std::vector<std::string> args) {
+  args.insert(args.begin(), STASHBOX_PROGRAM);
+  return args;
+}
+
+// A user who may not write the file is refused, though the folder would let
+// anyone replace it.
+TEST_P(WriterTest, RefusesAFileThisUserMayNotWrite) {
+  if (!isRoot()) GTEST_SKIP() << "needs root, to run the command as another user";
+  fs::permissions(folder_.path(), fs::perms::all, fs::perm_options::replace);
+  for (mode_t mode : {0444, 0644}) {
+    chmod(file_.c_str(), mode);
+    const std::string before = readBytes(file_);
+    std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                                     "--clear-groups", STASHBOX_PROGRAM};
+    for (const std::string& arg : GetParam().args(file_)) args.push_back(arg);
+    const std::string err = folder_.file("err.txt");
+    const pid_t pid = startCommand(args, "/dev/null", err);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitFor(pid), 1) << mode;
+    EXPECT_EQ(readBytes(err), "stashbox: " + file_ +
+                                  ": permission denied: this user may not write the file\n");
+    fs::remove(err);
+    EXPECT_EQ(readBytes(file_), before);
+    EXPECT_EQ(modeIs(file_, mode), "");
+    EXPECT_TRUE(privateFolders(folder_.path()).empty());
+  }
+}
+
+// A second writer waits for the first; after 10 seconds it gives up and
+// says so.
+TEST_P(WriterTest, WaitsForAnotherWriterThenGivesUp) {
+  const int folder = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
+  const std::string before = readBytes(file_);
+  const auto start = std::chrono::steady_clock::now();
+  const CommandRun run = runStashbox(GetParam().args(file_));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  close(folder);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "stashbox: " + file_ +
+                         ": another stashbox has been writing in the file's folder for 10 "
+                         "seconds; try again later\n");
+  EXPECT_GE(waited, std::chrono::seconds(10));
+  EXPECT_EQ(readBytes(file_), before);
+}
+
+TEST_F(SafeWriteTest, TwoSetsAtOnceKeepBothChanges) {
+  for (int round = 1; round <= 100; ++round) {
+    ASSERT_EQ(runStashbox({"save", file_, "[#a: 0, #b: 0]"}).status, 0);
+    const std::string number = std::to_string(round);
+    const pid_t first = startCommand(command({"set", file_, "a", number}));
+    const pid_t second = startCommand(command({"set", file_, "b", number}));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(waitFor(first), 0) << "round " << round;
+    ASSERT_EQ(waitFor(second), 0) << "round " << round;
+    ASSERT_EQ(loaded(file_), "[#a: " + number + ", #b: " + number + "]\n") << "round " << round;
+  }
+}
+
+// Killed at any moment, a write leaves the old file or the new one, whole,
+// and nothing that check takes for a file of the user's. SIGTERM also
+// leaves no private folder; one that SIGKILL leaves goes with the next
+// write.
+struct KillCase {
+  const char* name;
+  int signal;
+  bool save;  // save the whole value, else set one entry
+  int tries;
+};
+
+const KillCase kKillCases[] = {
+    {"SIGKILL during set", SIGKILL, false, 200},
+    {"SIGKILL during save", SIGKILL, true, 200},
+    {"SIGTERM during set", SIGTERM, false, 50},
+    {"SIGTERM during save", SIGTERM, true, 50},
+};
+
+class KillTest : public SafeWriteTest, public testing::WithParamInterface<KillCase> {};
+
+TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
+  const KillCase& c = GetParam();
+  // Strings long enough that the write takes a few milliseconds.
+  const std::string oldString = "\"" + std::string(1 << 18, 'o') + "\"";
+  const std::string newString = "\"" + std::string(1 << 18, 'n') + "\"";
+  const cli_test::TempFolder inputFolder;
+  const std::string input = inputFolder.file("input.txt");
+  cli_test::writeBytes(input, c.save ? "[#a: " + newString + ", #b: 2]" : newString);
+  ASSERT_EQ(runStashbox({"save", file_, "-"}, "[#a: " + oldString + ", #b: 2]").status, 0);
+  const std::string oldBytes = readBytes(file_);
+  const std::vector<std::string> args = command(
+      c.save ? std::vector<std::string>{"save", file_, "-"}
+             : std::vector<std::string>{"set", file_, "a", "-"});
+  ASSERT_EQ(waitFor(startCommand(args, input)), 0);
+  const std::string newBytes = readBytes(file_);
+  ASSERT_NE(oldBytes, newBytes);
+
+  // The longest of three whole runs bounds the moments to kill at.
+  std::chrono::microseconds span(0);
+  for (int run = 0; run < 3; ++run) {
+    cli_test::writeBytes(file_, oldBytes);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(waitFor(startCommand(args, input)), 0);
+    span = std::max(span, std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - start));
+  }
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<long> moment(0, span.count() * 11 / 10);
+  const std::string folder = cli_test::utf8FromPath(folder_.path());
+  int outcomes[2] = {0, 0};
+  int leftovers = 0;  // tries after which a private folder was there
+  for (int attempt = 0; attempt < c.tries; ++attempt) {
+    cli_test::writeBytes(file_, oldBytes);
+    const pid_t pid = startCommand(args, input);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(pid, c.signal);
+    const int status = waitFor(pid);
+    const std::string bytes = readBytes(file_);
+    ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
+        << "attempt " << attempt << ": " << bytes.size() << " bytes after exit " << status;
+    const CommandRun check = runStashbox({"check", folder});
+    ASSERT_EQ(check.status, 0) << check.out;
+    ASSERT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 1) << check.out;
+    ++outcomes[bytes == newBytes ? 1 : 0];
+    leftovers += privateFolders(folder_.path()).empty() ? 0 : 1;
+    if (c.signal != SIGKILL) {
+      ASSERT_TRUE(privateFolders(folder_.path()).empty()) << "attempt " << attempt;
+    }
+  }
+  std::cout << "a run takes " << span.count() << " us; " << outcomes[0] << " kills left the old file, "
+            << outcomes[1] << " the new, " << leftovers << " a private folder\n";
+  ASSERT_EQ(waitFor(startCommand(args, input)), 0);
+  EXPECT_TRUE(privateFolders(folder_.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, KillTest, testing::ValuesIn(kKillCases),
+                         [](const auto& info) { return testName(info.param.name); });
+
+#endif  // !_WIN32
+
+}  // namespace
