@@ -47,7 +47,7 @@ int runCheck(Session& session, const std::string& modulePath, const CheckCommand
   for (const std::string& name : filesToCheck(command.files)) {
     const Examination e = examineFile(calls, name);
     if (e.status == kExitOk) {
-      io.out << e.shown << ": ok, " << e.explanation.summary << '\n';
+      if (!command.quiet) io.out << e.shown << ": ok, " << e.explanation.summary << '\n';
       continue;
     }
     if (e.status == kExitUsage) {  // reported: a name the module cannot take

@@ -31,6 +31,17 @@ struct LoadCommand {
   bool pretty = false;
 };
 
+struct DiffCommand {
+  std::string first;
+  std::string second;
+  bool json = false;
+};
+
+struct EditCommand {
+  std::string file;
+  bool prefsFolder = false;
+};
+
 // stashBoxGetError(CODE): prints the message.
 int runError(Session& session, const std::string& modulePath, const ErrorCommand& command,
              Streams& io);
@@ -39,6 +50,15 @@ int runSave(Session& session, const std::string& modulePath, const SaveCommand& 
             Streams& io);
 // loadPropsFromDisk(FILE[, options]): prints the value.
 int runLoad(Session& session, const std::string& modulePath, const LoadCommand& command,
+            Streams& io);
+
+// Compares the values of two files: kExitOk when equal, kExitDifferent
+// when not, kExitUsage when a file does not load.
+int runDiff(Session& session, const std::string& modulePath, const DiffCommand& command,
+            Streams& io);
+
+// The value of FILE in the user's editor, saved again when it changed.
+int runEdit(Session& session, const std::string& modulePath, const EditCommand& command,
             Streams& io);
 
 }  // namespace cli

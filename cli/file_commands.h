@@ -17,12 +17,13 @@ struct ExplainCommand {
 
 struct CheckCommand {
   std::vector<std::string> files;
+  bool quiet = false;  // only the files that fail
 };
 
 struct PathCommand {
   std::string file;
   std::string path;
-  std::string value;  // set only
+  std::string value;  // set and insert
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;  // get only
@@ -36,6 +37,8 @@ int runGet(Session& session, const std::string& modulePath, const PathCommand& c
            Streams& io);
 int runSet(Session& session, const std::string& modulePath, const PathCommand& command,
            Streams& io);
+int runInsert(Session& session, const std::string& modulePath, const PathCommand& command,
+              Streams& io);
 int runRemove(Session& session, const std::string& modulePath, const PathCommand& command,
               Streams& io);
 

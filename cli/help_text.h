@@ -11,16 +11,11 @@ inline constexpr const char* kCommand =
     "module, calling its Lingo methods as the authoring host does; it explains,\n"
     "checks and edits such files and converts their values to and from JSON.";
 
-inline constexpr const char* kSubcommands = R"(EXAMPLES
-  stashbox save settings.sbx '[#level: 3, #name: "Ada"]'
-  stashbox load settings.sbx --pretty
-  stashbox explain settings.sbx
-  stashbox check saves/*.sbx
-  stashbox set settings.sbx level 4
-  stashbox load settings.sbx --json | stashbox save copy.sbx - --json
-FILE is - for standard input (load, explain, check, get, set, remove) or
-standard output (save). Run 'stashbox help values' for the value text, the
-JSON form and paths, and 'stashbox SUBCOMMAND --help' for each subcommand.
+inline constexpr const char* kPipes =
+    R"(FILE is - for standard input (load, explain, check, diff, get, set, insert,
+remove) or standard output (save). Run 'stashbox help values' for the value
+text, the JSON form and paths, and 'stashbox SUBCOMMAND --help' for each
+subcommand.
 )";
 
 inline constexpr const char* kSeeTopics =
@@ -52,12 +47,16 @@ inline constexpr const char* kJson = R"(JSON (--json)
   give back the same file.
 )";
 
-inline constexpr const char* kPaths = R"(PATHS (get, set, remove)
+inline constexpr const char* kPaths = R"(PATHS (get, set, insert, remove)
   Steps joined by dots: a property name, matched in any case as Lingo matches
   symbol properties (window); a quoted string for a string property
-  ("file name"); or a position from 1 in a list or property list (recent.2).
-  set replaces the value at PATH, or adds it when only the last step is
-  missing (a new property, or the position after the last entry).
+  ("file name"); a position in a list or property list, from 1 at the start
+  or from -1 at the end (recent.2, recent.-1); or a property of any kind by
+  its value text in brackets ([7], [2.5], [#sym], ["name"]). set replaces the
+  value at PATH, or adds it when only the last step is missing (a new
+  property, or the position after the last entry); insert puts VALUE into a
+  list before the position that PATH ends in (recent.1 before the first,
+  recent.-1 before the last, the position after the last appends).
 )";
 
 inline constexpr const char* kModule = R"(MODULE
@@ -84,6 +83,8 @@ inline constexpr const char* kExitStatus = R"(EXIT STATUS
   3  the module could not be loaded or set up, broke the host's rules (it did
      not give back host resources, or Call failed), or the output could not be
      written
+  diff answers as diff does: 0 when the values are equal, 1 when they differ,
+  2 when a file does not load (its code on stderr) or on a usage error.
 )";
 
 inline constexpr const char* kError = "print the message of a result code: stashBoxGetError(CODE)";
@@ -125,8 +126,37 @@ each file, loaded through the module; a folder stands for the files in it.
 Exit status 0 when all load, else 1.
 )-";
 
+inline constexpr const char* kDiff = "compare the values of files A and B: one line per difference";
+
+inline constexpr const char* kDiffFooter =
+    R"(Each difference on a line of its own, with the PATH that names it:
+  window.width: 640 -> 800      a value changed
+  + recent.3: "c.txt"           only B has it
+  - colour                      only A has it
+Property lists are compared by property, matched as Lingo matches them
+(symbols in any case), lists by position. With --json, an array of
+{"path", "change": "changed" | "added" | "removed", "before", "after"} with the
+values in the JSON form. Exit status 0 when the values are equal, 1 when they
+differ, 2 when a file does not load (its code on stderr) or on a usage error.
+)";
+
+inline constexpr const char* kEdit = "edit the value of FILE in $VISUAL or $EDITOR and save it again";
+
+inline constexpr const char* kEditFooter =
+    R"(The value goes to the editor as --pretty text: $VISUAL, else $EDITOR, else vi
+(notepad on Windows), run through the shell with the text file as its
+argument. When the editor exits, the text is read and saved through the
+module as set saves. Text that does not read, or a value the module refuses,
+opens the editor again with the error on lines that begin with -- at the top;
+edit skips such lines. Unchanged text writes nothing (exit status 0); an
+editor that exits with another status than 0, or text returned unchanged
+after an error, ends edit with exit status 1 and the file as it was.
+)";
+
 inline constexpr const char* kGet = "print the value at PATH in the value of FILE";
 inline constexpr const char* kSet = "set the value at PATH in FILE to VALUE and save it again";
+inline constexpr const char* kInsert =
+    "insert VALUE into a list in FILE before the position PATH ends in, and save it again";
 inline constexpr const char* kRemove = "remove the value at PATH from FILE and save it again";
 
 inline constexpr const char* kChangeFooter =
@@ -145,9 +175,10 @@ inline constexpr const char* kReplacing =
   folder beside FILE, gets FILE's permissions and, where allowed, its owner, is
   synced and renamed over FILE in one step; a symbolic link is followed and
   its target replaced. A file with several hard links is written in place
-  once the new bytes are complete, so every name sees them: that one case is
-  not atomic. On Windows the file is moved over the old one; permissions,
-  owners and links are kept on POSIX systems only.
+  once the new bytes are complete, so every name sees them, and so is a file
+  in a folder where this user may make no file: those cases are not atomic.
+  On Windows the file is moved over the old one; permissions, owners and
+  links are kept on POSIX systems only.
 )";
 
 inline constexpr const char* kHelp = "print the help of a TOPIC (values) or of a subcommand";

@@ -5,10 +5,11 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/platform.h"
+#include "cli/terminal.h"
 
 int main(int argc, char** argv) {
   cli::useBinaryStandardStreams();
-  cli::Streams io{std::cin, std::cout, std::cerr};
+  cli::Streams io{std::cin, std::cout, std::cerr, cli::StandardOutputIsTerminal()};
   try {
     return cli::runCommand(cli::utf8Arguments(argc, argv), io);
   } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-// get, set and remove: one part of the value in a file, named by a path
+// get, set, insert and remove: one part of the value in a file, named by a path
 // (cli/value_path.h). set and remove save the whole value again through the
 // module and put it in the old file's place as cli/safe_write.h tells; the
 // old file stays when the module refuses the new value.
@@ -29,7 +29,7 @@ class PathRun {
       return usageError(io_.err, "--prefs-folder names a file; standard input is none");
     }
     std::string problem;
-    if (!parsePath(command_.path, &steps_, &problem)) {
+    if (!ParsePath(host(), command_.path, &steps_, &problem)) {
       return usageError(io_.err, "PATH '" + command_.path + "': " + problem);
     }
     file_ = moduleFile(command_.file, command_.prefsFolder);
@@ -80,7 +80,8 @@ class PathRun {
 };
 
 int change(Session& session, const std::string& modulePath, const PathCommand& command, Streams& io,
-           bool removes) {
+           PathChange how) {
+  const bool removes = how == PathChange::kRemove;
   if (command.file == "-" && command.value == "-") {
     return usageError(io.err, "FILE and VALUE cannot both come from standard input");
   }
@@ -95,8 +96,7 @@ int change(Session& session, const std::string& modulePath, const PathCommand& c
   if (const int status = run.load(true); status != kExitOk) return status;
   HeldValue changed(host);
   std::string problem;
-  if (!changedAt(host, run.value(), run.steps(), removes ? nullptr : &entry.get(), changed.slot(),
-                 &problem)) {
+  if (!ChangedAt(host, run.value(), run.steps(), how, &entry.get(), changed.slot(), &problem)) {
     return run.pathProblem(problem);
   }
   return run.save(changed);
@@ -110,7 +110,7 @@ int runGet(Session& session, const std::string& modulePath, const PathCommand& c
   if (const int status = run.load(false); status != kExitOk) return status;
   HeldValue found(session.host());
   std::string problem;
-  if (!valueAt(run.host(), run.value(), run.steps(), found.slot(), &problem)) {
+  if (!ValueAt(run.host(), run.value(), run.steps(), found.slot(), &problem)) {
     return run.pathProblem(problem);
   }
   printValue(run.host(), found.get(), {command.json, command.pretty}, io.out);
@@ -119,12 +119,17 @@ int runGet(Session& session, const std::string& modulePath, const PathCommand& c
 
 int runSet(Session& session, const std::string& modulePath, const PathCommand& command,
            Streams& io) {
-  return change(session, modulePath, command, io, false);
+  return change(session, modulePath, command, io, PathChange::kSet);
+}
+
+int runInsert(Session& session, const std::string& modulePath, const PathCommand& command,
+              Streams& io) {
+  return change(session, modulePath, command, io, PathChange::kInsert);
 }
 
 int runRemove(Session& session, const std::string& modulePath, const PathCommand& command,
               Streams& io) {
-  return change(session, modulePath, command, io, true);
+  return change(session, modulePath, command, io, PathChange::kRemove);
 }
 
 }  // namespace cli

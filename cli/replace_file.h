@@ -34,6 +34,10 @@ bool IsFolder(const std::string& folder);
 // of more than one name, copied into it and synced. false with *problem.
 bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::string* problem);
 
+// Copies newFile into the existing target and syncs it: for a file this
+// user may write in a folder where no new file can be made. Not atomic.
+bool WriteInto(const ReplaceTarget& target, const std::string& newFile, std::string* problem);
+
 // A folder beside the target that only this user can reach, made new for
 // one write and removed with what it holds when the object goes, and also
 // when SIGINT, SIGTERM or SIGHUP (Ctrl+C on Windows) ends the command first.

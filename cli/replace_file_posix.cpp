@@ -218,6 +218,17 @@ bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::s
   return SyncFolder(target.folder, problem);
 }
 
+bool WriteInto(const ReplaceTarget& target, const std::string& newFile, std::string* problem) {
+  const int fd = open(newFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *problem = "cannot open the new file: " + ErrnoText();
+    return false;
+  }
+  const bool ok = CopyInto(fd, target.path, problem);
+  close(fd);
+  return ok;
+}
+
 PrivateFolder::~PrivateFolder() { Remove(); }
 
 bool PrivateFolder::Make(const std::string& besideFolder, std::string* problem) {

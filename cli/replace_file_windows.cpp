@@ -100,6 +100,28 @@ bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::s
   return true;
 }
 
+bool WriteInto(const ReplaceTarget& target, const std::string& newFile, std::string* problem) {
+  HANDLE from = CreateFileW(WideFromUtf8(newFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (from == INVALID_HANDLE_VALUE) {
+    *problem = "cannot open the new file: " + LastErrorText();
+    return false;
+  }
+  HANDLE to = CreateFileW(WideFromUtf8(target.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool ok = to != INVALID_HANDLE_VALUE;
+  char buffer[1 << 16];
+  for (DWORD got = 0; ok && ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0;) {
+    DWORD put = 0;
+    ok = WriteFile(to, buffer, got, &put, nullptr) && put == got;
+  }
+  if (ok) ok = SetEndOfFile(to) && FlushFileBuffers(to);
+  if (!ok) *problem = "cannot write the file in place: " + LastErrorText();
+  if (to != INVALID_HANDLE_VALUE) CloseHandle(to);
+  CloseHandle(from);
+  return ok;
+}
+
 PrivateFolder::~PrivateFolder() { Remove(); }
 
 bool PrivateFolder::Make(const std::string& besideFolder, std::string* problem) {

@@ -40,9 +40,13 @@ class SafeWrite {
 
  private:
   int Refuse(const std::string& cause);
+  // Finds the file behind any links and whether this user may replace it.
+  int Examine();
+  int SaveByShortName(const ModuleSave& save, const std::string& newFile);
 
   std::ostream* err_ = nullptr;
   ModuleFile file_;
+  bool changesFile_ = false;
   bool direct_ = false;  // the module saves under the file's own name
   ReplaceTarget target_;
   FolderLock lock_;

@@ -11,6 +11,8 @@ struct Streams {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  // Standard output is a terminal, and `out` goes to it.
+  bool outIsTerminal = false;
 };
 
 }  // namespace cli

@@ -12,11 +12,13 @@
 #include "fuzz/trial_session.h"
 #include "fuzz/value_from_bytes.h"
 #include "hostsim/held_value.h"
+#include "scripting/error_code.h"
 
 namespace fuzz {
 namespace {
 
-constexpr int32_t kRefusedCode = 5002;  // could not convert from Lingo value
+// "could not convert from Lingo value"
+constexpr int32_t kRefusedCode = error::kFromLingo.value();
 
 [[noreturn]] void Fail(const std::string& what, const GeneratedValue& generated) {
   constexpr size_t kShown = 2000;

@@ -5,6 +5,9 @@
 #include "host/stream.h"
 #include "host/unknown.h"
 
+// The mode the module asks a file's stream with: the host's own number.
+inline constexpr int32_t kFileStreamMode = 0;
+
 class HostFile2 : public HostUnknown {
  public:
   virtual HostStatus SBX_CALL SetPath(HostPathname* pathname) = 0;

@@ -4,9 +4,15 @@
 
 #include "host/unknown.h"
 
+// The open modes and flag that the module passes: the host's own numbers.
+inline constexpr int32_t kStreamRead = 0;   // reading, from the start of the file
+inline constexpr int32_t kStreamWrite = 2;  // writing
+inline constexpr int32_t kStreamOpenFlags = 1;
+
 class HostStream : public HostUnknown {
  public:
-  // (2, 1) opens for writing, (0, 1) for reading from the start.
+  // Open(kStreamWrite, kStreamOpenFlags) opens for writing,
+  // Open(kStreamRead, kStreamOpenFlags) for reading from the start.
   virtual HostStatus SBX_CALL Open(int32_t mode, int32_t flags) = 0;
   virtual HostStatus SBX_CALL Close() = 0;
   // Succeeds only when all count bytes were read. bytesRead may be null.

@@ -30,12 +30,12 @@ void StreamObject::lastReleased() {
 HostStatus StreamObject::Open(int32_t mode, int32_t flags) {
   const auto args = [&] { return std::to_string(mode) + ", " + std::to_string(flags); };
   return operation("Open", args, [&](const Gate&) {
-    if (file_ != nullptr || (mode != 0 && mode != 2)) return kStatusFailed;
+    if (file_ != nullptr || (mode != kStreamRead && mode != kStreamWrite)) return kStatusFailed;
     // First: running out of memory leaves nothing open. Every byte of the
     // window is written before it is read, so it needs no clearing, and
     // it is kept for the next Open of the stream.
     if (window_ == nullptr) window_.reset(new uint8_t[kWindowSize]);
-    writable_ = mode == 2;
+    writable_ = mode == kStreamWrite;
     file_ = platform::openFile(path_, writable_, &size_);
     if (file_ == nullptr) return kStatusFailed;
     position_ = 0;

@@ -1,7 +1,7 @@
 // A stream on one file, buffered through one window of the file so that
-// many small reads and writes cost little. Open(0, 1) reads from the
-// start; Open(2, 1) reads and writes the existing file without emptying
-// it. Positions are unsigned 32-bit offsets; the position cannot be set
+// many small reads and writes cost little. Open(kStreamRead, ...) reads
+// from the start; Open(kStreamWrite, ...) reads and writes the existing
+// file without emptying it. Positions are unsigned 32-bit offsets; the position cannot be set
 // beyond the end of the file, and a write that would take the file past
 // 4 GiB fails. Read and Write succeed only when every byte was moved.
 //

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 inline void store_be16(uint8_t* out, uint16_t v) {
   out[0] = static_cast<uint8_t>(v >> 8);
@@ -41,6 +42,23 @@ inline void ReverseBytes(void* buffer, int8_t n) {
     bytes[i] = bytes[last - i];
     bytes[last - i] = b;
   }
+}
+
+// A stored double, sign and exponent byte first. Always inline: on 32-bit
+// x86 a double returned from a call passes through the x87 unit, which
+// would quiet a signalling NaN; kept in memory, its bits stay as stored.
+[[gnu::always_inline]] inline double LoadDouble(const uint8_t* stored) {
+  uint8_t b[8];
+  std::memcpy(b, stored, sizeof(b));
+  ReverseBytes(b, sizeof(b));
+  double number;
+  std::memcpy(&number, b, sizeof(number));
+  return number;
+}
+
+[[gnu::always_inline]] inline void StoreDouble(uint8_t* out, double number) {
+  std::memcpy(out, &number, 8);
+  ReverseBytes(out, 8);
 }
 
 // Doubles go through ReverseBytes, which is right only where the machine

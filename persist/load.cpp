@@ -1,11 +1,14 @@
-// loadPropsFromDisk: check the header, make sure the file reaches as far as
-// it claims, read the value's bytes in one read and the symbol table in a
-// few, intern the table's names, then build the value from memory into the
-// call's result.
+// loadPropsFromDisk: check the header, read the symbol table in a few reads
+// and intern its names, read the value's bytes in one read, then build the
+// value from memory into the call's result. A damaged file answers the
+// code of the step where it fails, in this order; persist/FORMAT.md lists
+// the refusals of its own that the load adds.
 #include "persist/load.h"
 
 #include <cstring>
 
+#include "host/file2.h"
+#include "host/stream.h"
 #include "location/file_location.h"
 #include "persist/byte_order.h"
 #include "persist/host_buffer.h"
@@ -45,7 +48,11 @@ class Load {
   }
   // Reads count more bytes from the stream onto the end of buffer.
   ErrorCode ReadMore(HostBuffer& buffer, uint32_t count);
-  ErrorCode ReachesAtLeast(uint64_t end);
+  // Whether the file holds the byte before end.
+  bool Reaches(uint64_t end);
+  bool FindEnd(uint32_t beyond, /*out*/ uint32_t* end);
+  ErrorCode ValueWithTable(CallInfo* call, uint32_t tablePosition);
+  ErrorCode ValueWithoutTable(CallInfo* call, uint32_t tablePosition);
   ErrorCode ReadTable();
   ErrorCode InternNames();
   // Gives back a value that was read in full when a later step fails: only
@@ -67,9 +74,9 @@ ErrorCode Load::Steps(CallInfo* call) {
     return error::kResolvePath;
   }
   if (file2_->Exists() == 0) return error::kFileNotFound;
-  file2_->GetStream(0, &stream_);  // status not looked at
+  file2_->GetStream(kFileStreamMode, &stream_);  // status not looked at
   if (stream_ == nullptr) return error::kCreateStream;
-  if (stream_->Open(0, 1) != kStatusOk) return error::kOpenStream;
+  if (stream_->Open(kStreamRead, kStreamOpenFlags) != kStatusOk) return error::kOpenStream;
 
   uint8_t header[format::kValueOffset];
   if (ErrorCode e = Read(header, format::kTablePositionOffset)) return e;
@@ -83,31 +90,59 @@ ErrorCode Load::Steps(CallInfo* call) {
   }
   const uint32_t tablePosition = load_be32(header + format::kTablePositionOffset);
   const uint32_t count = load_be32(header + format::kSymbolCountOffset);
+  op_.symbols.count = count;
+  if (ErrorCode e = count > 0 ? ValueWithTable(call, tablePosition)
+                              : ValueWithoutTable(call, tablePosition)) {
+    return e;
+  }
+  valueHeld_ = true;
+  return error::kOk;
+}
 
+// The table is sought first and its names interned before the value is
+// read, as the value's symbols refer to them by index. Once the table's
+// position is found in the file, whatever the file cannot hold is a read
+// failure.
+ErrorCode Load::ValueWithTable(CallInfo* call, uint32_t tablePosition) {
+  if (stream_->SetPosition(tablePosition) != kStatusOk) return error::kPositionStream;
   // The value lies between the header and the table, and every index is
   // 16 bits wide: anything else is a damaged file.
   if (tablePosition < format::kSmallestTablePosition) return error::kRead;
+  const uint32_t count = op_.symbols.count;
   if (count > format::kMaxSymbols) return error::kRead;
-
   // No handle is ever larger than the file: before asking for memory whose
-  // size the file names, make sure the file reaches the end of the value
-  // and of the smallest table of that many entries.
-  if (ErrorCode e =
-          ReachesAtLeast(uint64_t{tablePosition} + uint64_t{count} * format::kSmallestNameEntry)) {
-    return e;
+  // size the file names, make sure the file holds the smallest table of
+  // that many entries.
+  if (!Reaches(uint64_t{tablePosition} + uint64_t{count} * format::kSmallestNameEntry)) {
+    return error::kRead;
   }
+  if (stream_->SetPosition(tablePosition) != kStatusOk) return error::kPositionStream;
+  if (ErrorCode e = ReadTable()) return e;
+  // The value ends where the table begins, which the file holds.
   if (stream_->SetPosition(format::kValueOffset) != kStatusOk) return error::kPositionStream;
   if (ErrorCode e = ReadMore(value_, tablePosition - format::kValueOffset)) return e;
-
-  // The value's symbols refer to the table by index: the names come first.
-  op_.symbols.count = count;
-  if (count > 0) {
-    if (ErrorCode e = ReadTable()) return e;
-  }
   ValueReader reader(op_, value_.data(), value_.data() + value_.size());
-  if (ErrorCode e = reader.Read(&call->result)) return e;
+  return reader.Read(&call->result, ValueReader::Ending::kAtTheEnd);
+}
+
+// Without symbols the table's position is only the file's claimed end:
+// the value is read first, and a value read whole from a file that ends
+// before that position still fails when the stream is set there.
+ErrorCode Load::ValueWithoutTable(CallInfo* call, uint32_t tablePosition) {
+  if (tablePosition < format::kSmallestTablePosition) return error::kRead;
+  uint32_t valueEnd = tablePosition;
+  const bool whole = Reaches(tablePosition);
+  // A damaged file: read the value from what the file holds. No handle
+  // larger than the file is asked for, so its end is found first.
+  if (!whole && !FindEnd(tablePosition, &valueEnd)) return error::kRead;
+  if (stream_->SetPosition(format::kValueOffset) != kStatusOk) return error::kPositionStream;
+  if (ErrorCode e = ReadMore(value_, valueEnd - format::kValueOffset)) return e;
+  ValueReader reader(op_, value_.data(), value_.data() + value_.size());
+  if (whole) return reader.Read(&call->result, ValueReader::Ending::kAtTheEnd);
+  if (ErrorCode e = reader.Read(&call->result, ValueReader::Ending::kAnywhere)) return e;
+  // The stream cannot be set to the table's position, past the file's end.
   valueHeld_ = true;
-  return error::kOk;
+  return error::kPositionStream;
 }
 
 ErrorCode Load::ReadMore(HostBuffer& buffer, uint32_t count) {
@@ -117,21 +152,42 @@ ErrorCode Load::ReadMore(HostBuffer& buffer, uint32_t count) {
   return error::kOk;
 }
 
-// One read of the byte before end, where a file that claims to reach end
-// must still have one.
-ErrorCode Load::ReachesAtLeast(uint64_t end) {
-  if (end > UINT32_MAX) return error::kRead;
-  if (stream_->SetPosition(static_cast<uint32_t>(end - 1)) != kStatusOk) {
-    return error::kPositionStream;
-  }
+// One read of the byte before end, where a file that reaches end must
+// still have one.
+bool Load::Reaches(uint64_t end) {
+  if (end > UINT32_MAX) return false;
+  if (stream_->SetPosition(static_cast<uint32_t>(end - 1)) != kStatusOk) return false;
   uint8_t last;
-  return Read(&last, 1);
+  return Read(&last, 1) == error::kOk;
+}
+
+// The end of a file shorter than beyond: the stream takes every position
+// up to its end and none after it. The header was read, so the end lies
+// at kValueOffset or later. False when a byte can still be read at the
+// last position taken: a host whose positions end elsewhere leaves the
+// file's end unknown.
+bool Load::FindEnd(uint32_t beyond, uint32_t* end) {
+  uint32_t taken = format::kValueOffset;
+  uint32_t refused = beyond;
+  while (refused - taken > 1) {
+    const uint32_t middle = taken + (refused - taken) / 2;
+    if (stream_->SetPosition(middle) == kStatusOk) {
+      taken = middle;
+    } else {
+      refused = middle;
+    }
+  }
+  if (stream_->SetPosition(taken) != kStatusOk) return false;
+  uint8_t past;
+  if (stream_->Read(&past, 1, nullptr) == kStatusOk) return false;
+  *end = taken;
+  return true;
 }
 
 // The table's entries are read in as few reads as the file allows: each
 // read asks for exactly the bytes that the remaining entries must at least
 // hold, so that no read reaches past the end of a valid file.
-// The stream stands at the table: the value ended there.
+// The stream stands at the table.
 ErrorCode Load::ReadTable() {
   SymbolTable& symbols = op_.symbols;
   symbols.table = s_.memory->NewHandle(symbols.count * static_cast<uint32_t>(sizeof(HostSymbol)));

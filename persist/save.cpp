@@ -1,10 +1,12 @@
-// savePropsToDisk: the whole file is put together in memory first (the
-// value, then the symbol table's entries), so that a value that cannot be
-// stored never touches the file. Only then is the old file replaced: the
-// header with room for the table's position and size, the value, the
-// table, and the two fields filled in, each piece in one write.
+// savePropsToDisk: the whole file is put together in memory first, in one
+// buffer (the header, the value, then the symbol table's entries), so that
+// a value that cannot be stored never touches the file. Only then is the
+// old file replaced, in two writes: the header's first 4 bytes, then the
+// rest of the file. persist/FORMAT.md says what a save cut short leaves.
 #include "persist/save.h"
 
+#include "host/file2.h"
+#include "host/stream.h"
 #include "location/file_location.h"
 #include "persist/byte_order.h"
 #include "persist/host_buffer.h"
@@ -20,22 +22,25 @@ constexpr int32_t kOptionsPosition = 2;
 
 class Save {
  public:
-  explicit Save(const Services& services) : op_(services), s_(services), value_(services.memory) {}
+  explicit Save(const Services& services) : op_(services), s_(services), file_(services.memory) {}
   ErrorCode Run(CallInfo* call) {
-    const ErrorCode result = NoThrow(error::kMemory, [&] { return Steps(call); });
-    const bool flushed = NoThrow(false, [&] { return Finish(); });
+    ErrorCode result = NoThrow(error::kMemory, [&] { return Steps(call); });
+    const bool flushed = NoThrow(false, [&] { return CloseStream(); });
     // The stream may hold the last bytes until it is finished and closed:
     // a full disk shows only there, and must not pass for success.
-    if (result == error::kOk && !flushed) return error::kWrite;
+    if (result == error::kOk && !flushed) result = error::kWrite;
+    NoThrowVoid([&] { Finish(result); });
     return result;
   }
 
  private:
   ErrorCode Steps(CallInfo* call);
   ErrorCode WriteFile();
-  // The end of every path, in this order. True when the stream took
-  // everything: finishing and closing it both succeeded (or there was none).
-  bool Finish();
+  // True when the stream took everything: finishing and closing it both
+  // succeeded (or there was none).
+  bool CloseStream();
+  // The end of every path, once the stream is closed.
+  void Finish(ErrorCode result);
   ErrorCode Write(const void* bytes, uint32_t count, ErrorCode failure) {
     uint32_t written = 0;
     return stream_->Write(bytes, count, &written) == kStatusOk ? error::kOk : failure;
@@ -43,9 +48,10 @@ class Save {
 
   Operation op_;
   const Services& s_;
-  HostBuffer value_;  // the value record
+  HostBuffer file_;  // the whole file: header, value record, table
   HostFile2* file2_ = nullptr;
   HostStream* stream_ = nullptr;
+  bool createdNew_ = false;  // this save created the file where there was none
   char name_[kNameBufferSize] = {};
 };
 
@@ -57,62 +63,58 @@ ErrorCode Save::Steps(CallInfo* call) {
     return error::kResolvePath;
   }
   // Every refusal of the value comes here, while the old file is whole.
-  if (ErrorCode e = WriteValue(op_, &call->args[1], value_)) return e;
-  const uint64_t fileSize =
-      uint64_t{format::kValueOffset} + value_.size() + op_.symbols.entries.size();
-  if (fileSize > UINT32_MAX) return error::kFromLingo;
+  // The header's room first, then the value is written right after it.
+  uint8_t header[format::kValueOffset] = {};
+  if (ErrorCode e = file_.Append(header, sizeof(header))) return e;
+  if (ErrorCode e = WriteValue(op_, &call->args[1], file_)) return e;
+  const uint32_t tablePosition = file_.size();
+  const HostBuffer& entries = op_.symbols.entries;
+  if (ErrorCode e = file_.Append(entries.data(), entries.size())) return e;
+  store_be16(file_.data() + format::kVersionOffset, format::kVersion);
+  store_be16(file_.data() + format::kHeaderSizeOffset, format::kHeaderSizeField);
+  store_be32(file_.data() + format::kTablePositionOffset, tablePosition);
+  store_be32(file_.data() + format::kSymbolCountOffset, op_.symbols.count);
   return WriteFile();
 }
 
 ErrorCode Save::WriteFile() {
   HostStatus noted = file2_->Prepare();
-  if (file2_->Exists() != 0 && noted == kStatusOk) noted = file2_->DeleteFile();
+  const bool existed = file2_->Exists() != 0;
+  if (existed && noted == kStatusOk) noted = file2_->DeleteFile();
   if (noted != kStatusOk) return error::kDeleteFile;
   if (file2_->CreateFile() != kStatusOk) return error::kCreateFile;
+  createdNew_ = !existed;
 
-  file2_->GetStream(0, &stream_);  // status not looked at
+  file2_->GetStream(kFileStreamMode, &stream_);  // status not looked at
   if (stream_ == nullptr) return error::kCreateStream;
-  if (stream_->Open(2, 1) != kStatusOk) return error::kOpenStream;
-
-  uint8_t header[format::kValueOffset] = {};
-  store_be16(header + format::kVersionOffset, format::kVersion);
-  store_be16(header + format::kHeaderSizeOffset, format::kHeaderSizeField);
-  if (ErrorCode e = Write(header, format::kTablePositionOffset, error::kWriteHeader)) return e;
-  uint32_t patchPosition = 0;
-  if (stream_->GetPosition(&patchPosition) != kStatusOk) return error::kPositionStream;
-  // Zeros hold the places of the table's position and size until the rest
-  // is written: a file cut short on the way never names a table.
-  constexpr uint32_t kPlaceholders = format::kValueOffset - format::kTablePositionOffset;
-  if (ErrorCode e = Write(header + format::kTablePositionOffset, kPlaceholders, error::kWrite)) {
+  if (stream_->Open(kStreamWrite, kStreamOpenFlags) != kStatusOk) return error::kOpenStream;
+  // The version and header size on their own, then the rest in one write:
+  // the table's position and count, the value and the table.
+  if (ErrorCode e = Write(file_.data(), format::kTablePositionOffset, error::kWriteHeader)) {
     return e;
   }
-  if (ErrorCode e = Write(value_.data(), value_.size(), error::kWrite)) return e;
-
-  uint32_t tablePosition = 0;
-  if (stream_->GetPosition(&tablePosition) != kStatusOk) return error::kGetStreamPosition;
-  if (stream_->SetPosition(patchPosition) != kStatusOk) return error::kPositionStream;
-  uint8_t fields[kPlaceholders];
-  store_be32(fields, tablePosition);
-  store_be32(fields + format::kSymbolCountOffset - format::kTablePositionOffset, op_.symbols.count);
-  if (ErrorCode e = Write(fields, sizeof(fields), error::kWrite)) return e;
-  if (stream_->SetPosition(tablePosition) != kStatusOk) return error::kPositionStream;
-  const HostBuffer& entries = op_.symbols.entries;
-  if (entries.size() == 0) return error::kOk;
-  return Write(entries.data(), entries.size(), error::kWrite);
+  return Write(file_.data() + format::kTablePositionOffset,
+               file_.size() - format::kTablePositionOffset, error::kWrite);
 }
 
-bool Save::Finish() {
-  op_.FreeState();
-  value_.Free();
-  if (file2_ != nullptr) file2_->Release();
-  // The host keeps the stream usable after its file2 is gone.
-  bool flushed = true;
-  if (stream_ != nullptr) {
-    flushed = stream_->FinishWriting() == kStatusOk;
-    flushed = stream_->Close() == kStatusOk && flushed;
-    stream_->Release();
-  }
+bool Save::CloseStream() {
+  if (stream_ == nullptr) return true;
+  bool flushed = stream_->FinishWriting() == kStatusOk;
+  flushed = stream_->Close() == kStatusOk && flushed;
+  stream_->Release();
+  stream_ = nullptr;
   return flushed;
+}
+
+void Save::Finish(ErrorCode result) {
+  op_.FreeState();
+  file_.Free();
+  if (file2_ == nullptr) return;
+  // A failed save of a new name leaves no file of its own behind, not even
+  // an empty one. A file it replaced is gone already; what was written of
+  // its successor stays, and loads as damaged.
+  if (result != error::kOk && createdNew_) file2_->DeleteFile();  // status not looked at
+  file2_->Release();
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ inline constexpr uint32_t kCountSize = 2;  // entries of a list or property list
 inline constexpr uint32_t kSymbolIndexSize = 2;
 inline constexpr uint32_t kLengthSize = 4;      // codes 3, 5 and 20
 inline constexpr uint32_t kNameLengthSize = 2;  // a symbol table entry's length
+inline constexpr uint32_t kWordSize = 4;        // integers, words of points, rects, pairs
+inline constexpr uint32_t kShortSize = 2;       // the 16-bit numbers of codes 12, 16, 17
+inline constexpr uint32_t kDoubleSize = 8;      // codes 6 and 19
+inline constexpr uint32_t kHostBytesSize = 4;   // code 18
 
 // The smallest value record (code 0, type code only), so the table can
 // begin no earlier than this.
@@ -98,34 +102,69 @@ struct RecordKind {
 
 inline constexpr RecordKind kStorableKinds[] = {
     {kVoid, Payload::kNone, 0, 0},
-    {kInteger, Payload::kInt32, 4, 0},
+    {kInteger, Payload::kInt32, kWordSize, 0},
     {kSymbol, Payload::kSymbolIndex, kSymbolIndexSize, 0},
     {kString, Payload::kText, kLengthSize, 0},
     {kHandle5, Payload::kHandleBytes, kLengthSize, 0},
-    {kFloat, Payload::kDouble, 8, 0},
+    {kFloat, Payload::kDouble, kDoubleSize, 0},
     {kList, Payload::kList, kCountSize, 0},
-    {kPoint, Payload::kWords, 8, 2},
-    {kRect, Payload::kWords, 16, 4},
+    {kPoint, Payload::kWords, 2 * kWordSize, 2},
+    {kRect, Payload::kWords, 4 * kWordSize, 4},
     {kPropList, Payload::kPropList, kCountSize, 0},
-    {kPair11, Payload::kWords, 8, 2},
-    {kShort12, Payload::kInt16, 2, 0},
-    {kShort16, Payload::kInt16, 2, 0},
-    {kShort17, Payload::kInt16, 2, 0},
-    {kQuad18, Payload::kHostBytes4, 4, 0},
-    {kDouble19, Payload::kDouble, 8, 0},
+    {kPair11, Payload::kWords, 2 * kWordSize, 2},
+    {kShort12, Payload::kInt16, kShortSize, 0},
+    {kShort16, Payload::kInt16, kShortSize, 0},
+    {kShort17, Payload::kInt16, kShortSize, 0},
+    {kQuad18, Payload::kHostBytes4, kHostBytesSize, 0},
+    {kDouble19, Payload::kDouble, kDoubleSize, 0},
     {kHandle20, Payload::kHandleBytes, kLengthSize, 0},
 };
+
+namespace detail {
+
+// kStorableKinds by code, the gaps (4, 13, 14, 15) not storable.
+constexpr auto KindsByCode() {
+  struct Table {
+    RecordKind byCode[kLastStorable + 1];
+  } table = {};
+  for (uint32_t code = 0; code <= kLastStorable; ++code) {
+    table.byCode[code] = {code, Payload::kUnstorable, kSymbolIndexSize, 0};
+  }
+  for (const RecordKind& kind : kStorableKinds) table.byCode[kind.code] = kind;
+  return table;
+}
+inline constexpr auto kKindsByCode = KindsByCode();
+
+}  // namespace detail
 
 // What a record of any type code holds: 4, 13, 14, 15 and every code above
 // 20 hold the index of #unknown.
 constexpr RecordKind KindOf(uint32_t code) {
-  for (const RecordKind& kind : kStorableKinds) {
-    if (kind.code == code) return kind;
-  }
+  if (code <= kLastStorable) return detail::kKindsByCode.byCode[code];
   return {code, Payload::kUnstorable, kSymbolIndexSize, 0};
 }
 
 constexpr bool IsStorable(uint32_t code) { return KindOf(code).payload != Payload::kUnstorable; }
+
+// The fixed part of a kind's payload, as a constant.
+template <uint32_t code>
+inline constexpr uint32_t kFixedSize = KindOf(code).fixedSize;
+
+// The table's sizes are the fields' widths.
+static_assert(kFixedSize<kString> == kLengthSize && kFixedSize<kHandle5> == kLengthSize &&
+              kFixedSize<kHandle20> == kLengthSize);
+static_assert(kFixedSize<kList> == kCountSize && kFixedSize<kPropList> == kCountSize);
+static_assert(kFixedSize<kSymbol> == kSymbolIndexSize && kFixedSize<4> == kSymbolIndexSize);
+// The largest fixed payload, a rect's four words.
+inline constexpr uint32_t kLargestFixedSize = kFixedSize<kRect>;
+constexpr bool FixedSizesFit() {
+  for (const RecordKind& kind : kStorableKinds) {
+    if (kind.fixedSize > kLargestFixedSize) return false;
+    if (kind.payload == Payload::kWords && kind.fixedSize != kWordSize * kind.words) return false;
+  }
+  return true;
+}
+static_assert(FixedSizesFit());
 
 // Limits.
 inline constexpr uint32_t kMaxEntries = 65535;  // the 16-bit count of a list

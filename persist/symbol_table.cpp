@@ -84,7 +84,10 @@ ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
   uint8_t* entry = t.entries.End();
   char* name = reinterpret_cast<char*>(entry + format::kNameLengthSize);
   name[0] = '\0';  // a host that writes nothing gives an empty name
-  op.services.value->SymbolToText(symbol, name, kAsked);  // status not looked at
+  // A symbol stored without its name would load as some other symbol.
+  if (op.services.value->SymbolToText(symbol, name, kAsked) != kStatusOk) {
+    return error::kFromLingo;
+  }
   const size_t length = strnlen(name, kAsked);
   if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
   if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;

@@ -61,9 +61,9 @@ struct SymbolTable {
 
 // Stores the index of symbol, adding the symbol and its table entry at the
 // end when it is new. Returns 0; 9000 when the table cannot grow; 5002
-// when the symbol cannot be stored: a 65,537th distinct symbol, or a name
-// longer than 62 characters, which the table's 63-byte name buffer would
-// cut.
+// when the symbol cannot be stored: a 65,537th distinct symbol, a name the
+// host does not give, or a name longer than 62 characters, which the
+// table's 63-byte name buffer would cut.
 ErrorCode SymbolToIndex(Operation& op, /*out*/ uint16_t* index, HostSymbol symbol);
 
 // The symbol at index during a load; the caller has checked index against

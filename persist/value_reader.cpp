@@ -10,30 +10,15 @@
 #include "persist/symbol_table.h"
 #include "persist/text_conversion.h"
 
-namespace {
-
-// Inline: on 32-bit x86 a double returned from a call passes through the
-// x87 unit, which would quiet a signalling NaN.
-[[gnu::always_inline]] inline double LoadDouble(const uint8_t* stored) {
-  uint8_t b[8];
-  std::memcpy(b, stored, sizeof(b));
-  ReverseBytes(b, sizeof(b));
-  double number;
-  std::memcpy(&number, b, sizeof(number));
-  return number;
-}
-
-}  // namespace
-
 ValueReader::ValueReader(Operation& op, uint8_t* begin, uint8_t* end)
     : op_(op), s_(op.services), at_(begin), end_(end) {}
 
-ErrorCode ValueReader::Read(HostValue* dest) {
+ErrorCode ValueReader::Read(HostValue* dest, Ending ending) {
   *dest = kVoidValue;
   if (ErrorCode e = Value(dest, 0)) return e;
   // The table begins right where the value ends; a gap means the file is
   // not what it claims to be.
-  if (at_ != end_) {
+  if (ending == Ending::kAtTheEnd && at_ != end_) {
     Discard(dest);
     return error::kRead;
   }
@@ -62,8 +47,8 @@ ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
   } else {
     s_.list->NewList(dest);
   }
-  static_assert(format::kCountSize == 2);
-  const uint8_t* field = Take(format::kCountSize);
+  static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
+  const uint8_t* field = Take(format::kFixedSize<format::kList>);
   ErrorCode result = field != nullptr ? error::kOk : error::kRead;
   const uint32_t n = field != nullptr ? load_be16(field) : 0;
   for (uint32_t i = 0; i < n && result == error::kOk; ++i) {
@@ -85,10 +70,7 @@ ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
   return result;
 }
 
-ErrorCode ValueReader::Symbol(HostValue* dest) {
-  static_assert(format::kSymbolIndexSize == 2);
-  const uint8_t* field = Take(format::kSymbolIndexSize);
-  if (field == nullptr) return error::kRead;
+ErrorCode ValueReader::Symbol(const uint8_t* field, HostValue* dest) {
   const uint16_t index = load_be16(field);
   // Also the case of a file without a table: its count is 0.
   if (index >= op_.symbols.count) return error::kRead;
@@ -97,101 +79,87 @@ ErrorCode ValueReader::Symbol(HostValue* dest) {
 }
 
 ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
-  switch (code) {
-    case format::kVoid:
+  const format::RecordKind kind = format::KindOf(code);
+  // The fixed part of every kind: the whole payload, or a text's or
+  // handle's length.
+  const uint8_t* b = Take(kind.fixedSize);
+  if (b == nullptr) return error::kRead;
+  HostStatus s;  // of the makers whose status is looked at
+  switch (kind.payload) {
+    case format::Payload::kNone:
       *dest = kVoidValue;  // the host's record, set without a call
       return error::kOk;
-    case format::kInteger: {
-      const uint8_t* b = Take(4);
-      if (b == nullptr) return error::kRead;
-      const HostStatus s = s_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
+    case format::Payload::kInt32: {
+      s = s_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
       if (s != kStatusOk) Discard(dest);
       // The maker's own status is the result, as the host gave it.
       return ErrorCode::FromHostStatus(s);
     }
-    case format::kSymbol:
-      return Symbol(dest);
-    case format::kString:
-      return Text(dest);
-    case format::kHandle5:
-    case format::kHandle20:
-      return HandleBytes(code, dest);
-    case format::kFloat: {
-      const uint8_t* b = Take(8);
-      if (b == nullptr) return error::kRead;
-      s_.value->MakeFloatValue(LoadDouble(b), dest);  // status not looked at
-      return error::kOk;
-    }
-    case format::kPoint: {
-      const uint8_t* b = Take(8);
-      if (b == nullptr) return error::kRead;
-      HostPoint point;
-      for (int i = 0; i < 2; ++i) point.v[i] = static_cast<int32_t>(load_be32(b + 4 * i));
-      s_.value->MakePointValue(&point, dest);  // status not looked at
-      return error::kOk;
-    }
-    case format::kRect: {
-      const uint8_t* b = Take(16);
-      if (b == nullptr) return error::kRead;
-      HostRect rect;
-      for (int i = 0; i < 4; ++i) rect.v[i] = static_cast<int32_t>(load_be32(b + 4 * i));
-      s_.value->MakeRectValue(&rect, dest);  // status not looked at
-      return error::kOk;
-    }
-    default:
+    case format::Payload::kSymbolIndex:
+    case format::Payload::kUnstorable:
+      // 4, 13, 14, 15 and every code above 20: what the writer stores for a
+      // value it cannot store, read back as the symbol it names.
+      return Symbol(b, dest);
+    case format::Payload::kText:
+      return Text(load_be32(b), dest);
+    case format::Payload::kHandleBytes:
+      return HandleBytes(code, load_be32(b), dest);
+    case format::Payload::kDouble:
+      if (code == format::kFloat) {
+        s_.value->MakeFloatValue(LoadDouble(b), dest);  // status not looked at
+        return error::kOk;
+      }
+      s = s_.doubleValue->MakeType19Value(LoadDouble(b), dest);
       break;
-  }
-
-  // The kinds whose maker's status is looked at.
-  HostStatus s;
-  switch (code) {
-    case format::kPair11: {
-      const uint8_t* b = Take(8);
-      if (b == nullptr) return error::kRead;
-      const HostWordPair pair = {{load_be32(b), load_be32(b + 4)}};
-      s = s_.miscValue->MakeType11Value(&pair, dest);
+    case format::Payload::kWords:
+      if (code == format::kPoint) {
+        HostPoint point;
+        static_assert(std::size(point.v) == format::KindOf(format::kPoint).words);
+        for (uint32_t i = 0; i < kind.words; ++i) {
+          point.v[i] = static_cast<int32_t>(load_be32(b + format::kWordSize * i));
+        }
+        s_.value->MakePointValue(&point, dest);  // status not looked at
+        return error::kOk;
+      }
+      if (code == format::kRect) {
+        HostRect rect;
+        static_assert(std::size(rect.v) == format::KindOf(format::kRect).words);
+        for (uint32_t i = 0; i < kind.words; ++i) {
+          rect.v[i] = static_cast<int32_t>(load_be32(b + format::kWordSize * i));
+        }
+        s_.value->MakeRectValue(&rect, dest);  // status not looked at
+        return error::kOk;
+      }
+      {
+        HostWordPair pair;
+        static_assert(std::size(pair.w) == format::KindOf(format::kPair11).words);
+        for (uint32_t i = 0; i < kind.words; ++i) pair.w[i] = load_be32(b + format::kWordSize * i);
+        s = s_.miscValue->MakeType11Value(&pair, dest);
+      }
       break;
-    }
-    case format::kShort12:
-    case format::kShort16:
-    case format::kShort17: {
-      const uint8_t* b = Take(2);
-      if (b == nullptr) return error::kRead;
+    case format::Payload::kInt16: {
       const auto number = static_cast<int16_t>(load_be16(b));
       s = code == format::kShort12   ? s_.miscValue->MakeType12Value(&number, dest)
           : code == format::kShort16 ? s_.miscValue->MakeType16Value(&number, dest)
                                      : s_.miscValue->MakeType17Value(&number, dest);
       break;
     }
-    case format::kQuad18: {
-      const uint8_t* b = Take(4);
-      if (b == nullptr) return error::kRead;
+    case format::Payload::kHostBytes4: {
       HostQuad quad;
+      static_assert(sizeof(quad.bytes) == format::kHostBytesSize);
       std::memcpy(quad.bytes, b, sizeof(quad.bytes));  // the host's own order
       s = s_.longValue->MakeType18Value(&quad, dest);
       break;
     }
-    case format::kDouble19: {
-      const uint8_t* b = Take(8);
-      if (b == nullptr) return error::kRead;
-      s = s_.doubleValue->MakeType19Value(LoadDouble(b), dest);
-      break;
-    }
-    default:
-      // 4, 13, 14, 15 and every code above 20: what the writer stores for a
-      // value it cannot store, read back as the symbol it names.
-      return Symbol(dest);
+    default:  // the lists, read by List
+      return error::kRead;
   }
   if (s == kStatusOk) return error::kOk;
   Discard(dest);
   return error::kToLingo;
 }
 
-ErrorCode ValueReader::Text(HostValue* dest) {
-  static_assert(format::kLengthSize == 4);
-  const uint8_t* field = Take(format::kLengthSize);
-  if (field == nullptr) return error::kRead;
-  const uint32_t length = load_be32(field);
+ErrorCode ValueReader::Text(uint32_t length, HostValue* dest) {
   // The stored text ends with its zero byte, which the length counts.
   if (length == 0) return error::kRead;
   auto* text = reinterpret_cast<char*>(Take(length));
@@ -204,10 +172,7 @@ ErrorCode ValueReader::Text(HostValue* dest) {
   return error::kOk;
 }
 
-ErrorCode ValueReader::HandleBytes(uint32_t code, HostValue* dest) {
-  const uint8_t* field = Take(format::kLengthSize);
-  if (field == nullptr) return error::kRead;
-  const uint32_t length = load_be32(field);
+ErrorCode ValueReader::HandleBytes(uint32_t code, uint32_t length, HostValue* dest) {
   const uint8_t* bytes = Take(length);
   if (bytes == nullptr) return error::kRead;
 

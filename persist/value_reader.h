@@ -22,6 +22,10 @@ class ValueReader {
   // The reader converts stored text in place.
   ValueReader(Operation& op, uint8_t* begin, uint8_t* end);
 
+  enum class Ending {
+    kAtTheEnd,  // the record fills the bytes: the table begins where it ends
+    kAnywhere,  // the record may end before the bytes do
+  };
   // Reads the record into dest. Returns 0, or the first failure: 5004 a
   // damaged record (a field beyond the value's end, a text without its
   // zero byte, a symbol index outside the table, nesting deeper than the
@@ -30,7 +34,7 @@ class ValueReader {
   // handle, or make integer value's own status. On failure dest holds the
   // void record and every value built on the way has been released; the
   // scratch handle may hold a handle for the load to free.
-  ErrorCode Read(/*out*/ HostValue* dest);
+  ErrorCode Read(/*out*/ HostValue* dest, Ending ending = Ending::kAtTheEnd);
 
  private:
   ErrorCode Value(HostValue* dest, uint32_t depth);
@@ -38,9 +42,9 @@ class ValueReader {
   // Everything but the lists; kept out of the recursive frames so that
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(uint32_t code, HostValue* dest);
-  ErrorCode Text(HostValue* dest);
-  ErrorCode HandleBytes(uint32_t code, HostValue* dest);
-  ErrorCode Symbol(HostValue* dest);
+  ErrorCode Text(uint32_t length, HostValue* dest);
+  ErrorCode HandleBytes(uint32_t code, uint32_t length, HostValue* dest);
+  ErrorCode Symbol(const uint8_t* field, HostValue* dest);
   // The next count bytes, or null when the value has fewer left.
   uint8_t* Take(uint32_t count) {
     if (count > static_cast<uintptr_t>(end_ - at_)) return nullptr;

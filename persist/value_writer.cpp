@@ -29,32 +29,33 @@ class ValueWriter {
   ErrorCode Symbol(HostSymbol symbol);
 
   ErrorCode Put16(uint16_t v) {
-    if (ErrorCode e = out_.Reserve(2)) return e;
+    if (ErrorCode e = out_.Reserve(sizeof(v))) return e;
     store_be16(out_.End(), v);
-    out_.Advance(2);
+    out_.Advance(sizeof(v));
     return error::kOk;
   }
   ErrorCode Put32(uint32_t v) {
-    if (ErrorCode e = out_.Reserve(4)) return e;
+    if (ErrorCode e = out_.Reserve(sizeof(v))) return e;
     store_be32(out_.End(), v);
-    out_.Advance(4);
+    out_.Advance(sizeof(v));
     return error::kOk;
   }
-  // Words of a point, a rect or a type-11 record, each big-endian.
+  // Words of a point, a rect or a type-11 record, each big-endian: as
+  // many as the kind's record holds.
   template <class Word>
-  ErrorCode PutWords(const Word* words, uint32_t count) {
-    if (ErrorCode e = out_.Reserve(4 * count)) return e;
-    for (uint32_t i = 0; i < count; ++i) {
-      store_be32(out_.End() + 4 * i, static_cast<uint32_t>(words[i]));
+  ErrorCode PutWords(const format::RecordKind& kind, const Word* words) {
+    if (ErrorCode e = out_.Reserve(kind.fixedSize)) return e;
+    for (uint32_t i = 0; i < kind.words; ++i) {
+      store_be32(out_.End() + format::kWordSize * i, static_cast<uint32_t>(words[i]));
     }
-    out_.Advance(4 * count);
+    out_.Advance(kind.fixedSize);
     return error::kOk;
   }
   ErrorCode PutDouble(double number) {
-    uint8_t b[8];
-    std::memcpy(b, &number, sizeof(b));
-    ReverseBytes(b, sizeof(b));
-    return out_.Append(b, sizeof(b));
+    if (ErrorCode e = out_.Reserve(format::kDoubleSize)) return e;
+    StoreDouble(out_.End(), number);
+    out_.Advance(format::kDoubleSize);
+    return error::kOk;
   }
   // A list's entry or property: given back also when the host's status
   // says it failed but a value was stored all the same.
@@ -73,10 +74,11 @@ ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
   // An integer, the commonest record, in one reservation: its payload is
   // the value's own payload word.
   if (code == format::kInteger) {
-    if (ErrorCode e = out_.Reserve(format::kTypeCodeSize + 4)) return e;
+    constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kInteger>;
+    if (ErrorCode e = out_.Reserve(kRecord)) return e;
     store_be32(out_.End(), code);
     store_be32(out_.End() + format::kTypeCodeSize, value->payload);
-    out_.Advance(format::kTypeCodeSize + 4);
+    out_.Advance(kRecord);
     return error::kOk;
   }
   if (ErrorCode e = Put32(code)) return e;
@@ -92,7 +94,7 @@ ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t lev
   // The count is 16 bits wide: refuse rather than store a count that
   // differs from the entries that follow.
   if (n < 0 || static_cast<uint32_t>(n) > format::kMaxEntries) return error::kFromLingo;
-  static_assert(format::kCountSize == 2);
+  static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
   if (ErrorCode e = Put16(static_cast<uint16_t>(n))) return e;
 
   for (int32_t i = 1; i <= n; ++i) {
@@ -121,44 +123,50 @@ ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t lev
 ErrorCode ValueWriter::Symbol(HostSymbol symbol) {
   uint16_t index = 0;
   if (ErrorCode e = SymbolToIndex(op_, &index, symbol)) return e;
-  static_assert(format::kSymbolIndexSize == 2);
+  static_assert(format::kFixedSize<format::kSymbol> == sizeof(uint16_t));
   return Put16(index);
 }
 
 ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
-  switch (code) {
-    case format::kVoid:
+  const format::RecordKind kind = format::KindOf(code);
+  switch (kind.payload) {
+    case format::Payload::kNone:
       return error::kOk;
-    case format::kSymbol:
+    case format::Payload::kSymbolIndex:
       return Symbol(value->payload);
-    case format::kString:
+    case format::Payload::kText:
       return Text(value);
-    case format::kHandle5:
-    case format::kHandle20:
+    case format::Payload::kHandleBytes:
       return HandleBytes(code, value);
-    case format::kFloat: {
+    case format::Payload::kDouble: {
       double number = 0;
-      s_.value->ValueToFloat(value, &number);  // status not looked at
+      if (code == format::kFloat) {
+        s_.value->ValueToFloat(value, &number);  // status not looked at
+        return PutDouble(number);
+      }
+      // Unlike the other getters, a failure here is a write error.
+      if (s_.doubleValue->GetType19Value(value, &number) != kStatusOk) return error::kWrite;
       return PutDouble(number);
     }
-    case format::kPoint: {
-      HostPoint point = {};
-      s_.value->ValueToPoint(value, &point);  // status not looked at
-      return PutWords(point.v, 2);
-    }
-    case format::kRect: {
-      HostRect rect = {};
-      s_.value->ValueToRect(value, &rect);  // status not looked at
-      return PutWords(rect.v, 4);
-    }
-    case format::kPair11: {
+    case format::Payload::kWords: {
+      if (code == format::kPoint) {
+        HostPoint point = {};
+        static_assert(std::size(point.v) == format::KindOf(format::kPoint).words);
+        s_.value->ValueToPoint(value, &point);  // status not looked at
+        return PutWords(kind, point.v);
+      }
+      if (code == format::kRect) {
+        HostRect rect = {};
+        static_assert(std::size(rect.v) == format::KindOf(format::kRect).words);
+        s_.value->ValueToRect(value, &rect);  // status not looked at
+        return PutWords(kind, rect.v);
+      }
       HostWordPair pair = {};
+      static_assert(std::size(pair.w) == format::KindOf(format::kPair11).words);
       if (s_.miscValue->GetType11Record(value, &pair) != kStatusOk) return error::kFromLingo;
-      return PutWords(pair.w, 2);
+      return PutWords(kind, pair.w);
     }
-    case format::kShort12:
-    case format::kShort16:
-    case format::kShort17: {
+    case format::Payload::kInt16: {
       int16_t number = 0;
       HostStatus s = code == format::kShort12   ? s_.miscValue->GetType12Value(value, &number)
                      : code == format::kShort16 ? s_.miscValue->GetType16Value(value, &number)
@@ -166,21 +174,18 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
       if (s != kStatusOk) return error::kFromLingo;
       return Put16(static_cast<uint16_t>(number));
     }
-    case format::kQuad18: {
+    case format::Payload::kHostBytes4: {
       HostQuad quad = {};
+      static_assert(sizeof(quad.bytes) == format::kHostBytesSize);
       if (s_.longValue->GetType18Value(value, &quad) != kStatusOk) return error::kFromLingo;
       return out_.Append(quad.bytes, sizeof(quad.bytes));  // in the host's own order
     }
-    case format::kDouble19: {
-      double number = 0;
-      // Unlike the other getters, a failure here is a write error.
-      if (s_.doubleValue->GetType19Value(value, &number) != kStatusOk) return error::kWrite;
-      return PutDouble(number);
-    }
-    default:
+    case format::Payload::kUnstorable:
       // 4, 13, 14, 15 and every code above 20: the record keeps its code
       // and names #unknown.
       return Symbol(s_.symUnknown);
+    default:  // integers and lists, written by Value
+      return error::kFromLingo;
   }
 }
 
@@ -193,7 +198,7 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
 
   ErrorCode result = error::kOk;
   const size_t length = std::strlen(text) + 1;  // the zero byte is stored too
-  static_assert(format::kLengthSize == 4);
+  static_assert(format::kFixedSize<format::kString> == format::kLengthSize);
   if (length > UINT32_MAX - format::kLengthSize) {
     result = error::kFromLingo;
   } else if (!(result = out_.Reserve(format::kLengthSize + static_cast<uint32_t>(length)))) {

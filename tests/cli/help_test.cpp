@@ -42,6 +42,13 @@ const Case kCases[] = {
     {"remove",
      {"remove", "--help"},
      {"Usage: stashbox remove [OPTIONS] FILE PATH", "not atomic", "POSIX systems only"}},
+    {"insert", {"insert", "--help"}, {"Usage: stashbox insert [OPTIONS] FILE PATH VALUE", "recent.-1"}},
+    {"diff",
+     {"diff", "--help"},
+     {"Usage: stashbox diff [OPTIONS] A B", "window.width: 640 -> 800", "--json", "EXAMPLES"}},
+    {"edit", {"edit", "--help"}, {"Usage: stashbox edit [OPTIONS] FILE", "$VISUAL", "--"}},
+    {"check quiet", {"check", "--help"}, {"-q,--quiet"}},
+    {"command options", {"--help"}, {"-o,--output FILE", "--force", "diff", "edit", "insert"}},
     // The value text, the JSON form and paths stand in one topic.
     {"help values",
      {"help", "values"},
@@ -54,7 +61,8 @@ const Case kCases[] = {
 
 // The subcommands point to the long sections instead of repeating them.
 TEST(SubcommandHelpTest, PointsToTheTopicsInsteadOfRepeatingThem) {
-  for (const char* sub : {"error", "save", "load", "explain", "check", "get", "set", "remove"}) {
+  for (const char* sub : {"error", "save", "load", "explain", "check", "diff", "edit", "get", "set",
+                          "insert", "remove"}) {
     const cli_test::CommandRun run = cli_test::runStashbox({sub, "--help"});
     EXPECT_NE(run.out.find("stashbox help values"), std::string::npos) << sub;
     for (const char* section : {"VALUE TEXT", "EXIT STATUS", "MODULE"}) {

@@ -3,13 +3,16 @@
 // nothing but the old or the new file whole whenever the command is killed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/cli/run_command.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -20,7 +23,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -131,8 +133,80 @@ TEST_P(WriterTest, ReplacesAFileWhoseNameTakes255Bytes) {
   EXPECT_EQ(after, std::string(kNew) + "\n");
 }
 
+// A short name in a long path: the new file's name beside it is longer than
+// the module takes, so the module saves it elsewhere and it is copied over.
+TEST_P(WriterTest, ReplacesAFileWhosePathLeavesNoRoomForTheNewName) {
+  const size_t taken = cli_test::utf8FromPath(folder_.path()).size();
+  ASSERT_LT(taken, 240u);
+  const fs::path deep = folder_.path() / std::string(250 - taken, 'd');
+  fs::create_directory(deep);
+  const std::string file = cli_test::utf8FromPath(deep / "x");
+  ASSERT_EQ(runStashbox({"save", file, kOld}).status, 0);
+  const CommandRun run = runStashbox(GetParam().args(file));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(loaded(file), std::string(kNew) + "\n");
+  EXPECT_TRUE(privateFolders(folder_.path()).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, WriterTest, testing::ValuesIn(kWriters),
                          [](const auto& info) { return testName(info.param.name); });
+
+// The lock another writer holds on the folder: flock on the folder itself,
+// or on Windows LockFileEx on the lock file in it.
+class HeldFolderLock {
+ public:
+  explicit HeldFolderLock(const fs::path& folder) {
+#ifdef _WIN32
+    handle_ = CreateFileW((folder / ".stashbox.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED whole = {};
+    held_ = handle_ != INVALID_HANDLE_VALUE &&
+            LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+#else
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    held_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
+#endif
+  }
+  ~HeldFolderLock() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+#else
+    if (fd_ >= 0) close(fd_);
+#endif
+  }
+  bool held() const { return held_; }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+  bool held_ = false;
+};
+
+// A second writer waits for the first; after 10 seconds it gives up and
+// says so.
+TEST_F(SafeWriteTest, WaitsForAnotherWriterThenGivesUp) {
+  const std::string before = readBytes(file_);
+  std::chrono::steady_clock::duration waited;
+  CommandRun run;
+  {
+    const HeldFolderLock other(folder_.path());
+    ASSERT_TRUE(other.held());
+    const auto start = std::chrono::steady_clock::now();
+    run = runStashbox({"set", file_, "a", "5"});
+    waited = std::chrono::steady_clock::now() - start;
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "stashbox: " + file_ +
+                         ": another stashbox has been writing in the file's folder for 10 "
+                         "seconds; try again later\n");
+  EXPECT_GE(waited, std::chrono::seconds(10));
+  EXPECT_EQ(readBytes(file_), before);
+  EXPECT_EQ(runStashbox({"set", file_, "a", "5"}).status, 0);  // once the other is done
+}
 
 #ifndef _WIN32
 
@@ -274,7 +348,7 @@ pid_t startCommand(const std::vector<std::string>& args, const std::string& inpu
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  const int failed = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   return failed == 0 ? pid : -1;
 }
@@ -291,46 +365,49 @@ std::vector<std::string> command(std::vector<std::string> args) {
   return args;
 }
 
-// A user who may not write the file is refused, though the folder would let
-// anyone replace it.
-TEST_P(WriterTest, RefusesAFileThisUserMayNotWrite) {
+// Another user, who may write the file or not, and the folder or not.
+struct OtherUserCase {
+  const char* name;
+  mode_t folderMode;
+  mode_t fileMode;
+  bool refused;  // else written: in place where the folder is not the user's to write
+};
+
+const OtherUserCase kOtherUserCases[] = {
+    // The folder would let anyone replace the file; the file's mode says no.
+    {"read-only file", 0777, 0444, true},
+    {"file only its owner writes", 0777, 0644, true},
+    {"file anyone writes in a folder only its owner writes", 0755, 0666, false},
+};
+
+TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
   if (!isRoot()) GTEST_SKIP() << "needs root, to run the command as another user";
-  fs::permissions(folder_.path(), fs::perms::all, fs::perm_options::replace);
-  for (mode_t mode : {0444, 0644}) {
-    chmod(file_.c_str(), mode);
+  const cli_test::TempFolder errFolder;
+  const std::string err = errFolder.file("err.txt");
+  for (const OtherUserCase& c : kOtherUserCases) {
+    ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0);
+    chmod(folder_.path().c_str(), c.folderMode);
+    chmod(file_.c_str(), c.fileMode);
     const std::string before = readBytes(file_);
-    std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+    std::vector<std::string> args = {"setpriv", "--reuid=nobody", "--regid=nogroup",
                                      "--clear-groups", STASHBOX_PROGRAM};
     for (const std::string& arg : GetParam().args(file_)) args.push_back(arg);
-    const std::string err = folder_.file("err.txt");
     const pid_t pid = startCommand(args, "/dev/null", err);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitFor(pid), 1) << mode;
-    EXPECT_EQ(readBytes(err), "stashbox: " + file_ +
-                                  ": permission denied: this user may not write the file\n");
-    fs::remove(err);
-    EXPECT_EQ(readBytes(file_), before);
-    EXPECT_EQ(modeIs(file_, mode), "");
-    EXPECT_TRUE(privateFolders(folder_.path()).empty());
+    const int status = waitFor(pid);
+    if (c.refused) {
+      EXPECT_EQ(status, 1) << c.name;
+      EXPECT_EQ(readBytes(err), "stashbox: " + file_ +
+                                    ": permission denied: this user may not write the file\n");
+      EXPECT_EQ(readBytes(file_), before) << c.name;
+    } else {
+      EXPECT_EQ(status, 0) << c.name << ": " << readBytes(err);
+      EXPECT_EQ(loaded(file_), std::string(kNew) + "\n") << c.name;
+    }
+    EXPECT_EQ(statOf(file_).st_uid, 0u) << c.name;
+    EXPECT_EQ(modeIs(file_, c.fileMode), "") << c.name;
+    EXPECT_TRUE(privateFolders(folder_.path()).empty()) << c.name;
   }
-}
-
-// A second writer waits for the first; after 10 seconds it gives up and
-// says so.
-TEST_P(WriterTest, WaitsForAnotherWriterThenGivesUp) {
-  const int folder = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(flock(folder, LOCK_EX), 0);
-  const std::string before = readBytes(file_);
-  const auto start = std::chrono::steady_clock::now();
-  const CommandRun run = runStashbox(GetParam().args(file_));
-  const auto waited = std::chrono::steady_clock::now() - start;
-  close(folder);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "stashbox: " + file_ +
-                         ": another stashbox has been writing in the file's folder for 10 "
-                         "seconds; try again later\n");
-  EXPECT_GE(waited, std::chrono::seconds(10));
-  EXPECT_EQ(readBytes(file_), before);
 }
 
 TEST_F(SafeWriteTest, TwoSetsAtOnceKeepBothChanges) {

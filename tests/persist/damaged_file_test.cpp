@@ -61,14 +61,15 @@ TEST_F(DamagedFiles, StringLength) {
 
 // The table position of a file without symbols is the only word for where
 // the file ends; a file that claims more than it holds is found out before
-// a handle of that size is asked for.
+// a handle of that size is asked for, and a value that it cannot hold is a
+// read failure.
 TEST_F(DamagedFiles, StringLengthWithATablePositionToMatch) {
   const Bytes file = SavedFile(bytesFromHex("00000003 00000002 7800"));
   const Boundary cases[] = {
       {1, error::kRead},  // "x" without its zero byte
       {2, error::kOk, "\"x\""},
       {3, error::kRead},                     // the file ends a byte early
-      {0x7FFFFFFF, error::kPositionStream},  // far beyond the file
+      {0x7FFFFFFF, error::kRead},  // far beyond the file
   };
   for (const Boundary& c : cases) {
     SCOPED_TRACE(c.value);
@@ -96,10 +97,9 @@ TEST_F(DamagedFiles, HandleLengths) {
         {1, error::kOk, loads[1].c_str()},
         {2, error::kOk, loads[2].c_str()},
         {3, error::kRead},
-        {0x7FFFFFFF, error::kPositionStream},
-        // More than a file of 32-bit positions holds: the byte before the
-        // table cannot even be sought.
-        {0xFFFFFFFF, error::kPositionStream},
+        {0x7FFFFFFF, error::kRead},
+        // More than a file of 32-bit positions holds.
+        {0xFFFFFFFF, error::kRead},
     };
     for (const Boundary& c : matching) {
       SCOPED_TRACE(kind + " matching " + std::to_string(c.value));
@@ -134,7 +134,7 @@ TEST_F(DamagedFiles, SymbolCount) {
       {0, error::kRead},  // index 0 with no table
       {1, error::kOk, "#ab"},
       {2, error::kRead},                  // a second entry cannot fit
-      {0x10000, error::kPositionStream},  // 65,536 entries, far beyond the file
+      {0x10000, error::kRead},            // 65,536 entries, far beyond the file
       {0x10001, error::kRead},            // more than 16-bit indices reach
       {0x40000000, error::kRead},         // its table size would pass 32 bits
       {0xFFFFFFFF, error::kRead},
@@ -159,9 +159,11 @@ TEST_F(DamagedFiles, TablePosition) {
       {16, error::kRead},  // the "table" begins inside the value
       {18, error::kOk, "#ab"},
       {19, error::kRead},
-      {23, error::kPositionStream},  // the file's end: no room for the entry
+      {23, error::kRead},  // the file's end: no room for the entry
+      // Beyond the file's end, where the stream is not set.
+      {24, error::kPositionStream},
       {0x7FFFFFFF, error::kPositionStream},
-      {0xFFFFFFFF, error::kRead},
+      {0xFFFFFFFF, error::kPositionStream},
   };
   for (const Boundary& c : cases) {
     SCOPED_TRACE(c.value);
@@ -174,8 +176,9 @@ TEST_F(DamagedFiles, TablePosition) {
       {16, error::kRead},  // the double would cross it
       {23, error::kRead},
       {24, error::kOk, "1.5"},
-      {25, error::kRead},                    // the value ends short of it
-      {0xFFFFFFFF, error::kPositionStream},  // the byte before it cannot be sought
+      // The value read whole, the stream is not set to a table past the end.
+      {25, error::kPositionStream},
+      {0xFFFFFFFF, error::kPositionStream},
   };
   for (const Boundary& c : without) {
     SCOPED_TRACE(c.value);

@@ -39,14 +39,13 @@ TEST_F(LoadOperationTest, HostCallsInOrder) {
       "stream.Open(0, 1)",
       "stream.Read(4)",  // version, header size
       "stream.Read(8)",  // table position, symbol count
-      // The value and the smallest table of one entry (3 bytes) must be in
-      // the file before their memory is asked for: read its last byte.
+      // The table first, as its names come before the value's symbols.
+      "stream.SetPosition(34)",
+      // The smallest table of one entry (3 bytes) must be in the file
+      // before its memory is asked for: read its last byte.
       "stream.SetPosition(36)",
       "stream.Read(1)",
-      "stream.SetPosition(12)",
-      "memory.NewHandle(22)",  // the value's bytes
-      "memory.LockHandle()",
-      "stream.Read(22)",
+      "stream.SetPosition(34)",
       "memory.NewHandle(4)",  // the table's block of symbols
       "memory.NewHandle(3)",  // the table's bytes: 3 for each entry at least
       "memory.LockHandle()",
@@ -57,6 +56,11 @@ TEST_F(LoadOperationTest, HostCallsInOrder) {
       "memory.LockHandle()",
       "stream.Read(1)",
       "value.InternSymbol(\"a\")",
+      // Then the value's bytes in one read.
+      "stream.SetPosition(12)",
+      "memory.NewHandle(22)",
+      "memory.LockHandle()",
+      "stream.Read(22)",
       // The value, from memory.
       "list.NewPropertyList()",
       "value.MakeSymbolValue(#a)",
@@ -192,21 +196,27 @@ const LoadFault kLoadFaults[] = {
     {"stream.Open", 1, error::kOpenStream},
     {"stream.Read", 1, error::kRead},  // version and header size
     {"stream.Read", 2, error::kRead},  // table position and symbol count
-    // Making sure the file reaches as far as it claims.
-    {"stream.SetPosition", 1, error::kPositionStream},  // to the table's last byte
-    {"stream.Read", 3, error::kRead},                   // that byte
-    {"stream.SetPosition", 2, error::kPositionStream},  // back to the value
-    {"stream.SetPosition", 1, error::kPositionStream, {}, kFileWithoutSymbols},
-    // The value's bytes.
-    {"memory.NewHandle", 1, error::kMemory},
+    // The table, sought first.
+    {"stream.SetPosition", 1, error::kPositionStream},
+    // Making sure the file holds the smallest table of its count: a host
+    // that refuses the position or the byte has a file too short for it.
+    {"stream.SetPosition", 2, error::kRead},
+    {"stream.Read", 3, error::kRead},
+    {"stream.SetPosition", 3, error::kPositionStream},  // back to the table
+    {"memory.NewHandle", 1, error::kMemory},            // the block of symbols
+    {"memory.NewHandle", 2, error::kMemory},            // the table's bytes
     {"memory.LockHandle", 1, error::kMemory},
-    {"stream.Read", 4, error::kRead},
-    // The table.
-    {"memory.NewHandle", 2, error::kMemory},     // the block of symbols
-    {"memory.NewHandle", 3, error::kMemory},     // the table's bytes
-    {"stream.Read", 5, error::kRead},            // its first 3 bytes
+    {"stream.Read", 4, error::kRead},            // its first 3 bytes
     {"memory.ResizeHandle", 1, error::kMemory},  // room for the rest of the name
-    {"stream.Read", 6, error::kRead},            // the rest of the name
+    {"stream.Read", 5, error::kRead},            // the rest of the name
+    // The value's bytes.
+    {"stream.SetPosition", 4, error::kPositionStream},
+    {"memory.NewHandle", 3, error::kMemory},
+    {"memory.LockHandle", 3, error::kMemory},
+    {"stream.Read", 6, error::kRead},
+    // Without symbols the value's last byte is looked for first.
+    {"stream.SetPosition", 1, error::kRead, {}, kFileWithoutSymbols},
+    {"stream.SetPosition", 2, error::kPositionStream, {}, kFileWithoutSymbols},  // the value
     // A symbol the host does not make would load as some other symbol.
     {"value.InternSymbol", 1, error::kToLingo},
     {"value.InternSymbol", 1, error::kToLingo, {kStatusFailed, false}},

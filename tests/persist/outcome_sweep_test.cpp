@@ -251,8 +251,6 @@ Outcome SaveOutcome(const std::string& op, int k, bool null) {
   }
   static const std::map<std::string, Outcome> byOccurrence = {
       {"stream.Write #1", Code(error::kWriteHeader)},
-      {"stream.GetPosition #1", Code(error::kPositionStream)},
-      {"stream.GetPosition #2", Code(error::kGetStreamPosition)},
   };
   static const std::map<std::string, Outcome> byOperation = {
       // File location.
@@ -280,7 +278,6 @@ Outcome SaveOutcome(const std::string& op, int k, bool null) {
       {"file2.GetStream", Code(error::kCreateStream)},
       {"stream.Open", Code(error::kOpenStream)},
       {"stream.Write", Code(error::kWrite)},
-      {"stream.SetPosition", Code(error::kPositionStream)},
       {"stream.FinishWriting", Code(error::kWrite)},
   };
   if (auto it = byOccurrence.find(op + " #" + std::to_string(k)); it != byOccurrence.end()) {
@@ -322,17 +319,8 @@ Outcome SaveOutcome(const std::string& op, int k, bool null) {
             {[](const Node& n) { return n.kind == 'l' || n.kind == 'p'; }, k,
              [](const Node& n) { return std::string(n.kind == 'p' ? "[:]" : "[]"); }}};
   }
-  // A name the host did not give: the symbol is stored, every time it
-  // occurs, with an empty name.
-  if (op == "value.SymbolToText") {
-    if (!null) return Equal();
-    std::vector<std::string> names;
-    Symbols(SweepValue(), names);
-    const std::string name = names.at(static_cast<size_t>(k - 1));
-    return {error::kOk,
-            {[name](const Node& n) { return n.kind == '#' && n.leaf == name; }, 0,
-             [](const Node&) { return std::string("symbol(\"\")"); }}};
-  }
+  // A name the host did not give would store some other symbol.
+  if (op == "value.SymbolToText") return Code(error::kFromLingo);
   if (auto it = byOperation.find(op); it != byOperation.end()) return it->second;
   ADD_FAILURE() << "no outcome for " << op << " #" << k;
   return Code(error::kOk);
@@ -388,6 +376,9 @@ Outcome LoadOutcome(const std::string& op, int k, bool null) {
     return k == 2 ? Becomes("p", k, "VOID") : Code(error::kListAppend);  // the second is empty
   }
   if (op == "list.NewList") return Code(error::kListAppend);
+  // The second position is where the smallest table of its count would
+  // end: a host that refuses it has a file too short for the table.
+  if (op == "stream.SetPosition" && k == 2) return Code(error::kRead);
   static const std::map<std::string, Outcome> byOperation = {
       {"callback.CreateInstance", Code(error::kResolvePath)},
       {"file2.NewPathname", Code(error::kResolvePath)},

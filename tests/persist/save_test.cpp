@@ -36,13 +36,13 @@ std::vector<std::string> AfterLocation(const std::vector<std::string>& lines) {
 }
 
 // The whole file is put together in memory before the file is touched;
-// then each piece reaches the file in one write.
+// then it reaches the file in two writes, without a position call.
 TEST_F(SaveOperationTest, HostCallsInOrder) {
   const HostValue v = Value(kValue);
   host.log().clear();
   ASSERT_EQ(Save(v), error::kOk);
   const std::vector<std::string> expected = {
-      "memory.NewHandle(4096)",  // the value's bytes
+      "memory.NewHandle(4096)",  // the file's bytes
       "memory.LockHandle()",
       "memory.NewHandle(4096)",  // the table's entries
       "memory.LockHandle()",
@@ -54,25 +54,18 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "file2.CreateFile()",
       "file2.GetStream(0)",
       "stream.Open(2, 1)",
-      "stream.Write(4)",  // version and header size
-      "stream.GetPosition()",
-      "stream.Write(8)",   // zeros in place of the table's position and count
-      "stream.Write(22)",  // the value
-      "stream.GetPosition()",
-      "stream.SetPosition(4)",
-      "stream.Write(8)",  // table at 34, one symbol
-      "stream.SetPosition(34)",
-      "stream.Write(4)",  // the table
-      // The end: the table's memory, the value's, file2, then the stream.
+      "stream.Write(4)",   // version and header size
+      "stream.Write(34)",  // the table's position and count, the value, the table
+      // The end: the stream, the table's memory, the file's, then file2.
+      "stream.FinishWriting()",
+      "stream.Close()",
+      "stream.Release()",
       "memory.FreeHandle()",
       "memory.UnlockHandle()",
       "memory.FreeHandle()",
       "memory.UnlockHandle()",
       "memory.FreeHandle()",
       "file2.Release()",
-      "stream.FinishWriting()",
-      "stream.Close()",
-      "stream.Release()",
   };
   EXPECT_EQ(
       AfterLocation(LinesOf(host.log(), {"file2.", "stream.", "memory.", "value.SymbolToText"})),
@@ -86,9 +79,8 @@ TEST_F(SaveOperationTest, StreamCallsDoNotGrowWithTheValue) {
   for (const char* text : {"1", "[1, 2, 3]", "[#a: [#b: [#c: \"long text\"]], #d: 2.5]"}) {
     host.log().clear();
     ASSERT_EQ(Save(text), error::kOk);
-    const size_t calls = host.log().matching("stream.").size();
-    const bool symbols = std::string(text).find('#') != std::string::npos;
-    EXPECT_EQ(calls, symbols ? 13u : 12u) << text;
+    // Open, two writes, finish, close, release; with or without symbols.
+    EXPECT_EQ(host.log().matching("stream.").size(), 6u) << text;
   }
   host.log().enable(false);
   std::string big = "[";
@@ -98,7 +90,11 @@ TEST_F(SaveOperationTest, StreamCallsDoNotGrowWithTheValue) {
   host.log().enable(true);
   host.log().clear();
   ASSERT_EQ(Save(v), error::kOk);
-  EXPECT_EQ(host.log().matching("stream.").size(), 13u);
+  EXPECT_EQ(host.log().matching("stream.").size(), 6u);
+  // Two writes and no position call.
+  EXPECT_EQ(host.log().matching("stream.Write").size(), 2u);
+  EXPECT_TRUE(host.log().matching("stream.GetPosition").empty());
+  EXPECT_TRUE(host.log().matching("stream.SetPosition").empty());
 }
 
 TEST_F(SaveOperationTest, ReplacesAnExistingFile) {
@@ -118,11 +114,12 @@ TEST_F(SaveOperationTest, ValueWithoutSymbolsWritesNoTable) {
   const Bytes file = FileBytes();
   EXPECT_EQ(load_be32(file.data() + 4), file.size()) << "table position is the file's end";
   EXPECT_EQ(load_be32(file.data() + 8), 0u);
-  // The value's buffer is the only memory; no entry is written after it.
+  // The file's buffer is the only memory; no entry is written after the value.
   EXPECT_EQ(host.log().matching("memory.NewHandle"),
             std::vector<std::string>{"memory.NewHandle(4096)"});
   EXPECT_TRUE(host.log().matching("value.SymbolToText").empty());
-  EXPECT_EQ(host.log().matching("stream.Write").back(), "stream.Write(8)");
+  EXPECT_EQ(host.log().matching("stream.Write").back(),
+            "stream.Write(" + std::to_string(file.size() - 4) + ")");
 }
 
 TEST_F(SaveOperationTest, WithoutTheValueNothingIsTouched) {
@@ -164,20 +161,16 @@ TEST_P(SaveFaults, EndWithTheirCodeAndLeaveThisFile) {
 }
 
 // What a failed save leaves. Before the file is replaced, the old file as
-// it was; after, whatever was written, with zeros for the table's position
-// and count until they are written back.
+// it was. After a new name's file is created, nothing: the save removes
+// what it created. A file it replaced is gone already; what was written of
+// its successor stays, and loads as damaged.
 const char* const kOldFile = "EEEEEE";
-const char* const kHeaderZeros = "0001 0004 00000000 00000000";
-const char* const kValueWithZeros =
-    "0001 0004 00000000 00000000 0000000A 0001 00000002 0000 00000003 00000002 7800";
-const char* const kValuePatched =
-    "0001 0004 00000022 00000001 0000000A 0001 00000002 0000 00000003 00000002 7800";
 
 const SaveFault kSaveFaults[] = {
     {"callback.CreateInstance", 1, error::kResolvePath, nullptr},
     {"pathname.Check", 1, error::kResolvePath, nullptr, false, kStatusFileNotFound},
     // Putting the file together in memory: the old file stays.
-    {"memory.NewHandle", 1, error::kMemory, kOldFile, true},  // the value's bytes
+    {"memory.NewHandle", 1, error::kMemory, kOldFile, true},  // the file's bytes
     {"memory.LockHandle", 1, error::kMemory, kOldFile, true},
     {"memory.NewHandle", 2, error::kMemory, kOldFile, true},  // the table's entries
     {"memory.NewHandle", 3, error::kMemory, kOldFile, true},  // the table's index
@@ -187,25 +180,26 @@ const SaveFault kSaveFaults[] = {
     {"file2.Prepare", 1, error::kDeleteFile, kOldFile, true},  // the old file stays
     {"file2.DeleteFile", 1, error::kDeleteFile, kOldFile, true},
     {"file2.CreateFile", 1, error::kCreateFile, nullptr},
-    {"file2.GetStream", 1, error::kCreateStream, ""},
-    {"stream.Open", 1, error::kOpenStream, ""},
-    {"stream.Write", 1, error::kWriteHeader, ""},
-    {"stream.GetPosition", 1, error::kPositionStream, "0001 0004"},
-    {"stream.Write", 2, error::kWrite, "0001 0004"},   // the zeros
-    {"stream.Write", 3, error::kWrite, kHeaderZeros},  // the value
-    {"stream.GetPosition", 2, error::kGetStreamPosition, kValueWithZeros},
-    {"stream.SetPosition", 1, error::kPositionStream, kValueWithZeros},
-    {"stream.Write", 4, error::kWrite, kValueWithZeros},  // the table's position and count
-    {"stream.SetPosition", 2, error::kPositionStream, kValuePatched},
-    {"stream.Write", 5, error::kWrite, kValuePatched},  // the table
-    // The name's status is not looked at: the table holds what the host
-    // put into the buffer, here nothing.
-    {"value.SymbolToText", 1, error::kOk,
-     "0001 0004 00000022 00000001 0000000A 0001 00000002 0000 00000003 00000002 7800 0001 00"},
+    // A new name.
+    {"file2.GetStream", 1, error::kCreateStream, nullptr},
+    {"stream.Open", 1, error::kOpenStream, nullptr},
+    {"stream.Write", 1, error::kWriteHeader, nullptr},  // version and header size
+    {"stream.Write", 2, error::kWrite, nullptr},        // the rest
+    {"stream.FinishWriting", 1, error::kWrite, nullptr},
+    {"stream.Close", 1, error::kWrite, nullptr},
+    // A file replaced.
+    {"file2.GetStream", 1, error::kCreateStream, "", true},
+    {"stream.Open", 1, error::kOpenStream, "", true},
+    {"stream.Write", 1, error::kWriteHeader, "", true},
+    {"stream.Write", 2, error::kWrite, "0001 0004", true},
+    // A symbol without its name would load as some other symbol: refused
+    // while the file is put together, so the old file stays.
+    {"value.SymbolToText", 1, error::kFromLingo, kOldFile, true},
+    {"value.SymbolToText", 1, error::kFromLingo, nullptr},
     // The stream may hold the last bytes until it is finished and closed:
     // a failure there is a failed write, never success.
-    {"stream.FinishWriting", 1, error::kWrite, kGoodFile},
-    {"stream.Close", 1, error::kWrite, kGoodFile},
+    {"stream.FinishWriting", 1, error::kWrite, kGoodFile, true},
+    {"stream.Close", 1, error::kWrite, kGoodFile, true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SaveFaults, ::testing::ValuesIn(kSaveFaults));
 
@@ -240,13 +234,28 @@ TEST_F(SaveOperationTest, EachRefusalKeepsTheOldFile) {
   }
 }
 
+// A save cut short anywhere in its writes (a crash, a full disk) leaves a
+// prefix of the file; the load refuses every one of them.
+TEST_F(SaveOperationTest, EveryCutOfASavedFileIsRefused) {
+  host.log().enable(false);
+  for (const char* text : {kValue, "[1, 2.5, \"s\"]", "\"text\"", "[#a: [#b: #c], #d: 1]", "7"}) {
+    ASSERT_EQ(Save(text), error::kOk);
+    const Bytes whole = FileBytes();
+    for (size_t n = 0; n < whole.size(); ++n) {
+      PutFile(Bytes(whole.begin(), whole.begin() + n), "cut");
+      HostValue v;
+      EXPECT_NE(Load(&v, "cut"), error::kOk) << text << " cut to " << n;
+      host.release(v);
+    }
+  }
+}
+
 // The result codes a save may answer.
+// No position is taken or set: never 6005 or 6006.
 const std::set<ErrorCode> kSaveCodes = {
-    error::kOk,          error::kListAccess,     error::kFromLingo,
-    error::kDeleteFile,  error::kCreateFile,     error::kOpenStream,
-    error::kWriteHeader, error::kPositionStream, error::kGetStreamPosition,
-    error::kWrite,       error::kCreateStream,   error::kMemory,
-    error::kResolvePath};
+    error::kOk,         error::kListAccess,  error::kFromLingo, error::kDeleteFile,
+    error::kCreateFile, error::kOpenStream,  error::kWriteHeader, error::kWrite,
+    error::kCreateStream, error::kMemory,    error::kResolvePath};
 
 // Every host call of a save of every kind of value, failed in turn: the
 // save answers one of its codes and gives back every reference, value,

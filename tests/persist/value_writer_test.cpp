@@ -72,15 +72,15 @@ TEST_F(ValueWriterTest, HandlesOfCode5AreFreedAndThoseOfCode20Kept) {
     int nth;
     ErrorCode expected;
   };
-  // Lock #1 is the value buffer's, #2 the payload handle's; write #3 is
+  // Lock #1 is the value buffer's, #2 the payload handle's; write #2 is
   // the value's, after the handle is done with.
   const Case cases[] = {
       {"media5(x\"0a0b\")", nullptr, 0, error::kOk},
       {"media5(x\"0a0b\")", "memory.LockHandle", 2, error::kMemory},
-      {"media5(x\"0a0b\")", "stream.Write", 3, error::kWrite},
+      {"media5(x\"0a0b\")", "stream.Write", 2, error::kWrite},
       {"media20(x\"0a0b\")", nullptr, 0, error::kOk},
       {"media20(x\"0a0b\")", "memory.LockHandle", 2, error::kMemory},
-      {"media20(x\"0a0b\")", "stream.Write", 3, error::kWrite},
+      {"media20(x\"0a0b\")", "stream.Write", 2, error::kWrite},
   };
   for (const Case& c : cases) {
     const HostValue v = Value(c.value);

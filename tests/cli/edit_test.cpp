@@ -1,0 +1,170 @@
+// stashbox edit: the value in the user's editor (a fake editor here that
+// replaces text, or fails), saved when the text changed, the editor opened
+// again with the error when the text does not read or the module refuses
+// the value, and the file left as it was whenever edit gives up.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostsim/loader/module_loader.h"
+#include "tests/cli/run_command.h"
+#include "tests/support/scoped_environment.h"
+
+namespace {
+
+using cli_test::CommandRun;
+using cli_test::readBytes;
+using cli_test::runStashbox;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string FakeEditor() {
+#ifdef _WIN32
+  return loader::executableDirectory() + "\\fake_editor.exe";
+#else
+  return loader::executableDirectory() + "/fake_editor";
+#endif
+}
+
+class EditTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    visual_.unset();
+    ASSERT_EQ(runStashbox({"save", file_, "[#window: [#width: 640], #name: \"Ada\"]"}).status, 0);
+    before_ = readBytes(cli_test::pathFromUtf8(file_));
+  }
+
+  // EDITOR is the fake editor with these words before the file, each
+  // quoted for the shell (# would begin a comment).
+  void UseEditor(const std::string& words) {
+    std::string command = Quoted(FakeEditor()) + " log " + Quoted(log_);
+    std::istringstream in(words);
+    for (std::string word; in >> word;) command += " " + Quoted(word);
+    editor_.set(command);
+  }
+  std::string Log() { return readBytes(cli_test::pathFromUtf8(log_)); }
+  std::string Loaded() { return runStashbox({"load", file_}).out; }
+  bool Untouched() { return readBytes(cli_test::pathFromUtf8(file_)) == before_; }
+
+  ScopedEnvironment editor_{"EDITOR"};
+  ScopedEnvironment visual_{"VISUAL"};
+  cli_test::TempFolder folder_;
+  const std::string file_ = folder_.file("prefs.sbx");
+  const std::string log_ = folder_.file("editor.log");
+  std::string before_;
+};
+
+TEST_F(EditTest, SavesTheEditedValue) {
+  UseEditor("first 640 800");
+  const CommandRun run = runStashbox({"edit", file_});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Loaded(), "[#window: [#width: 800], #name: \"Ada\"]\n");
+  // The editor got the pretty text, and nothing is left beside the file.
+  EXPECT_EQ(Log(), "=== edit\n[\n  #window: [\n    #width: 640\n  ],\n  #name: \"Ada\"\n]\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+TEST_F(EditTest, VisualComesBeforeEditor) {
+  editor_.set(Quoted(FakeEditor()) + " fail 7");
+  visual_.set(Quoted(FakeEditor()) + " first Ada Bea");
+  EXPECT_EQ(runStashbox({"edit", file_}).status, 0);
+  EXPECT_EQ(Loaded(), "[#window: [#width: 640], #name: \"Bea\"]\n");
+}
+
+TEST_F(EditTest, UnchangedTextWritesNothing) {
+  UseEditor("");
+  const CommandRun run = runStashbox({"edit", file_});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Untouched());
+}
+
+TEST_F(EditTest, AnEditorThatFailsLeavesTheFile) {
+  UseEditor("fail 3 first 640 800");
+  const CommandRun run = runStashbox({"edit", file_});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("exited with status 3; " + file_ + " is as it was"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(Untouched());
+}
+
+// Each case: what the first edit does, what the edit after the error does,
+// the error the second edit shows, and how edit ends.
+struct RetryCase {
+  const char* name;
+  const char* words;
+  const char* shown;  // in the error lines
+  int status;
+  const char* loaded;  // afterwards; empty when the file is as it was
+};
+
+const RetryCase kRetryCases[] = {
+    {"text that does not read, mended", "first 640 [640 again [640 640",
+     "-- stashbox: the text does not read: line 1, column 1: '[' is not closed", 0,
+     "[#window: [#width: 640], #name: \"Ada\"]\n"},
+    {"text that does not read, given up", "first 640 640)",
+     "-- stashbox: the text does not read: line 3, column 16: expected ',' or ']'", 1, ""},
+    {"a value the module refuses, mended",
+     "first #window #nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn "
+     "again #nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn #w",
+     "error 5002: could not convert from Lingo value (a symbol name of 64 characters, at most "
+     "62)",
+     0, "[#w: [#width: 640], #name: \"Ada\"]\n"},
+    {"a value the module refuses, given up",
+     "first #window #nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
+     "error 5002", 1, ""},
+};
+
+class EditRetryTest : public EditTest, public testing::WithParamInterface<RetryCase> {};
+
+TEST_P(EditRetryTest, OpensTheEditorAgainWithTheError) {
+  UseEditor(GetParam().words);
+  const CommandRun run = runStashbox({"edit", file_});
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  const std::string log = Log();
+  const size_t second = log.find("=== edit\n--", 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_NE(log.find(GetParam().shown, second), std::string::npos) << log;
+  EXPECT_EQ(log.find("=== edit", second + 1), std::string::npos) << "a third edit:\n" << log;
+  if (GetParam().status == 0) {
+    EXPECT_EQ(Loaded(), GetParam().loaded);
+  } else {
+    EXPECT_TRUE(Untouched());
+    EXPECT_NE(run.err.find("came back unchanged after the error"), std::string::npos) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, EditRetryTest, testing::ValuesIn(kRetryCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TEST_F(EditTest, AFileThatDoesNotLoadIsNeverEdited) {
+  UseEditor("first 640 800");
+  const std::string missing = folder_.file("missing.sbx");
+  const CommandRun run = runStashbox({"edit", missing});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "stashbox: " + missing + ": error 9002: file not found\n");
+  EXPECT_FALSE(std::filesystem::exists(cli_test::pathFromUtf8(log_)));
+  EXPECT_EQ(runStashbox({"edit", "-"}).status, 2);
+}
+
+#ifndef _WIN32
+// The setting is a command line of the user's, read by the shell: here sed
+// with its arguments.
+TEST_F(EditTest, TheEditorSettingRunsThroughTheShell) {
+  editor_.set("sed -i -e 's/640/1024/'");
+  ASSERT_EQ(runStashbox({"edit", file_}).status, 0);
+  EXPECT_EQ(Loaded(), "[#window: [#width: 1024], #name: \"Ada\"]\n");
+  editor_.set("exit 4;");
+  EXPECT_EQ(runStashbox({"edit", file_}).status, 1);
+}
+#endif
+
+}  // namespace
