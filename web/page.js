@@ -259,7 +259,8 @@
       sb.load(bytes);
       setStatus(`ok: ${explanation.summary}`, 'ok');
     } catch (error) {
-      const where = error.offset !== undefined ? ` (at byte ${error.offset}: ${error.what})` : '';
+      const what = error.what !== undefined ? `: ${error.what}` : '';
+      const where = error.offset !== undefined ? ` (at byte ${error.offset}${what})` : '';
       setStatus(`error ${error.code}: ${error.message}${where}`, 'error');
     }
   }

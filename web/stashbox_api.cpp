@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "cli/value_forms.h"
 #include "hostsim/loader/module_loader.h"
 #include "hostsim/parse_error.h"
+#include "persist/file_walker.h"
 
 namespace {
 
@@ -68,6 +70,20 @@ std::string readFile() {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+class DamageOnly final : public WalkObserver {
+ public:
+  void OnField(const WalkField& /*field*/) override {}
+  void OnDamage(const WalkDamage& damage) override { damage_ = damage; }
+  std::optional<WalkDamage> damage_;
+};
+
+std::optional<WalkDamage> walkDamage(const std::string& bytes) {
+  MemoryBytes source(bytes.data(), bytes.size());
+  DamageOnly observer;
+  WalkFile(source, observer);
+  return observer.damage_;
+}
+
 class Stashbox {
  public:
   Stashbox() { problem_ = session_.open(loader::moduleFileName()); }
@@ -86,11 +102,16 @@ class Stashbox {
     if (result.failed()) {
       const int32_t code = *result.failureCode;
       val out = failure(code, messageText(code));
-      // Where the damage lies, when the explainer finds the module's code.
-      const cli::FileExplanation explanation = cli::explainFile(bytes);
-      if (explanation.damage && explanation.damage->code == code) {
-        out.set("offset", explanation.damage->offset);
-        out.set("what", explanation.damage->what);
+      // Where the damage lies, when the file walker finds the module's
+      // code in the bytes alone (a host's refusal has no place), and what
+      // lies there in the explainer's words.
+      const std::optional<WalkDamage> damage = walkDamage(bytes);
+      if (damage && damage->code.value() == code) {
+        out.set("offset", static_cast<double>(damage->offset));
+        const cli::FileExplanation explanation = cli::explainFile(bytes);
+        if (explanation.damage && explanation.damage->offset == damage->offset) {
+          out.set("what", explanation.damage->what);
+        }
       }
       return out;
     }

@@ -53,7 +53,7 @@ test('values of every kind come back with their kind and every bit', () => {
 test('a damaged file throws the module code, its message and where the damage lies', () => {
   const bytes = Buffer.from(example, 'hex');
   const cases = [
-    { bytes: bytes.subarray(0, 40), code: 6005, offset: 8 },
+    { bytes: bytes.subarray(0, 40), code: 6005, offset: 4 },  // the table's position, past the end
     { bytes: Buffer.concat([Buffer.from([0, 2]), bytes.subarray(2)]), code: 7000, offset: 0 },
     { bytes: new Uint8Array(0), code: 5004, offset: 0 },
   ];
