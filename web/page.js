@@ -12,6 +12,7 @@
   const ROW_HEIGHT = 20;
   const BYTES_PER_LINE = 16;
   const LEAF_TEXT_LIMIT = 300;
+  const EDIT_TEXT_LIMIT = 100000;
 
   const $ = (id) => document.getElementById(id);
   const ui = {
@@ -180,6 +181,15 @@
     const n = children(node).length;
     if (node.kind === 'list') return `[…] ${n} ${n === 1 ? 'entry' : 'entries'}`;
     if (node.kind === 'proplist') return `[:…] ${n} ${n === 1 ? 'pair' : 'pairs'}`;
+    // A long string is shown by its beginning: only that goes through the
+    // module, not the whole text.
+    if (node.json.length > 4 * LEAF_TEXT_LIMIT && node.json[0] === '"') {
+      if (node.shortText === undefined) {
+        const head = JSON.stringify(JSON.parse(node.json).slice(0, LEAF_TEXT_LIMIT));
+        node.shortText = shorten(`${sb.jsonToValueText(head).slice(0, -1)}…"`);
+      }
+      return node.shortText;
+    }
     return shorten(valueText(node));
   }
 
@@ -254,9 +264,12 @@
     return explanation;
   }
 
-  function checkResult(bytes, explanation) {
+  // The check's result: the outcome of loading the bytes (a failure, or
+  // none), loading them here when the caller has not.
+  function checkResult(bytes, explanation, outcome) {
     try {
-      sb.load(bytes);
+      if (outcome === undefined) sb.load(bytes);
+      else if (outcome !== null) throw outcome;
       setStatus(`ok: ${explanation.summary}`, 'ok');
     } catch (error) {
       const what = error.what !== undefined ? `: ${error.what}` : '';
@@ -278,7 +291,7 @@
     if (state.root) state.root.expanded = true;
     state.selected = null;
     const explanation = showBytes(bytes);
-    checkResult(bytes, explanation);
+    checkResult(bytes, explanation, failure);
     if (failure && failure.offset !== undefined) selectRow(explanation.length - 1, false);
     rebuildTree();
     if (state.root) select(state.root, false);
@@ -496,8 +509,14 @@
     const pair = entry && entry.key;
     ui.property.disabled = !pair;
     ui.property.value = pair ? valueText(entry.key) : '';
-    ui.value.disabled = false;
-    ui.value.value = valueText(entry || node);
+    // A text field of megabytes takes seconds to lay out: such a value is
+    // edited by its entries, or as JSON.
+    const shown = entry || node;
+    const size = shown.kind === 'leaf' ? shown.json.length : toJson(shown).length;
+    ui.value.disabled = size > EDIT_TEXT_LIMIT;
+    ui.value.value = ui.value.disabled ? '' : valueText(shown);
+    ui.value.placeholder = ui.value.disabled
+      ? `too long to edit here (${size} characters of JSON): edit its entries, or export JSON` : '';
     updateButtons();
   }
 
@@ -505,7 +524,7 @@
     const open = Boolean(state.root);
     ui.download.disabled = !open;
     ui.exportJson.disabled = !open;
-    ui.apply.disabled = !state.selected;
+    ui.apply.disabled = !state.selected || ui.value.disabled;
     const { entry, parent } = state.selected ? containerOf(state.selected) : {};
     ui.add.disabled = !state.selected || (!parent && state.selected.kind === 'leaf');
     ui.remove.disabled = !parent;
