@@ -109,13 +109,14 @@ class FloorSave : public Variant {
 };
 
 // The value as the load must make it, in the order it is made: walked once
-// before any timing, so that the floor's load decodes nothing.
+// before any timing, so that the floor's load decodes nothing. Kept small,
+// so that the plan costs the caches no more than the module's own bytes.
 struct Node {
   ValueType type = kTypeVoid;
-  int32_t integer = 0;  // an integer's number; a list's count
-  double number = 0;
-  uint32_t at = 0;      // a text's offset in the texts; a symbol's index in the names
-  uint32_t length = 0;  // a text's length
+  // An integer's number, a list's count, a symbol's index in the names, a
+  // float's in the numbers, a text's offset in the texts (where its length
+  // comes first).
+  uint32_t word = 0;
 };
 
 class FloorLoad : public Variant {
@@ -158,17 +159,20 @@ class FloorLoad : public Variant {
     nodes_.push_back(node);
     switch (node.type) {
       case kTypeInteger:
-        nodes_[at].integer = static_cast<int32_t>(value.payload);
+        nodes_[at].word = value.payload;
         break;
       case kTypeFloat:
-        host_.values()->ValueToFloat(&value, &nodes_[at].number);
+        nodes_[at].word = static_cast<uint32_t>(numbers_.size());
+        numbers_.push_back(0);
+        host_.values()->ValueToFloat(&value, &numbers_.back());
         break;
       case kTypeString: {
         const char* text = nullptr;
         host_.values()->GetStringPointer(&value, &text);
-        nodes_[at].at = static_cast<uint32_t>(texts_.size());
-        nodes_[at].length = static_cast<uint32_t>(std::strlen(text));
-        texts_.append(text);
+        nodes_[at].word = static_cast<uint32_t>(texts_.size());
+        const auto length = static_cast<uint32_t>(std::strlen(text));
+        texts_.append(reinterpret_cast<const char*>(&length), sizeof length);
+        texts_.append(text, length);
         host_.values()->ReleaseStringPointer(&value);
         break;
       }
@@ -180,13 +184,13 @@ class FloorLoad : public Variant {
           host_.values()->SymbolToText(value.payload, name, sizeof name);
           names_.emplace_back(name);
         }
-        nodes_[at].at = it->second;
+        nodes_[at].word = it->second;
         break;
       }
       case kTypeList:
       case kTypePropList: {
         const int32_t n = host_.lists()->CountEntries(&value);
-        nodes_[at].integer = n;
+        nodes_[at].word = static_cast<uint32_t>(n);
         for (int32_t i = 1; i <= n; ++i) {
           HostValue item;
           if (node.type == kTypePropList) {
@@ -210,23 +214,26 @@ class FloorLoad : public Variant {
     HostValue value = kVoidValue;
     switch (node.type) {
       case kTypeInteger:
-        host_.values()->MakeIntegerValue(node.integer, &value);
+        host_.values()->MakeIntegerValue(static_cast<int32_t>(node.word), &value);
         break;
       case kTypeFloat:
-        host_.values()->MakeFloatValue(node.number, &value);
+        host_.values()->MakeFloatValue(numbers_[node.word], &value);
         break;
-      case kTypeString:
-        if (copy_.size() <= node.length) copy_.resize(node.length + 1);
-        std::memcpy(copy_.data(), texts_.data() + node.at, node.length);
-        copy_[node.length] = '\0';
+      case kTypeString: {
+        uint32_t length = 0;
+        std::memcpy(&length, texts_.data() + node.word, sizeof length);
+        if (copy_.size() <= length) copy_.resize(length + 1);
+        std::memcpy(copy_.data(), texts_.data() + node.word + sizeof length, length);
+        copy_[length] = '\0';
         host_.values()->MakeStringValue(copy_.data(), &value);
         break;
+      }
       case kTypeSymbol:
-        host_.values()->MakeSymbolValue(symbols_[node.at], &value);
+        host_.values()->MakeSymbolValue(symbols_[node.word], &value);
         break;
       case kTypeList:
         host_.lists()->NewList(&value);
-        for (int32_t i = 0; i < node.integer; ++i) {
+        for (uint32_t i = 0; i < node.word; ++i) {
           HostValue entry = Make(next);
           host_.lists()->AppendToList(&value, &entry);
           host_.values()->ReleaseValue(&entry);
@@ -234,7 +241,7 @@ class FloorLoad : public Variant {
         break;
       case kTypePropList:
         host_.lists()->NewPropertyList(&value);
-        for (int32_t i = 0; i < node.integer; ++i) {
+        for (uint32_t i = 0; i < node.word; ++i) {
           HostValue property = Make(next);
           HostValue entry = Make(next);
           host_.lists()->AddProperty(&value, &property, &entry);
@@ -253,6 +260,7 @@ class FloorLoad : public Variant {
   std::string file_;
   std::vector<char> buffer_;
   std::vector<Node> nodes_;
+  std::vector<double> numbers_;
   std::string texts_;
   std::vector<std::string> names_;
   std::vector<HostSymbol> symbols_;

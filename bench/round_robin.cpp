@@ -27,6 +27,8 @@ constexpr Side kSides[] = {
     {"msgpack_tuned", MakeMsgpackTuned}, {"raw", MakeRaw},
 };
 constexpr size_t kSideCount = std::size(kSides);
+constexpr size_t kFloor = 1;  // places in kSides
+constexpr size_t kTuned = 3;
 constexpr int kMaxRounds = 2000;
 
 double ThreadSeconds() {
@@ -47,6 +49,11 @@ struct Row {
   double values;
   int rounds;
   double micros[kSideCount];
+  // Medians of stashBox's time over the floor's and over the tuned
+  // msgpack's of the same cycle: a slower spell of the machine that falls
+  // on a few cycles moves these least.
+  double overFloor;
+  double overTuned;
 };
 
 // Times one direction of one shape; false, with the failure told on
@@ -85,6 +92,13 @@ bool Measure(PreparedShape& shape, Op op, const RoundRobinOptions& options, Row*
   }
   row->rounds = round;
   for (size_t i = 0; i < kSideCount; ++i) row->micros[i] = Median(times[i]) * 1e6;
+  const auto paired = [&](size_t side) {
+    std::vector<double> ratios;
+    for (size_t c = 0; c < times[0].size(); ++c) ratios.push_back(times[0][c] / times[side][c]);
+    return Median(ratios);
+  };
+  row->overFloor = paired(kFloor);
+  row->overTuned = paired(kTuned);
   return true;
 }
 
@@ -97,7 +111,9 @@ void PrintJson(const std::vector<Row>& rows) {
     for (size_t i = 0; i < kSideCount; ++i) {
       std::printf(", \"%s\": %.3f", kSides[i].name, row.micros[i]);
     }
-    std::printf(", \"values\": %.0f, \"rounds\": %d}", row.values, row.rounds);
+    std::printf(", \"values\": %.0f, \"rounds\": %d, \"stashbox_over_floor\": %.4f"
+                ", \"stashbox_over_msgpack_tuned\": %.4f}",
+                row.values, row.rounds, row.overFloor, row.overTuned);
   }
   std::printf("\n]}\n");
 }
@@ -105,7 +121,7 @@ void PrintJson(const std::vector<Row>& rows) {
 void PrintTable(const Row& row) {
   const double* us = row.micros;
   std::printf("%-4s %-18s %12.1f %12.1f %12.1f %14.1f %10.1f %8.3f %8.3f %9.1f\n", row.op,
-              row.shape.c_str(), us[0], us[1], us[2], us[3], us[4], us[0] / us[1], us[0] / us[3],
+              row.shape.c_str(), us[0], us[1], us[2], us[3], us[4], row.overFloor, row.overTuned,
               (us[0] - us[1]) * 1e3 / row.values);
   std::fflush(stdout);
 }
@@ -162,7 +178,7 @@ int RunRoundRobin(const RoundRobinOptions& options) {
       return 1;
     }
     for (Op op : {Op::kSave, Op::kLoad}) {
-      Row row{op == Op::kSave ? "save" : "load", shape.name, prepared->values(), 0, {}};
+      Row row{op == Op::kSave ? "save" : "load", shape.name, prepared->values(), 0, {}, 0, 0};
       if (!Measure(*prepared, op, options, &row)) return 1;
       if (!options.json) PrintTable(row);
       rows.push_back(row);

@@ -1,6 +1,6 @@
 // The round-robin mode: every variant of a shape and direction runs once
-// per cycle, in turn, timed by the thread's CPU clock; each figure is the
-// median over the cycles. A machine shared with other work slows every
+// per cycle, in turn, timed by the thread's CPU clock; each time is the
+// median over the cycles, and each ratio the median of the cycles' ratios. A machine shared with other work slows every
 // variant of a cycle alike, so the ratios hold where single figures wander.
 #pragma once
 
@@ -10,7 +10,7 @@ namespace bench {
 
 struct RoundRobinOptions {
   int rounds = 5;           // at least this many cycles (never fewer than 5)
-  double minSeconds = 0.3;  // and at least this much CPU time per shape and direction
+  double minSeconds = 0.5;  // and at least this much CPU time per shape and direction
   std::string filter;       // only shapes whose name contains this
   bool json = false;
   bool growth = true;  // the growth series too, not only the main shapes

@@ -11,14 +11,19 @@
 namespace cli {
 namespace {
 
+struct ToCheck {
+  std::string name;
+  bool emptyFolder = false;  // a folder without regular files: said so on its own line
+};
+
 // The names to check: a folder stands for the regular files in it, in the
 // order of their names (a shell on Windows expands no wildcards).
-std::vector<std::string> filesToCheck(const std::vector<std::string>& names) {
-  std::vector<std::string> files;
+std::vector<ToCheck> filesToCheck(const std::vector<std::string>& names) {
+  std::vector<ToCheck> files;
   for (const std::string& name : names) {
     std::error_code failed;
     if (name == "-" || !std::filesystem::is_directory(pathFromUtf8(name), failed)) {
-      files.push_back(name);
+      files.push_back({name});
       continue;
     }
     if (IsLeftoverPrivateFolder(utf8FromPath(pathFromUtf8(name).filename()))) continue;
@@ -29,7 +34,8 @@ std::vector<std::string> filesToCheck(const std::vector<std::string>& names) {
       if (entry.is_regular_file(ignored)) inFolder.push_back(utf8FromPath(entry.path()));
     }
     std::sort(inFolder.begin(), inFolder.end());
-    files.insert(files.end(), inFolder.begin(), inFolder.end());
+    if (inFolder.empty()) files.push_back({name, true});
+    for (std::string& file : inFolder) files.push_back({std::move(file)});
   }
   return files;
 }
@@ -44,13 +50,19 @@ int runCheck(Session& session, const std::string& modulePath, const CheckCommand
   }
   ModuleCalls calls(session, modulePath, io);
   int worst = kExitOk;
-  for (const std::string& name : filesToCheck(command.files)) {
-    const Examination e = examineFile(calls, name);
-    if (e.status == kExitOk) {
-      if (!command.quiet) io.out << e.shown << ": ok, " << e.explanation.summary << '\n';
+  for (const ToCheck& file : filesToCheck(command.files)) {
+    if (file.emptyFolder) {
+      io.out << file.name << ": no files in the folder\n";
       continue;
     }
-    if (e.status == kExitUsage) {  // reported: a name the module cannot take
+    const Examination e = examineFile(calls, file.name, ExplainOptions{}, nullptr);
+    if (e.status == kExitOk) {
+      if (!command.quiet) io.out << e.shown << ": ok, " << e.walk.summary << '\n';
+      continue;
+    }
+    if (e.status == kExitUsage) {
+      // A name the module cannot take has its own line; the others go on.
+      if (!e.cause.empty()) io.out << e.shown << ": " << e.cause << '\n';
       worst = std::max(worst, kExitUsage);
       continue;
     }

@@ -83,7 +83,7 @@ int runDiff(Session& session, const std::string& modulePath, const DiffCommand& 
     return status;
   }
   const ValueWriter write = [&](const HostValue& value) {
-    return command.json ? valueToJson(host, value).dump() : host.print(value);
+    return command.json ? jsonText(host, value) : host.print(value);
   };
   const std::vector<ValueDifference> differences =
       DiffValues(host, first.get(), second.get(), write);

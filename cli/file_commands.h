@@ -3,6 +3,7 @@
 // command's exit status.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace cli {
 
 struct ExplainCommand {
   std::string file;
+  bool full = false;            // long payloads whole
+  uint32_t depth = UINT32_MAX;  // lists deeper than this on one line each
 };
 
 struct CheckCommand {

@@ -1,34 +1,78 @@
 #include "cli/file_examination.h"
 
+#include <sstream>
+
 #include "cli/exit_status.h"
+#include "cli/file_kind.h"
+#include "cli/file_source.h"
+#include "cli/lingo_call.h"
+#include "cli/open_problem.h"
 #include "cli/piped_file.h"
+#include "scripting/error_code.h"
 
 namespace cli {
+namespace {
+
+// Why the module cannot take the name, in the words of the command's own
+// check, or empty when it can.
+std::string nameProblem(hostsim::Host& host, const std::string& name) {
+  std::ostringstream said;
+  HeldValue argument(host);
+  if (fileNameArgument(host, name, argument.slot(), said)) return {};
+  std::string line = said.str();
+  line = line.substr(0, line.find('\n'));
+  const std::string prefix = "stashbox: FILE ";
+  if (line.rfind(prefix, 0) == 0) return "the name " + line.substr(prefix.size());
+  return line;
+}
+
+}  // namespace
 
 std::optional<FileDamage> Examination::damage() const {
-  const std::optional<FileDamage>& found = explanation.damage;
+  const std::optional<FileDamage>& found = walk.damage;
   if (status != kExitResultCode || !found || found->code != code) return std::nullopt;
   return found;
 }
 
-Examination examineFile(ModuleCalls& calls, const std::string& name) {
+Examination examineFile(ModuleCalls& calls, const std::string& name, const ExplainOptions& options,
+                        std::ostream* out) {
   Examination e;
   PipedFile piped;
   ModuleFile file = moduleFile(name, false);
+  e.shown = file.shown;
   if (name == "-") {
-    e.readable = piped.fillFromInput(calls.io(), &e.bytes);
-    if (!e.readable) {
+    // Standard input is kept whole: the module reads it from a file.
+    std::string bytes;
+    if (!piped.fillFromInput(calls.io(), &bytes)) {
       e.status = kExitUsage;
       return e;
     }
     file = piped.moduleFile(kStandardInput);
+    e.shown = file.shown;
+    MemoryBytes source(bytes.data(), bytes.size());
+    e.walk = explainFile(source, options, out);
+    e.walked = true;
+  } else if (const std::optional<std::string> kind = notRegularFile(name)) {
+    // The code the module's load gives for a name that holds no regular
+    // file, without reading from it.
+    e.status = kExitResultCode;
+    e.code = error::kFileNotFound.value();
+    e.cause = *kind + ", not a regular file";
+    return e;
+  } else if (const std::string problem = nameProblem(calls.host(), name); !problem.empty()) {
+    e.status = kExitUsage;
+    e.cause = problem;
+    return e;
   } else {
-    e.readable = readWholeFile(name, &e.bytes);
+    FileBytes source;
+    if (source.open(name)) {
+      e.walk = explainFile(source, options, out);
+      e.walked = true;
+    }
   }
-  e.shown = file.shown;
-  if (e.readable) e.explanation = explainFile(e.bytes);
   HeldValue value(calls.host());
   e.status = calls.load(file, value, &e.code);
+  if (e.status == kExitResultCode && !e.walked) e.cause = openProblem(name);
   return e;
 }
 
@@ -38,6 +82,8 @@ std::string verdictText(ModuleCalls& calls, const Examination& examination) {
   std::string text = "error " + std::to_string(examination.code) + ": " + *message;
   if (const std::optional<FileDamage> damage = examination.damage()) {
     text += " (at byte " + std::to_string(damage->offset) + ": " + damage->what + ")";
+  } else if (!examination.cause.empty()) {
+    text += " (" + examination.cause + ")";
   }
   return text;
 }

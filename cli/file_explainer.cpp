@@ -3,378 +3,429 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "hostsim/value_text.h"
-#include "persist/byte_order.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
 
 namespace cli {
 namespace {
 
-// The module's result codes that a damaged file can give.
-constexpr int32_t kReadError = 5004;
-constexpr int32_t kWrongVersion = 7000;
-constexpr int32_t kWrongHeaderSize = 7001;
-constexpr int32_t kPositionError = 6005;
+// The explainer's words for the kinds of the format's table.
+struct KindName {
+  ValueType code;
+  const char* name;
+};
 
-// The name buffer of the load: a name and its zero byte.
-constexpr uint32_t kNameBuffer = 256;
+constexpr KindName kKindNames[] = {
+    {format::kVoid, "VOID"},        {format::kInteger, "integer"},
+    {format::kSymbol, "symbol"},    {format::kString, "string"},
+    {format::kHandle5, "media5"},   {format::kFloat, "float"},
+    {format::kList, "list"},        {format::kPoint, "point"},
+    {format::kRect, "rect"},        {format::kPropList, "property list"},
+    {format::kPair11, "pair11"},    {format::kShort12, "short12"},
+    {format::kShort16, "short16"},  {format::kShort17, "short17"},
+    {format::kQuad18, "quad18"},    {format::kDouble19, "double19"},
+    {format::kHandle20, "media20"},
+};
+static_assert(std::size(kKindNames) == std::size(format::kStorableKinds));
 
 const char* kindName(uint32_t code) {
-  switch (code) {
-    case format::kVoid:
-      return "VOID";
-    case format::kInteger:
-      return "integer";
-    case format::kSymbol:
-      return "symbol";
-    case format::kString:
-      return "string";
-    case format::kHandle5:
-      return "media5";
-    case format::kFloat:
-      return "float";
-    case format::kList:
-      return "list";
-    case format::kPoint:
-      return "point";
-    case format::kRect:
-      return "rect";
-    case format::kPropList:
-      return "property list";
-    case format::kPair11:
-      return "pair11";
-    case format::kShort12:
-      return "short12";
-    case format::kShort16:
-      return "short16";
-    case format::kShort17:
-      return "short17";
-    case format::kQuad18:
-      return "quad18";
-    case format::kDouble19:
-      return "double19";
-    case format::kHandle20:
-      return "media20";
-    default:
-      return "opaque";
+  for (const KindName& kind : kKindNames) {
+    if (kind.code == code) return kind.name;
   }
+  return "opaque";
 }
 
-std::string hexBytes(const uint8_t* bytes, size_t size) {
+constexpr uint32_t kBytesPerLine = 16;
+// A payload longer than this shows its first and last line only.
+constexpr uint64_t kShortened = 2 * kBytesPerLine;
+
+std::string plural(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string grouped(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string hexLiteral(const std::vector<uint8_t>& bytes) {
   std::string out = "x\"";
   char digits[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+  for (uint8_t byte : bytes) {
+    std::snprintf(digits, sizeof digits, "%02x", byte);
     out += digits;
   }
   return out + "\"";
 }
 
-double doubleOf(const uint8_t* bigEndian) {
-  uint8_t b[8];
-  std::memcpy(b, bigEndian, sizeof b);
-  ReverseBytes(b, sizeof b);
-  double number;
-  std::memcpy(&number, b, sizeof number);
-  return number;
-}
-
-std::string plural(uint32_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-class Explainer {
- public:
-  explicit Explainer(std::string_view bytes)
-      : data_(reinterpret_cast<const uint8_t*>(bytes.data())),
-        size_(static_cast<uint32_t>(std::min<size_t>(bytes.size(), UINT32_MAX))) {}
-
-  FileExplanation run() {
-    if (steps()) {
-      out_.summary = summary_ + ", " + plural(count_, "symbol", "symbols") + ", " +
-                     plural(size_, "byte", "bytes");
+// Cuts a line to `width` characters of UTF-8.
+void cutToWidth(std::string& line, size_t width) {
+  size_t characters = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<uint8_t>(line[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == width) {
+      line.resize(i);
+      return;
     }
-    std::stable_sort(
-        out_.fields.begin(), out_.fields.end(),
-        [](const ExplainedField& a, const ExplainedField& b) { return a.offset < b.offset; });
-    return std::move(out_);
+  }
+}
+
+class Explainer final : public WalkObserver {
+ public:
+  Explainer(ByteSource& source, const ExplainOptions& options, std::ostream* out)
+      : source_(source), options_(options), out_(out), size_(source.Size()) {}
+
+  FileVerdict run() {
+    if (out_ != nullptr) {
+      line("  offset  bytes                                            meaning");
+    }
+    verdict_.code = WalkFile(source_, *this).value();
+    flushPending();
+    endCollapse();
+    if (verdict_.damage && out_ != nullptr) {
+      line("damaged at byte " + std::to_string(verdict_.damage->offset) + ": " +
+           verdict_.damage->what);
+    }
+    if (verdict_.code == 0) {
+      verdict_.summary = top_ + ", " + plural(symbols_, "symbol", "symbols") + ", " +
+                         plural(size_, "byte", "bytes");
+    }
+    flush();
+    return std::move(verdict_);
+  }
+
+  void OnField(const WalkField& field) override {
+    if (field.kind == FieldKind::kRecord && field.depth == 1 && !field.broken) {
+      top_ = kindName(field.code);
+      if (field.payload == format::Payload::kList || field.payload == format::Payload::kPropList) {
+        top_ += " of " + plural(field.number, "entry", "entries");
+      }
+    }
+    if (field.kind == FieldKind::kSymbolCount) symbols_ = field.number;
+    if (field.kind == FieldKind::kTablePosition) tablePosition_ = field.number;
+    if (field.kind == FieldKind::kRecord && field.broken) brokenCode_ = field.code;
+    if (out_ == nullptr) return;
+    if (collapse_) {
+      const bool inside = field.kind == FieldKind::kAfterZero ||
+                          (field.kind == FieldKind::kRecord && field.depth > collapse_->depth);
+      if (inside) {
+        collapse_->end = field.offset + field.size;
+        return;
+      }
+      endCollapse();
+    }
+    if (field.kind == FieldKind::kAfterZero && pending_) {
+      // Inside the pending record or entry: its bytes up to here first.
+      zeroAt_ = field.offset - 1;
+      const WalkField record = *pending_;
+      pending_.reset();
+      show(record.offset, field.offset - record.offset, record.depth, meaning(record));
+      show(field.offset, field.size, record.depth,
+           plural(field.size, "byte", "bytes") + " after the zero byte, never read");
+      return;
+    }
+    flushPending();
+    const bool list =
+        field.payload == format::Payload::kList || field.payload == format::Payload::kPropList;
+    if (field.kind == FieldKind::kRecord && list && field.depth > options_.depth && !field.broken) {
+      collapse_ = Collapse{field, field.offset + field.size, field.depth};
+      return;
+    }
+    if (field.kind == FieldKind::kRecord || field.kind == FieldKind::kSymbolEntry) {
+      pending_ = field;  // a text's zero byte may lie inside it
+      if (field.named) pendingName_ = std::string(field.name);
+      return;
+    }
+    show(field.offset, field.size, 0, meaning(field));
+  }
+
+  void OnDamage(const WalkDamage& damage) override {
+    verdict_.damage = FileDamage{damage.offset, damage.code.value(), words(damage)};
   }
 
  private:
-  bool fail(uint32_t offset, int32_t code, std::string what) {
-    out_.damage = FileDamage{offset, code, std::move(what)};
-    return false;
-  }
-  void field(uint32_t offset, uint32_t size, int depth, std::string meaning) {
-    out_.fields.push_back({offset, size, depth, std::move(meaning)});
-  }
-  // A read of the load's stream: all the bytes or a failure.
-  bool inFile(uint32_t offset, uint32_t count) const { return uint64_t{offset} + count <= size_; }
-
-  bool steps();
-  bool table();
-  bool value(int depth, const char* role);
-  bool list(uint32_t start, bool properties, int depth, const char* role);
-  // A read of the value reader, which never reaches the table's position.
-  bool bytes(uint32_t count, const char* what);
-  bool symbolIndex(uint32_t start, int depth, const char* role, const std::string& kind);
-  bool storedLength(uint32_t* length, const char* what);
-
-  const uint8_t* data_;
-  uint32_t size_;
-  uint32_t tablePosition_ = 0;
-  uint32_t count_ = 0;
-  std::vector<std::string> names_;  // Windows-1252, up to the zero byte
-  uint32_t position_ = 0;           // the value reader's
-  std::string summary_;
-  FileExplanation out_;
-};
-
-bool Explainer::steps() {
-  if (!inFile(0, 4)) return fail(size_, kReadError, "the file ends inside the header");
-  const uint16_t version = load_be16(data_ + format::kVersionOffset);
-  if (version != format::kVersion) {
-    return fail(0, kWrongVersion, "version " + std::to_string(version) + ", not 1");
-  }
-  field(0, 2, 0, "version 1");
-  const uint16_t headerSize = load_be16(data_ + format::kHeaderSizeOffset);
-  if (headerSize != format::kHeaderSizeField) {
-    return fail(2, kWrongHeaderSize, "header size " + std::to_string(headerSize) + ", not 4");
-  }
-  field(2, 2, 0, "header size 4");
-  if (!inFile(4, 4)) return fail(size_, kReadError, "the file ends inside the header");
-  tablePosition_ = load_be32(data_ + format::kTablePositionOffset);
-  field(4, 4, 0, "symbol table at offset " + std::to_string(tablePosition_));
-  if (!inFile(8, 4)) return fail(size_, kReadError, "the file ends inside the header");
-  count_ = load_be32(data_ + format::kSymbolCountOffset);
-  field(8, 4, 0, "symbol count " + std::to_string(count_));
-  if (tablePosition_ < format::kSmallestTablePosition) {
-    return fail(4, kReadError,
-                "a symbol table position before offset 16 leaves no room for a value");
-  }
-  if (count_ > format::kMaxSymbols) {
-    return fail(8, kReadError, "more than 65,536 symbols");
-  }
-  // The load makes sure first that the file reaches the end of the value
-  // and of the smallest table of that many entries.
-  const uint64_t smallestEnd =
-      uint64_t{tablePosition_} + uint64_t{count_} * format::kSmallestNameEntry;
-  const uint32_t claim = count_ == 0 ? 4 : 8;
-  const std::string tooShort =
-      count_ == 0
-          ? "the file ends before the symbol table's position " + std::to_string(tablePosition_)
-          : "the file is too short for " + plural(count_, "symbol", "symbols") + " from offset " +
-                std::to_string(tablePosition_);
-  if (smallestEnd > UINT32_MAX) return fail(claim, kReadError, tooShort);
-  if (smallestEnd - 1 > size_) return fail(claim, kPositionError, tooShort);
-  if (smallestEnd - 1 == size_) return fail(claim, kReadError, tooShort);
-  if (count_ > 0 && !table()) return false;
-  position_ = format::kValueOffset;
-  if (!value(1, "")) return false;
-  if (position_ != tablePosition_) {
-    return fail(position_, kReadError,
-                "the value ends here, not at the symbol table's position " +
-                    std::to_string(tablePosition_));
-  }
-  return true;
-}
-
-bool Explainer::table() {
-  uint32_t at = tablePosition_;
-  for (uint32_t i = 0; i < count_; ++i) {
-    const std::string entry = "symbol " + std::to_string(i);
-    if (!inFile(at, 2)) return fail(at, kReadError, "the file ends inside " + entry);
-    const uint16_t length = load_be16(data_ + at);
-    if (length == 0 || length > kNameBuffer) {
-      return fail(at, kReadError,
-                  entry + ": a name length of " + std::to_string(length) + ", not 1 to 256");
-    }
-    if (!inFile(at + 2, length)) return fail(at, kReadError, "the file ends inside " + entry);
-    char name[kNameBuffer];
-    std::memcpy(name, data_ + at + 2, length);
-    if (std::memchr(name, 0, length) == nullptr) {
-      return fail(at + 2, kReadError, entry + ": the name has no zero byte");
-    }
-    ConvertText(name, length, kMacToWindows);
-    names_.emplace_back(name);
-    field(at, 2u + length, 0,
-          entry + ": length " + std::to_string(length) + ", " + hostsim::symbolText(name));
-    at += 2u + length;
-  }
-  return true;
-}
-
-bool Explainer::bytes(uint32_t count, const char* what) {
-  // The value's bytes are all in the file: the load made sure of that.
-  if (count > tablePosition_ - position_) {
-    return fail(position_, kReadError,
-                std::string(what) + " runs past the symbol table's position " +
-                    std::to_string(tablePosition_));
-  }
-  position_ += count;
-  return true;
-}
-
-bool Explainer::symbolIndex(uint32_t start, int depth, const char* role, const std::string& kind) {
-  if (!bytes(format::kSymbolIndexSize, "a symbol index")) return false;
-  const uint16_t index = load_be16(data_ + position_ - 2);
-  if (index >= count_) {
-    return fail(position_ - 2, kReadError,
-                "symbol index " + std::to_string(index) + ", beyond the " +
-                    plural(count_, "symbol", "symbols") + " of the table");
-  }
-  field(
-      start, position_ - start, depth,
-      role + kind + hostsim::symbolText(names_[index]) + " (index " + std::to_string(index) + ")");
-  return true;
-}
-
-bool Explainer::storedLength(uint32_t* length, const char* what) {
-  if (!bytes(format::kLengthSize, "a length")) return false;
-  *length = load_be32(data_ + position_ - 4);
-  if (*length > tablePosition_ - position_) {
-    return fail(position_ - 4, kReadError,
-                std::string(what) + " of " + std::to_string(*length) +
-                    " bytes runs past the symbol table's position " +
-                    std::to_string(tablePosition_));
-  }
-  return true;
-}
-
-bool Explainer::value(int depth, const char* role) {
-  const uint32_t start = position_;
-  if (!bytes(format::kTypeCodeSize, "a type code")) return false;
-  const uint32_t code = load_be32(data_ + start);
-  const std::string kind = kindName(code);
-  if (depth == 1) summary_ = kind;
-  if (code == format::kList || code == format::kPropList) {
-    return list(start, code == format::kPropList, depth, role);
-  }
-  const uint8_t* payload = data_ + position_;
-  auto done = [&](std::string text) {
-    field(start, position_ - start, depth, role + text);
-    return true;
+  // A list deeper than --depth, shown on one line with what it holds.
+  struct Collapse {
+    WalkField list;
+    uint64_t end;
+    uint32_t depth;
   };
-  switch (code) {
-    case format::kVoid:
-      return done("VOID");
-    case format::kInteger:
-      if (!bytes(4, "an integer")) return false;
-      return done("integer " + std::to_string(static_cast<int32_t>(load_be32(payload))));
-    case format::kSymbol:
-      return symbolIndex(start, depth, role, "symbol ");
-    case format::kString: {
-      uint32_t length = 0;
-      if (!storedLength(&length, "a string")) return false;
-      if (length == 0)
-        return fail(start + 4, kReadError, "a string of length 0, without its zero byte");
-      if (!bytes(length, "the string")) return false;
-      std::string text(reinterpret_cast<const char*>(data_ + position_ - length), length);
-      if (text.find('\0') == std::string::npos) {
-        return fail(position_ - length, kReadError, "a string without its zero byte");
-      }
-      ConvertText(text.data(), length, kMacToWindows);
-      text.resize(text.find('\0'));
-      return done("string " + hostsim::quoteText(text) + " (" + plural(length, "byte", "bytes") +
-                  ")");
-    }
-    case format::kHandle5:
-    case format::kHandle20: {
-      uint32_t length = 0;
-      if (!storedLength(&length, "a handle's bytes")) return false;
-      if (!bytes(length, "the handle's bytes")) return false;
-      return done(kind + "(" + hexBytes(data_ + position_ - length, length) + ")");
-    }
-    case format::kFloat:
-    case format::kDouble19: {
-      if (!bytes(8, "a float")) return false;
-      const std::string number = hostsim::formatFloat(doubleOf(payload));
-      return done(code == format::kFloat ? "float " + number : "double19(" + number + ")");
-    }
-    case format::kPoint:
-    case format::kRect: {
-      const uint32_t n = code == format::kPoint ? 2 : 4;
-      if (!bytes(4 * n, code == format::kPoint ? "a point" : "a rect")) return false;
-      std::string text = kind + "(";
-      for (uint32_t i = 0; i < n; ++i) {
-        if (i > 0) text += ", ";
-        text += std::to_string(static_cast<int32_t>(load_be32(payload + 4 * i)));
-      }
-      return done(text + ")");
-    }
-    case format::kPair11:
-      if (!bytes(8, "a pair11")) return false;
-      return done("pair11(" + std::to_string(load_be32(payload)) + ", " +
-                  std::to_string(load_be32(payload + 4)) + ")");
-    case format::kShort12:
-    case format::kShort16:
-    case format::kShort17:
-      if (!bytes(2, "a 16-bit number")) return false;
-      return done(kind + "(" + std::to_string(static_cast<int16_t>(load_be16(payload))) + ")");
-    case format::kQuad18:
-      if (!bytes(4, "a quad18")) return false;
-      return done("quad18(" + hexBytes(payload, 4) + ")");
-    default:
-      return symbolIndex(start, depth, role,
-                         "type " + std::to_string(code) + ", not storable, loads as ");
-  }
-}
 
-bool Explainer::list(uint32_t start, bool properties, int depth, const char* role) {
-  if (static_cast<uint32_t>(depth) > format::kMaxNesting) {
-    return fail(start, kReadError, "a list nested deeper than 1,000 levels");
+  void flushPending() {
+    if (!pending_) return;
+    const WalkField record = *pending_;
+    pending_.reset();
+    zeroAt_.reset();
+    show(record.offset, record.size, record.depth, meaning(record));
   }
-  if (!bytes(format::kCountSize, "an entry count")) return false;
-  const uint16_t n = load_be16(data_ + position_ - 2);
-  if (depth == 1) summary_ += " of " + plural(n, "entry", "entries");
-  field(start, position_ - start, depth,
-        std::string(role) + (properties ? "property list, " + plural(n, "pair", "pairs")
-                                        : "list, " + plural(n, "entry", "entries")));
-  for (uint32_t i = 0; i < n; ++i) {
-    if (properties && !value(depth + 1, "property: ")) return false;
-    if (!value(depth + 1, "")) return false;
+
+  void endCollapse() {
+    if (!collapse_) return;
+    const WalkField& list = collapse_->list;
+    const uint64_t end = collapse_->end;
+    std::string text = role(list) + listWords(list) + ", bytes " + std::to_string(list.offset) +
+                       " to " + std::to_string(end - 1);
+    collapse_.reset();
+    show(list.offset, end - list.offset, list.depth, text);
   }
-  return true;
-}
+
+  static std::string role(const WalkField& field) {
+    return field.role == Role::kProperty ? "property: " : "";
+  }
+
+  static std::string listWords(const WalkField& list) {
+    return list.payload == format::Payload::kPropList
+               ? "property list, " + plural(list.number, "pair", "pairs")
+               : "list, " + plural(list.number, "entry", "entries");
+  }
+
+  std::vector<uint8_t> bytesAt(uint64_t offset, uint64_t count) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    if (count > 0 && !source_.Read(offset, bytes.data(), static_cast<uint32_t>(count))) {
+      bytes.clear();
+    }
+    return bytes;
+  }
+
+  // The text of a string record or a name, up to its zero byte, shortened
+  // to its ends unless --full.
+  std::string textOf(const WalkField& field) {
+    const uint64_t end = zeroAt_ ? *zeroAt_ : field.textOffset + field.textSize - 1;
+    const uint64_t length = end - field.textOffset;
+    auto read = [&](uint64_t offset, uint64_t count) {
+      std::vector<uint8_t> bytes = bytesAt(offset, count);
+      std::string text(bytes.begin(), bytes.end());
+      ConvertText(text.data(), static_cast<uint32_t>(text.size()), kMacToWindows);
+      return hostsim::quoteText(text);
+    };
+    if (options_.full || length <= kShortened) return read(field.textOffset, length);
+    return read(field.textOffset, kBytesPerLine) + "..." + read(end - kBytesPerLine, kBytesPerLine);
+  }
+
+  std::string meaning(const WalkField& field) {
+    switch (field.kind) {
+      case FieldKind::kVersion:
+        return header(field, "version ");
+      case FieldKind::kHeaderSize:
+        return header(field, "header size ");
+      case FieldKind::kTablePosition:
+        return header(field, "symbol table at offset ");
+      case FieldKind::kSymbolCount:
+        return header(field, "symbol count ");
+      case FieldKind::kRecord:
+        return role(field) + recordWords(field);
+      case FieldKind::kSymbolEntry: {
+        const std::string entry = "symbol " + std::to_string(entries_++);
+        if (field.broken) return entry + ", damaged";
+        return entry + ": length " + std::to_string(field.number) + ", " +
+               hostsim::symbolText(pendingName_);
+      }
+      case FieldKind::kAfterZero:
+        return plural(field.size, "byte", "bytes") + " after the zero byte, never read";
+      case FieldKind::kGap:
+        return plural(field.size, "byte", "bytes") +
+               " between the value's end and the symbol table";
+      case FieldKind::kTrailing:
+        return plural(field.size, "byte", "bytes") + " after the symbol table, never read";
+      case FieldKind::kUnread:
+        return plural(field.size, "byte", "bytes") + " after the damage, never read";
+    }
+    return {};
+  }
+
+  static std::string header(const WalkField& field, const char* what) {
+    if (field.broken &&
+        field.size <
+            (field.kind == FieldKind::kVersion || field.kind == FieldKind::kHeaderSize ? 2u : 4u)) {
+      return std::string(what) + "(cut short)";
+    }
+    return what + std::to_string(field.number);
+  }
+
+  std::string recordWords(const WalkField& field) {
+    if (field.size < format::kTypeCodeSize) return "a type code, cut short";
+    const std::string kind = kindName(field.code);
+    if (field.broken) return kind + ", damaged";
+    const format::RecordKind shape = format::KindOf(field.code);
+    switch (field.payload) {
+      case format::Payload::kNone:
+        return kind;
+      case format::Payload::kInt32:
+        return kind + " " + std::to_string(field.integer);
+      case format::Payload::kSymbolIndex:
+        return kind + " " + symbolWords(field);
+      case format::Payload::kUnstorable:
+        return "type " + std::to_string(field.code) + ", not storable, loads as symbol " +
+               symbolWords(field);
+      case format::Payload::kText:
+        return kind + " " + textOf(field) + " (" + plural(field.number, "byte", "bytes") + ")";
+      case format::Payload::kHandleBytes:
+        if (!options_.full && field.textSize > kShortened) {
+          return kind + ", " + plural(field.textSize, "byte", "bytes");
+        }
+        return kind + "(" + hexLiteral(bytesAt(field.textOffset, field.textSize)) + ")";
+      case format::Payload::kDouble: {
+        const std::string number = hostsim::formatFloat(field.real);
+        return field.code == format::kFloat ? kind + " " + number : kind + "(" + number + ")";
+      }
+      case format::Payload::kList:
+      case format::Payload::kPropList:
+        return listWords(field);
+      case format::Payload::kWords: {
+        std::string text = kind + "(";
+        for (uint32_t i = 0; i < shape.words; ++i) {
+          if (i > 0) text += ", ";
+          // A point's and a rect's words are signed; a pair11's are not.
+          text += field.code == format::kPair11
+                      ? std::to_string(field.words[i])
+                      : std::to_string(static_cast<int32_t>(field.words[i]));
+        }
+        return text + ")";
+      }
+      case format::Payload::kInt16:
+        return kind + "(" + std::to_string(field.integer) + ")";
+      case format::Payload::kHostBytes4:
+        return kind + "(" +
+               hexLiteral(
+                   std::vector<uint8_t>(field.hostBytes, field.hostBytes + shape.fixedSize)) +
+               ")";
+    }
+    return kind;
+  }
+
+  std::string symbolWords(const WalkField& field) {
+    // A name is known once the table has been read, which a damaged file
+    // may not allow.
+    if (!field.named) return "index " + std::to_string(field.number);
+    return hostsim::symbolText(pendingName_) + " (index " + std::to_string(field.number) + ")";
+  }
+
+  std::string words(const WalkDamage& d) {
+    switch (d.reason) {
+      case DamageReason::kHeaderCut:
+        return "the file ends inside the header";
+      case DamageReason::kWrongVersion:
+        return "version " + std::to_string(d.a) + ", not " + std::to_string(format::kVersion);
+      case DamageReason::kWrongHeaderSize:
+        return "header size " + std::to_string(d.a) + ", not " +
+               std::to_string(format::kHeaderSizeField);
+      case DamageReason::kTableBeforeValue:
+        return "a symbol table position of " + std::to_string(d.a) + ", before offset " +
+               std::to_string(format::kSmallestTablePosition) + ", leaves no room for a value";
+      case DamageReason::kTablePastEnd:
+        return "the symbol table's position " + std::to_string(d.a) + " lies past the end of the " +
+               plural(d.b, "byte", "bytes") + " of the file";
+      case DamageReason::kTooManySymbols:
+        return plural(d.a, "symbol", "symbols") + ", more than " + grouped(format::kMaxSymbols);
+      case DamageReason::kTableCut:
+        return "the file ends inside symbol " + std::to_string(d.a) + " of the " +
+               plural(d.b, "symbol", "symbols") + " of the table";
+      case DamageReason::kNameLength:
+        return "symbol " + std::to_string(d.a) + ": a name length of " + std::to_string(d.b) +
+               ", not 1 to " + std::to_string(format::kMaxStoredNameLength);
+      case DamageReason::kNameWithoutZero:
+        return "symbol " + std::to_string(d.a) + ": the name has no zero byte";
+      case DamageReason::kValueCut:
+        return "the file ends inside this record";
+      case DamageReason::kPastTable:
+        return "a record runs past the symbol table's position " + std::to_string(d.a);
+      case DamageReason::kLengthPastTable:
+        return std::string(brokenCode_ == format::kString ? "a string" : "a handle's bytes") +
+               " of " + plural(d.a, "byte", "bytes") + " runs past the symbol table's position " +
+               std::to_string(tablePosition_);
+      case DamageReason::kTextWithoutZero:
+        return d.a == 0 ? "a string of length 0, without its zero byte"
+                        : "a string without its zero byte";
+      case DamageReason::kIndexOutsideTable:
+        return "symbol index " + std::to_string(d.a) + ", beyond the " +
+               plural(d.b, "symbol", "symbols") + " of the table";
+      case DamageReason::kTooDeep:
+        return "a list nested deeper than " + grouped(d.a) + " levels";
+      case DamageReason::kValueEndsEarly:
+        return "the value ends here, not at the symbol table's position " + std::to_string(d.b);
+      case DamageReason::kUnreadable:
+        return "the file cannot be read at byte " + std::to_string(d.a);
+    }
+    return "damaged";
+  }
+
+  // One field: its bytes in hex, 16 to a line, the meaning on the first;
+  // a long field its first and last line only, the count between.
+  void show(uint64_t offset, uint64_t size, uint32_t depth, const std::string& meaning) {
+    const std::string indent(2 * static_cast<size_t>(depth > 0 ? depth - 1 : 0), ' ');
+    auto row = [&](uint64_t at, uint64_t count, const std::string& text) {
+      char start[24];
+      std::snprintf(start, sizeof start, "%8llu  ", static_cast<unsigned long long>(at));
+      std::string hex;
+      const std::vector<uint8_t> bytes = bytesAt(at, count);
+      char digits[4];
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(digits, sizeof digits, "%s%02X", i == 0 ? "" : " ", bytes[i]);
+        hex += digits;
+      }
+      hex.resize(3 * kBytesPerLine - 1, ' ');
+      std::string out = start + hex;
+      if (!text.empty()) out += "  " + indent + text;
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      line(std::move(out));
+    };
+    if (!options_.full && size > kShortened) {
+      row(offset, kBytesPerLine, meaning);
+      const uint64_t between = size - kShortened;
+      char gap[64];
+      std::snprintf(gap, sizeof gap, "%8s  ... %s ...", "",
+                    plural(between, "byte", "bytes").c_str());
+      line(gap);
+      row(offset + size - kBytesPerLine, kBytesPerLine, "");
+      return;
+    }
+    for (uint64_t done = 0; done == 0 || done < size; done += kBytesPerLine) {
+      row(offset + done, std::min<uint64_t>(kBytesPerLine, size - done), done == 0 ? meaning : "");
+    }
+  }
+
+  void line(std::string text) {
+    if (options_.width > 0) cutToWidth(text, options_.width);
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() >= (size_t{1} << 16)) flush();
+  }
+
+  void flush() {
+    if (out_ == nullptr) return;
+    out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+  ByteSource& source_;
+  const ExplainOptions& options_;
+  std::ostream* out_;
+  uint64_t size_;
+  FileVerdict verdict_;
+  std::string top_ = "nothing";
+  uint32_t symbols_ = 0;
+  uint32_t tablePosition_ = 0;
+  uint32_t brokenCode_ = 0;
+  uint32_t entries_ = 0;
+  std::optional<WalkField> pending_;
+  std::string pendingName_;  // the walk's name lives during its callback only
+  std::optional<uint64_t> zeroAt_;
+  std::optional<Collapse> collapse_;
+  std::string buffer_;
+};
 
 }  // namespace
 
-FileExplanation explainFile(std::string_view bytes) { return Explainer(bytes).run(); }
-
-std::string formatExplanation(std::string_view bytes, const FileExplanation& explanation) {
-  constexpr uint32_t kBytesPerLine = 16;
-  std::string out = "  offset  bytes                                            meaning\n";
-  auto hexRun = [&](uint32_t offset, uint32_t size) {
-    std::string hex;
-    char digits[4];
-    for (uint32_t i = 0; i < size; ++i) {
-      std::snprintf(digits, sizeof digits, "%s%02X", i == 0 ? "" : " ",
-                    static_cast<uint8_t>(bytes[offset + i]));
-      hex += digits;
-    }
-    hex.resize(3 * kBytesPerLine - 1, ' ');
-    return hex;
-  };
-  for (const ExplainedField& f : explanation.fields) {
-    for (uint32_t done = 0; done == 0 || done < f.size; done += kBytesPerLine) {
-      const uint32_t size = std::min(kBytesPerLine, f.size - done);
-      char offset[16];
-      std::snprintf(offset, sizeof offset, "%8u  ", f.offset + done);
-      out += offset + hexRun(f.offset + done, size);
-      if (done == 0)
-        out +=
-            "  " + std::string(2 * static_cast<size_t>(std::max(0, f.depth - 1)), ' ') + f.meaning;
-      while (out.back() == ' ') out.pop_back();
-      out += '\n';
-    }
-  }
-  if (explanation.damage) {
-    out += "damaged at byte " + std::to_string(explanation.damage->offset) + ": " +
-           explanation.damage->what + "\n";
-  }
-  return out;
+FileVerdict explainFile(ByteSource& source, const ExplainOptions& options, std::ostream* out) {
+  return Explainer(source, options, out).run();
 }
 
 }  // namespace cli

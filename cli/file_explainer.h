@@ -1,44 +1,42 @@
-// Reads a saved-value file's bytes as the module's load does, field by
-// field, and says what each field means and, for a damaged file, where the
-// damage lies and which result code loading it gives. The steps and their
-// order follow the module's load (persist/load.cpp, persist/value_reader.cpp)
-// over the reference host's streams, so that the code is the module's; a
-// test over damaged files holds the two together.
+// A saved-value file explained field by field, in file order, on the
+// format's one walk over a file's bytes (persist/file_walker.h): every
+// byte of the file is on some line, damaged or not, and for a damaged file
+// the last line says where the damage lies. The code is the walk's, which
+// follows the module's load; the commands print the module's own code,
+// and a test holds the two together over thousands of damaged files.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "persist/file_walker.h"
 
 namespace cli {
 
-struct ExplainedField {
-  uint32_t offset;
-  uint32_t size;
-  int depth;  // 0 for the header and the table, 1 + nesting for records
-  std::string meaning;
+struct ExplainOptions {
+  bool full = false;            // every byte of long payloads, not their ends
+  uint32_t depth = UINT32_MAX;  // lists deeper than this on one line each
+  size_t width = 0;             // lines cut to this many characters; 0: whole
 };
 
 struct FileDamage {
-  uint32_t offset;  // the byte where the damage lies
+  uint64_t offset;  // the byte where the damage lies
   int32_t code;     // the result code that loading the file gives
   std::string what;
 };
 
-struct FileExplanation {
-  // In the order of their offsets.
-  std::vector<ExplainedField> fields;
+struct FileVerdict {
+  int32_t code = 0;  // 0, or the damage's code
   std::optional<FileDamage> damage;
   // For a good file: "property list of 3 entries, 2 symbols, 56 bytes".
   std::string summary;
 };
 
-FileExplanation explainFile(std::string_view bytes);
-
-// The explanation as text: one field per line (offset, bytes in hex,
-// meaning), then for a damaged file the place and what lies there.
-std::string formatExplanation(std::string_view bytes, const FileExplanation& explanation);
+// Walks the file; with `out`, writes the explanation as the walk goes:
+// a heading, one line per field (offset, bytes in hex, meaning), then for
+// a damaged file "damaged at byte N: WHAT".
+FileVerdict explainFile(ByteSource& source, const ExplainOptions& options, std::ostream* out);
 
 }  // namespace cli

@@ -112,10 +112,13 @@ back) and prints a stored integer as the value, even one such as 9002.
 inline constexpr const char* kExplain = "show every field of FILE: offset, bytes and meaning";
 
 inline constexpr const char* kExplainFooter =
-    R"(One field per line: the header's fields, each value record by kind with its
-payload (nested records indented), each symbol table entry. A damaged file is
-explained up to the damage; then the byte where it lies, and on stderr the code
-that loading it gives (the module loads the file too), with exit status 1.
+    R"(One field per line, every byte of the file in file order: the header's fields,
+each value record by kind with its payload (nested records indented), each
+symbol table entry, and bytes the load never reads (after a text's zero byte,
+after the table, after the damage). A payload longer than 32 bytes shows its
+first and last 16 (--full: all of them); lines are cut to a terminal's width.
+A damaged file ends with the byte where the damage lies, and on stderr the
+code that loading it gives (the module loads the file too), exit status 1.
 )";
 
 inline constexpr const char* kCheck = "check that each FILE loads: one line per file";

@@ -1,20 +1,59 @@
 #include "cli/json_value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "cli/value_access.h"
+#include "cli/value_walk.h"
 #include "hostsim/windows1252.h"
+#include "persist/saved_value_format.h"
 
 namespace cli {
 namespace {
 
 using nlohmann::json;
 
-constexpr int kMaxJsonNesting = 2000;
+// The kinds that JSON writes in a form of their own; every other kind the
+// file stores is {"type": CODE, "bytes": HEX}.
+struct JsonKind {
+  ValueType code;
+  const char* key;  // of the one-member object, or nullptr for a plain JSON value
+};
+
+constexpr JsonKind kJsonKinds[] = {
+    {format::kVoid, nullptr},   {format::kInteger, nullptr}, {format::kSymbol, "symbol"},
+    {format::kString, nullptr}, {format::kFloat, nullptr},   {format::kList, nullptr},
+    {format::kPoint, "point"},  {format::kRect, "rect"},     {format::kPropList, "proplist"},
+};
+
+constexpr const JsonKind* JsonKindOf(ValueType code) {
+  for (const JsonKind& kind : kJsonKinds) {
+    if (kind.code == code) return &kind;
+  }
+  return nullptr;
+}
+
+// Lists nested one level past the file's limit still reach the module,
+// which refuses them naming the limit; nothing deeper is built.
+constexpr uint32_t kMaxJsonLists = format::kMaxNesting + 1;
+
+// 1000 as "1,000", as the messages write the limits.
+std::string grouped(uint32_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
 
 std::string hexOf(const uint8_t* bytes, size_t size) {
   std::string out;
@@ -45,13 +84,13 @@ bool bytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-void putBe(uint8_t* out, uint64_t v, int size) {
-  for (int i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(v >> (8 * (size - 1 - i)));
+void putBe(uint8_t* out, uint64_t v, uint32_t size) {
+  for (uint32_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(v >> (8 * (size - 1 - i)));
 }
 
-uint64_t getBe(const uint8_t* in, int size) {
+uint64_t getBe(const uint8_t* in, uint32_t size) {
   uint64_t v = 0;
-  for (int i = 0; i < size; ++i) v = (v << 8) | in[i];
+  for (uint32_t i = 0; i < size; ++i) v = (v << 8) | in[i];
   return v;
 }
 
@@ -75,86 +114,419 @@ json floatJson(double number) {
   return {{"float", "nan"}, {"bits", hexOf(b, 8)}};
 }
 
-json otherJson(hostsim::Host& host, const HostValue& value, ValueType type) {
-  uint8_t b[8] = {};
-  std::string bytes;
-  switch (type) {
-    case kTypeHandle5:
-    case kTypeHandle20: {
+// The payload of a kind without a JSON form of its own, as the file
+// stores it.
+std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
+                                  const format::RecordKind& kind) {
+  std::vector<uint8_t> bytes(kind.fixedSize);
+  switch (kind.payload) {
+    case format::Payload::kHandleBytes: {
       HostHandle handle = nullptr;
-      if (type == kTypeHandle5) {
-        host.mediaValues()->GetType5Handle(&value, &handle);
-      } else {
+      const bool lent = kind.code == format::kHandle20;
+      if (lent) {
         host.mediaValues()->GetType20Handle(&value, &handle);
+      } else {
+        host.mediaValues()->GetType5Handle(&value, &handle);
       }
-      if (handle != nullptr) {
-        const uint32_t size = host.memory()->HandleSize(handle);
-        const auto* block = static_cast<const uint8_t*>(host.memory()->LockHandle(handle));
-        if (block != nullptr) bytes = hexOf(block, size);
-        host.memory()->UnlockHandle(handle);
-        // Type 5 hands out a copy of its own; type 20 lends its handle.
-        if (type == kTypeHandle5) host.memory()->FreeHandle(handle);
-      }
+      bytes.clear();
+      if (handle == nullptr) break;
+      const uint32_t size = host.memory()->HandleSize(handle);
+      const auto* block = static_cast<const uint8_t*>(host.memory()->LockHandle(handle));
+      if (block != nullptr) bytes.assign(block, block + size);
+      host.memory()->UnlockHandle(handle);
+      // Type 5 hands out a copy of its own; type 20 lends its handle.
+      if (!lent) host.memory()->FreeHandle(handle);
       break;
     }
-    case kTypePair11: {
+    case format::Payload::kWords: {  // type 11: the only such kind without a form of its own
       HostWordPair pair{};
       host.miscValues()->GetType11Record(&value, &pair);
-      putBe(b, pair.w[0], 4);
-      putBe(b + 4, pair.w[1], 4);
-      bytes = hexOf(b, 8);
+      for (uint32_t i = 0; i < kind.words && i < 2; ++i) putBe(&bytes[4 * i], pair.w[i], 4);
       break;
     }
-    case kTypeShort12:
-    case kTypeShort16:
-    case kTypeShort17: {
+    case format::Payload::kInt16: {
       int16_t number = 0;
-      if (type == kTypeShort12) host.miscValues()->GetType12Value(&value, &number);
-      if (type == kTypeShort16) host.miscValues()->GetType16Value(&value, &number);
-      if (type == kTypeShort17) host.miscValues()->GetType17Value(&value, &number);
-      putBe(b, static_cast<uint16_t>(number), 2);
-      bytes = hexOf(b, 2);
+      if (kind.code == format::kShort12) host.miscValues()->GetType12Value(&value, &number);
+      if (kind.code == format::kShort16) host.miscValues()->GetType16Value(&value, &number);
+      if (kind.code == format::kShort17) host.miscValues()->GetType17Value(&value, &number);
+      putBe(bytes.data(), static_cast<uint16_t>(number), kind.fixedSize);
       break;
     }
-    case kTypeQuad18: {
+    case format::Payload::kHostBytes4: {
       HostQuad quad{};
       host.longValues()->GetType18Value(&value, &quad);
-      bytes = hexOf(quad.bytes, 4);
+      std::memcpy(bytes.data(), quad.bytes, kind.fixedSize);
       break;
     }
-    case kTypeDouble19: {
+    case format::Payload::kDouble: {  // type 19
       double number = 0;
       host.doubleValues()->GetType19Value(&value, &number);
-      putBe(b, bitsOf(number), 8);
-      bytes = hexOf(b, 8);
+      putBe(bytes.data(), bitsOf(number), kind.fixedSize);
       break;
     }
     default:
-      return {{"type", type}};
+      break;
   }
-  return {{"type", type}, {"bytes", bytes}};
+  return bytes;
 }
 
+// A value that is not a list, or an empty list.
+json scalarJson(hostsim::Host& host, const HostValue& value) {
+  const ValueType type = typeOf(host, value);
+  const format::RecordKind kind = format::KindOf(type);
+  if (kind.payload == format::Payload::kUnstorable) return {{"type", type}};
+  const JsonKind* form = JsonKindOf(type);
+  if (form == nullptr) {
+    const std::vector<uint8_t> bytes = payloadBytes(host, value, kind);
+    return {{"type", type}, {"bytes", hexOf(bytes.data(), bytes.size())}};
+  }
+  switch (kind.payload) {
+    case format::Payload::kNone:
+      return nullptr;
+    case format::Payload::kInt32:
+      return static_cast<int32_t>(value.payload);  // the host keeps integers in the payload
+    case format::Payload::kDouble: {
+      double number = 0;
+      host.values()->ValueToFloat(&value, &number);
+      return floatJson(number);
+    }
+    case format::Payload::kText:
+      return hostsim::windows1252ToUtf8(host.stringOf(value).value_or(""));
+    case format::Payload::kSymbolIndex:
+      return {{form->key, hostsim::windows1252ToUtf8(symbolName(host, symbolOf(value)))}};
+    case format::Payload::kWords: {
+      json words = json::array();
+      if (kind.words == 2) {
+        HostPoint point{};
+        host.values()->ValueToPoint(&value, &point);
+        for (int32_t v : point.v) words.push_back(v);
+      } else {
+        HostRect rect{};
+        host.values()->ValueToRect(&value, &rect);
+        for (int32_t v : rect.v) words.push_back(v);
+      }
+      return {{form->key, std::move(words)}};
+    }
+    case format::Payload::kPropList:
+      return {{form->key, json::array()}};
+    default:  // an empty list
+      return json::array();
+  }
+}
+
+// Prints as the value is walked. Each list's JSON nesting level decides
+// its indentation: a property list is three levels, {"proplist": [[...]]}.
+class JsonWriter : public ValueVisitor {
+ public:
+  JsonWriter(hostsim::Host& host, bool pretty, std::ostream& out)
+      : host_(host), pretty_(pretty), out_(out) {}
+  ~JsonWriter() override { flush(); }
+
+  void Scalar(const HostValue& value, int) override {
+    const std::string text = scalarJson(host_, value).dump(pretty_ ? 2 : -1);
+    if (!pretty_) {
+      buffer_ += text;
+    } else {
+      const std::string indent = newLine(childLevel());
+      for (char c : text) {  // a JSON text holds a line end only between its parts
+        if (c == '\n') {
+          buffer_ += indent;
+        } else {
+          buffer_ += c;
+        }
+      }
+    }
+    spill();
+  }
+
+  void BeginList(ValueType type, int32_t, int) override {
+    const int level = childLevel();
+    if (type == kTypePropList) {
+      buffer_ += pretty_ ? "{" + newLine(level + 1) + "\"proplist\": [" : "{\"proplist\":[";
+    } else {
+      buffer_ += '[';
+    }
+    lists_.push_back({type, level});
+  }
+
+  void BeforeEntry(int32_t index, int) override {
+    const List& list = lists_.back();
+    if (list.type != kTypePropList) {
+      if (index > 1) buffer_ += ',';
+      buffer_ += newLine(list.level + 1);
+      return;
+    }
+    if (index > 1) buffer_ += newLine(list.level + 2) + "],";
+    buffer_ += newLine(list.level + 2) + "[" + newLine(list.level + 3);
+  }
+
+  void BeforeValue(int) override { buffer_ += "," + newLine(lists_.back().level + 3); }
+
+  void EndList(ValueType type, int32_t, int) override {
+    const int level = lists_.back().level;
+    if (type == kTypePropList) {
+      buffer_ += newLine(level + 2) + "]" + newLine(level + 1) + "]" + newLine(level) + "}";
+    } else {
+      buffer_ += newLine(level) + "]";
+    }
+    lists_.pop_back();
+    spill();
+  }
+
+  bool Going() const override { return out_.good(); }
+
+  void flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+ private:
+  struct List {
+    ValueType type;
+    int level;
+  };
+
+  // The level of the next value: inside the innermost list.
+  int childLevel() const {
+    if (lists_.empty()) return 0;
+    return lists_.back().level + (lists_.back().type == kTypePropList ? 3 : 1);
+  }
+
+  std::string newLine(int level) const {
+    return pretty_ ? "\n" + std::string(2 * static_cast<size_t>(level), ' ') : std::string();
+  }
+
+  void spill() {
+    if (buffer_.size() >= (size_t{1} << 16)) flush();
+  }
+
+  hostsim::Host& host_;
+  bool pretty_;
+  std::ostream& out_;
+  std::string buffer_;
+  std::vector<List> lists_;
+};
+
+// JSON text to a document, keeping the place of the value being read so
+// that a number out of range and text that is not JSON name it; a number
+// that no 64-bit float holds is refused as value text refuses it.
+class DocumentReader {
+ public:
+  bool null() { return put(nullptr); }
+  bool boolean(bool b) { return put(b); }
+  bool number_integer(json::number_integer_t n) { return put(n); }
+  bool number_unsigned(json::number_unsigned_t n) { return put(n); }
+  bool number_float(json::number_float_t, const std::string& text) {
+    if (text.find_first_of(".eE") == std::string::npos) {
+      return refuse("the integer " + text + " does not fit in 32 bits");
+    }
+    double number = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
+      return refuse("float out of range: " + text);
+    }
+    return put(number);
+  }
+  bool string(std::string& s) { return put(std::move(s)); }
+  bool binary(json::binary_t&) { return refuse("binary data has no Lingo kind"); }
+  bool start_object(size_t) { return open(json::object()); }
+  bool key(std::string& k) {
+    places_.back() = k;
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(size_t) { return open(json::array()); }
+  bool end_array() { return close(); }
+  bool parse_error(size_t position, const std::string& token,
+                   const nlohmann::detail::exception& failure) {
+    // The library's error ids: 406 is a number no double holds.
+    if (failure.id == 406) return refuse("float out of range: " + token);
+    problem_ = "at byte " + std::to_string(position) + ": " +
+               (position > length_ ? "the JSON text ends too early" : "this is not JSON");
+    return false;
+  }
+
+  explicit DocumentReader(size_t length) : length_(length) {}
+
+  json& document() { return root_; }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  // The JSON pointer of the value about to be read.
+  std::string pointer() const {
+    std::string out;
+    for (size_t i = 0; i < open_.size(); ++i) {
+      out += '/';
+      if (open_[i]->is_array()) {
+        // An outer array holds the open value already.
+        const size_t size = open_[i]->size();
+        out += std::to_string(i + 1 < open_.size() ? size - 1 : size);
+        continue;
+      }
+      for (char c : places_[i]) {
+        out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+      }
+    }
+    return out.empty() ? "the top" : out;
+  }
+
+  bool refuse(const std::string& what) {
+    problem_ = "at " + pointer() + ": " + what;
+    return false;
+  }
+
+  json* place(json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    json& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    json& member = container[places_.back()];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool put(json value) {
+    place(std::move(value));
+    return true;
+  }
+
+  bool open(json container) {
+    json* made = place(std::move(container));
+    open_.push_back(made);
+    places_.emplace_back();
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    places_.pop_back();
+    return true;
+  }
+
+  size_t length_;
+  json root_;
+  std::vector<json*> open_;          // the arrays and objects being read
+  std::vector<std::string> places_;  // of each object, the key being read
+  std::string problem_;
+};
+
+// The document to a value, lists with an explicit stack: a level of JSON
+// is never a level of recursion.
 class FromJson {
  public:
   explicit FromJson(hostsim::Host& host) : host_(host) {}
 
-  bool make(const json& j, const std::string& where, HostValue* out) {
-    *out = kVoidValue;
-    // Each level of JSON is a level of recursion here: bound it well below
-    // what the stack holds, and well above what the file takes, so that a
-    // value nested too deep for the file is still refused by the module
-    // with the limit named.
-    struct Level {
-      int& depth;
-      explicit Level(int& d) : depth(++d) {}
-      ~Level() { --depth; }
-    } level(depth_);
-    if (depth_ > kMaxJsonNesting) {  // the place would be thousands of steps long
-      problem_ = "the top: arrays nested more than " + std::to_string(kMaxJsonNesting) +
-                 " levels deep; a file takes lists nested at most 1,000 levels deep";
+  bool run(const json& top, HostValue* out) {
+    HeldValue done(host_);
+    if (!start(top, "", &done)) return false;
+    while (!frames_.empty()) {
+      Frame& frame = frames_.back();
+      if (frame.next == frame.items->size()) {
+        HeldValue finished = std::move(frame.list);
+        frames_.pop_back();
+        if (!placeOrFinish(std::move(finished), &done)) return false;
+        continue;
+      }
+      const std::string at = frame.where + "/" + std::to_string(frame.next);
+      const json& item = (*frame.items)[frame.next];
+      if (!frame.properties) {
+        if (!start(item, at, &done)) return false;
+        continue;
+      }
+      if (!item.is_array() || item.size() != 2) return fail(at, "a pair is [property, value]");
+      const size_t half = frame.haveProperty ? 1 : 0;
+      if (!start(item[half], at + "/" + std::to_string(half), &done)) return false;
+    }
+    *out = done.take();
+    return true;
+  }
+
+  const std::string& problem() const { return problem_; }
+
+ private:
+  struct Frame {
+    const json* items;  // the entries, or the [property, value] pairs
+    bool properties;
+    std::string where;  // the pointer of `items`
+    HeldValue list;
+    size_t next = 0;
+    bool haveProperty = false;
+    HeldValue property;
+  };
+
+  bool fail(const std::string& where, const std::string& what) {
+    problem_ = "at " + (where.empty() ? std::string("the top") : where) + ": " + what;
+    return false;
+  }
+
+  // Begins a value: a list goes on the stack, anything else is made and
+  // placed at once.
+  bool start(const json& j, const std::string& where, HeldValue* done) {
+    const json* items = nullptr;
+    bool properties = false;
+    std::string at = where;
+    if (j.is_array()) {
+      items = &j;
+    } else if (j.is_object() && j.size() == 1 && j.contains("proplist")) {
+      at = where + "/proplist";
+      items = &j["proplist"];
+      properties = true;
+      if (!items->is_array()) return fail(at, "the pairs must be an array of [property, value]");
+    }
+    if (items == nullptr) {
+      HeldValue value(host_);
+      if (!make(j, where, value.slot())) return false;
+      return placeOrFinish(std::move(value), done);
+    }
+    if (frames_.size() + 1 > kMaxJsonLists) {
+      // The place would be thousands of steps long.
+      problem_ = "at the top: lists nested more than " + grouped(kMaxJsonLists) +
+                 " levels deep; a file takes lists nested at most " + grouped(format::kMaxNesting) +
+                 " levels deep";
       return false;
     }
+    HeldValue list(host_);
+    if (properties) {
+      host_.lists()->NewPropertyList(list.slot());
+    } else {
+      host_.lists()->NewList(list.slot());
+    }
+    frames_.push_back(Frame{items, properties, at, std::move(list), 0, false, HeldValue(host_)});
+    return true;
+  }
+
+  // Puts a finished value into the innermost list, or keeps it as the
+  // whole value.
+  bool placeOrFinish(HeldValue value, HeldValue* done) {
+    if (frames_.empty()) {
+      *done = std::move(value);
+      return true;
+    }
+    Frame& frame = frames_.back();
+    if (!frame.properties) {
+      host_.lists()->AppendToList(&frame.list.get(), &value.get());
+      ++frame.next;
+      return true;
+    }
+    if (!frame.haveProperty) {
+      frame.property = std::move(value);
+      frame.haveProperty = true;
+      return true;
+    }
+    host_.lists()->AddProperty(&frame.list.get(), &frame.property.get(), &value.get());
+    frame.property = HeldValue(host_);
+    frame.haveProperty = false;
+    ++frame.next;
+    return true;
+  }
+
+  bool make(const json& j, const std::string& where, HostValue* out) {
+    *out = kVoidValue;
     switch (j.type()) {
       case json::value_t::null:
         return true;
@@ -176,21 +548,11 @@ class FromJson {
         host_.values()->MakeStringValue(bytes.c_str(), out);
         return true;
       }
-      case json::value_t::array:
-        return list(j, where, out);
       case json::value_t::object:
         return object(j, where, out);
       default:
         return fail(where, std::string("a JSON ") + j.type_name() + " has no Lingo kind");
     }
-  }
-
-  const std::string& problem() const { return problem_; }
-
- private:
-  bool fail(const std::string& where, const std::string& what) {
-    problem_ = (where.empty() ? std::string("the top") : where) + ": " + what;
-    return false;
   }
 
   bool text(const json& j, const std::string& where, std::string* bytes) {
@@ -200,35 +562,6 @@ class FromJson {
     if (!hostsim::utf8ToWindows1252(utf8, bytes, &why)) return fail(where, why);
     // The host makes strings from zero-terminated text.
     if (bytes->find('\0') != std::string::npos) return fail(where, "a string cannot hold \\u0000");
-    return true;
-  }
-
-  bool list(const json& j, const std::string& where, HostValue* out) {
-    HeldValue list(host_);
-    host_.lists()->NewList(list.slot());
-    for (size_t i = 0; i < j.size(); ++i) {
-      HeldValue entry(host_);
-      if (!make(j[i], where + "/" + std::to_string(i), entry.slot())) return false;
-      host_.lists()->AppendToList(&list.get(), &entry.get());
-    }
-    *out = list.take();
-    return true;
-  }
-
-  bool propList(const json& pairs, const std::string& where, HostValue* out) {
-    if (!pairs.is_array()) return fail(where, "the pairs must be an array of [property, value]");
-    HeldValue list(host_);
-    host_.lists()->NewPropertyList(list.slot());
-    for (size_t i = 0; i < pairs.size(); ++i) {
-      const std::string at = where + "/" + std::to_string(i);
-      if (!pairs[i].is_array() || pairs[i].size() != 2)
-        return fail(at, "a pair is [property, value]");
-      HeldValue property(host_), entry(host_);
-      if (!make(pairs[i][0], at + "/0", property.slot())) return false;
-      if (!make(pairs[i][1], at + "/1", entry.slot())) return false;
-      host_.lists()->AddProperty(&list.get(), &property.get(), &entry.get());
-    }
-    *out = list.take();
     return true;
   }
 
@@ -248,18 +581,20 @@ class FromJson {
   }
 
   bool floatObject(const json& j, const std::string& where, HostValue* out) {
-    const std::string name = j["float"].is_string() ? j["float"].get<std::string>() : "";
+    const json& name = j.at("float");
+    const std::string word = name.is_string() ? name.get<std::string>() : "";
     double number = 0;
-    if (name == "inf" && j.size() == 1) {
+    if (word == "inf" && j.size() == 1) {
       number = std::numeric_limits<double>::infinity();
-    } else if (name == "-inf" && j.size() == 1) {
+    } else if (word == "-inf" && j.size() == 1) {
       number = -std::numeric_limits<double>::infinity();
-    } else if (name == "nan" && (j.size() == 1 || (j.size() == 2 && j.contains("bits")))) {
+    } else if (word == "nan" && (j.size() == 1 || (j.size() == 2 && j.contains("bits")))) {
       number = std::numeric_limits<double>::quiet_NaN();
       if (j.contains("bits")) {
+        const json& bits = j.at("bits");
         std::vector<uint8_t> b;
-        if (!j["bits"].is_string() || !bytesOfHex(j["bits"].get<std::string>(), &b) ||
-            b.size() != 8 || !std::isnan(doubleOfBits(getBe(b.data(), 8)))) {
+        if (!bits.is_string() || !bytesOfHex(bits.get<std::string>(), &b) || b.size() != 8 ||
+            !std::isnan(doubleOfBits(getBe(b.data(), 8)))) {
           return fail(where + "/bits", "needs the 16 hex digits of a NaN");
         }
         number = doubleOfBits(getBe(b.data(), 8));
@@ -273,65 +608,80 @@ class FromJson {
     return true;
   }
 
+  // {"type": CODE, "bytes": HEX}: a kind the file stores without a JSON
+  // form of its own, or {"type": CODE} for a kind it cannot store.
   bool typed(const json& j, const std::string& where, HostValue* out) {
-    if (!j["type"].is_number_unsigned() || j["type"].get<uint64_t>() > UINT32_MAX) {
+    const json& code = j.at("type");
+    if (!code.is_number_unsigned() || code.get<uint64_t>() > UINT32_MAX) {
       return fail(where + "/type", "needs a type code from 0 to 4294967295");
     }
-    const auto type = static_cast<ValueType>(j["type"].get<uint64_t>());
-    const bool storable = type == kTypeHandle5 || type == kTypeHandle20 || type == kTypePair11 ||
-                          type == kTypeShort12 || type == kTypeShort16 || type == kTypeShort17 ||
-                          type == kTypeQuad18 || type == kTypeDouble19;
-    if (!storable) {
-      const bool opaque = type == kTypeOpaque4 || type == kTypeOpaque13 || type == kTypeOpaque14 ||
-                          type == kTypeOpaque15 || type > kTypeLastKnown;
-      if (!opaque)
-        return fail(where, "type " + std::to_string(type) + " has a JSON form of its own");
+    const auto type = static_cast<ValueType>(code.get<uint64_t>());
+    const format::RecordKind kind = format::KindOf(type);
+    if (kind.payload == format::Payload::kUnstorable) {
       if (j.size() != 1) return fail(where, "a type that cannot be stored has no bytes");
       *out = host_.makeOpaque(type);
       return true;
     }
+    if (JsonKindOf(type) != nullptr) {
+      return fail(where, "type " + std::to_string(type) + " has a JSON form of its own");
+    }
     std::vector<uint8_t> b;
-    if (j.size() != 2 || !j.contains("bytes") || !j["bytes"].is_string() ||
-        !bytesOfHex(j["bytes"].get<std::string>(), &b)) {
+    if (j.size() != 2 || !j.contains("bytes") || !j.at("bytes").is_string() ||
+        !bytesOfHex(j.at("bytes").get<std::string>(), &b)) {
       return fail(where + "/bytes", "needs the payload's bytes as hex digits");
     }
-    const size_t want = type == kTypePair11 || type == kTypeDouble19    ? 8
-                        : type == kTypeQuad18                           ? 4
-                        : type == kTypeHandle5 || type == kTypeHandle20 ? b.size()
-                                                                        : 2;
-    if (b.size() != want) {
-      return fail(where + "/bytes",
-                  "type " + std::to_string(type) + " takes " + std::to_string(want) + " bytes");
+    if (kind.payload != format::Payload::kHandleBytes && b.size() != kind.fixedSize) {
+      return fail(where + "/bytes", "type " + std::to_string(type) + " takes " +
+                                        std::to_string(kind.fixedSize) + " bytes");
     }
-    HostStatus status = kStatusOk;
-    if (type == kTypeHandle5 || type == kTypeHandle20) {
-      HostHandle handle = host_.memory()->NewHandle(static_cast<uint32_t>(b.size()));
-      if (handle == nullptr) return fail(where, "the host has no memory for the bytes");
-      if (!b.empty()) {
-        std::memcpy(host_.memory()->LockHandle(handle), b.data(), b.size());
-        host_.memory()->UnlockHandle(handle);
-      }
-      status = type == kTypeHandle5 ? host_.mediaValues()->MakeType5ValueFromHandle(handle, out)
-                                    : host_.mediaValues()->MakeType20ValueFromHandle(handle, out);
-      if (status != kStatusOk) host_.memory()->FreeHandle(handle);
-    } else if (type == kTypePair11) {
-      const HostWordPair pair = {{static_cast<uint32_t>(getBe(b.data(), 4)),
-                                  static_cast<uint32_t>(getBe(b.data() + 4, 4))}};
-      status = host_.miscValues()->MakeType11Value(&pair, out);
-    } else if (type == kTypeQuad18) {
-      HostQuad quad;
-      std::memcpy(quad.bytes, b.data(), 4);
-      status = host_.longValues()->MakeType18Value(&quad, out);
-    } else if (type == kTypeDouble19) {
-      status = host_.doubleValues()->MakeType19Value(doubleOfBits(getBe(b.data(), 8)), out);
-    } else {
-      const auto number = static_cast<int16_t>(getBe(b.data(), 2));
-      status = type == kTypeShort12   ? host_.miscValues()->MakeType12Value(&number, out)
-               : type == kTypeShort16 ? host_.miscValues()->MakeType16Value(&number, out)
-                                      : host_.miscValues()->MakeType17Value(&number, out);
-    }
-    if (status != kStatusOk) return fail(where, "the host cannot make the value");
+    if (!fromPayload(kind, b, out)) return fail(where, "the host cannot make the value");
     return true;
+  }
+
+  bool fromPayload(const format::RecordKind& kind, const std::vector<uint8_t>& b, HostValue* out) {
+    HostStatus status = kStatusOk;
+    switch (kind.payload) {
+      case format::Payload::kHandleBytes: {
+        HostHandle handle = host_.memory()->NewHandle(static_cast<uint32_t>(b.size()));
+        if (handle == nullptr) return false;
+        if (!b.empty()) {
+          std::memcpy(host_.memory()->LockHandle(handle), b.data(), b.size());
+          host_.memory()->UnlockHandle(handle);
+        }
+        status = kind.code == format::kHandle5
+                     ? host_.mediaValues()->MakeType5ValueFromHandle(handle, out)
+                     : host_.mediaValues()->MakeType20ValueFromHandle(handle, out);
+        if (status != kStatusOk) host_.memory()->FreeHandle(handle);
+        break;
+      }
+      case format::Payload::kWords: {  // type 11
+        const HostWordPair pair = {{static_cast<uint32_t>(getBe(b.data(), 4)),
+                                    static_cast<uint32_t>(getBe(b.data() + 4, 4))}};
+        status = host_.miscValues()->MakeType11Value(&pair, out);
+        break;
+      }
+      case format::Payload::kHostBytes4: {
+        HostQuad quad;
+        std::memcpy(quad.bytes, b.data(), kind.fixedSize);
+        status = host_.longValues()->MakeType18Value(&quad, out);
+        break;
+      }
+      case format::Payload::kDouble:  // type 19
+        status = host_.doubleValues()->MakeType19Value(
+            doubleOfBits(getBe(b.data(), kind.fixedSize)), out);
+        break;
+      case format::Payload::kInt16: {
+        const auto number = static_cast<int16_t>(getBe(b.data(), kind.fixedSize));
+        status = kind.code == format::kShort12 ? host_.miscValues()->MakeType12Value(&number, out)
+                 : kind.code == format::kShort16
+                     ? host_.miscValues()->MakeType16Value(&number, out)
+                     : host_.miscValues()->MakeType17Value(&number, out);
+        break;
+      }
+      default:
+        return false;
+    }
+    return status == kStatusOk;
   }
 
   bool object(const json& j, const std::string& where, HostValue* out) {
@@ -345,89 +695,65 @@ class FromJson {
     const std::string key = j.begin().key();
     const json& inner = j.begin().value();
     const std::string at = where + "/" + key;
-    if (key == "symbol") {
-      std::string name;
-      if (!text(inner, at, &name)) return false;
-      *out = makeSymbol(host_, name);
-      return true;
+    const JsonKind* form = nullptr;
+    for (const JsonKind& kind : kJsonKinds) {
+      if (kind.key != nullptr && key == kind.key) form = &kind;
     }
-    if (key == "point") {
-      HostPoint point;
-      if (!numbers(inner, 2, at, point.v)) return false;
-      host_.values()->MakePointValue(&point, out);
-      return true;
+    if (form == nullptr) return fail(where, "no Lingo kind is written {\"" + key + "\": ...}");
+    const format::RecordKind kind = format::KindOf(form->code);
+    switch (kind.payload) {
+      case format::Payload::kSymbolIndex: {
+        std::string name;
+        if (!text(inner, at, &name)) return false;
+        *out = makeSymbol(host_, name);
+        return true;
+      }
+      case format::Payload::kWords: {
+        int32_t v[4] = {};
+        if (!numbers(inner, kind.words, at, v)) return false;
+        if (kind.words == 2) {
+          HostPoint point{{v[0], v[1]}};
+          host_.values()->MakePointValue(&point, out);
+        } else {
+          HostRect rect{{v[0], v[1], v[2], v[3]}};
+          host_.values()->MakeRectValue(&rect, out);
+        }
+        return true;
+      }
+      default:  // a property list is begun before it comes here
+        return fail(where, "no Lingo kind is written {\"" + key + "\": ...}");
     }
-    if (key == "rect") {
-      HostRect rect;
-      if (!numbers(inner, 4, at, rect.v)) return false;
-      host_.values()->MakeRectValue(&rect, out);
-      return true;
-    }
-    if (key == "proplist") return propList(inner, at, out);
-    return fail(where, "no Lingo kind is written {\"" + key + "\": ...}");
   }
 
   hostsim::Host& host_;
+  std::vector<Frame> frames_;
   std::string problem_;
-  int depth_ = 0;
 };
 
 }  // namespace
 
-json valueToJson(hostsim::Host& host, const HostValue& value) {
-  const ValueType type = typeOf(host, value);
-  switch (type) {
-    case kTypeVoid:
-      return nullptr;
-    case kTypeInteger:
-      return static_cast<int32_t>(value.payload);  // the host keeps integers in the payload
-    case kTypeFloat: {
-      double number = 0;
-      host.values()->ValueToFloat(&value, &number);
-      return floatJson(number);
-    }
-    case kTypeString:
-      return hostsim::windows1252ToUtf8(host.stringOf(value).value_or(""));
-    case kTypeSymbol:
-      return {{"symbol", hostsim::windows1252ToUtf8(symbolName(host, symbolOf(value)))}};
-    case kTypePoint: {
-      HostPoint point{};
-      host.values()->ValueToPoint(&value, &point);
-      return {{"point", {point.v[0], point.v[1]}}};
-    }
-    case kTypeRect: {
-      HostRect rect{};
-      host.values()->ValueToRect(&value, &rect);
-      return {{"rect", {rect.v[0], rect.v[1], rect.v[2], rect.v[3]}}};
-    }
-    case kTypeList:
-    case kTypePropList: {
-      json entries = json::array();
-      const int32_t n = entryCount(host, value);
-      for (int32_t i = 1; i <= n; ++i) {
-        HeldValue entry(host);
-        *entry.slot() = entryAt(host, value, i);
-        if (type == kTypeList) {
-          entries.push_back(valueToJson(host, entry.get()));
-          continue;
-        }
-        HeldValue property(host);
-        *property.slot() = propertyAt(host, value, i);
-        entries.push_back(
-            json::array({valueToJson(host, property.get()), valueToJson(host, entry.get())}));
-      }
-      if (type == kTypeList) return entries;
-      return {{"proplist", std::move(entries)}};
-    }
-    default:
-      return otherJson(host, value, type);
-  }
+void writeJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
+  JsonWriter writer(host, pretty, out);
+  WalkValue(host, value, writer);
 }
 
-bool jsonToValue(hostsim::Host& host, const nlohmann::json& json, HostValue* value,
+std::string jsonText(hostsim::Host& host, const HostValue& value) {
+  std::ostringstream out;
+  writeJson(host, value, false, out);
+  return out.str();
+}
+
+bool jsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
                  std::string* problem) {
+  DocumentReader reader(text.size());
+  // The parser keeps its own stack of the open arrays and objects: no
+  // recursion, however deep the text.
+  if (!json::sax_parse(text.begin(), text.end(), &reader)) {
+    *problem = reader.problem();
+    return false;
+  }
   FromJson maker(host);
-  if (maker.make(json, "", value)) return true;
+  if (maker.run(reader.document(), value)) return true;
   *problem = maker.problem();
   return false;
 }

@@ -16,21 +16,33 @@
 //   any other kind       {"type": CODE, "bytes": "hex"}: the payload as the
 //                        file stores it (types 5, 11, 12, 16 to 20), or
 //                        {"type": CODE} for a kind that cannot be stored
+//
+// The kinds and their payloads come from the format's one table of record
+// kinds (persist/saved_value_format.h); the JSON words are this form's own.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "host/value.h"
 #include "hostsim/host.h"
 
 namespace cli {
 
-nlohmann::json valueToJson(hostsim::Host& host, const HostValue& value);
+// Writes the value as JSON while walking it (no whole text is built):
+// compact, or indented by two spaces a level with `pretty`.
+void writeJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
+// The same compact JSON as a text, for a value known to be small.
+std::string jsonText(hostsim::Host& host, const HostValue& value);
 
-// A value holding one reference; false with `problem` naming the place in
-// the JSON (as a JSON pointer) and the cause.
-bool jsonToValue(hostsim::Host& host, const nlohmann::json& json, HostValue* value,
+// The value that the JSON text makes, holding one reference; false with
+// `problem` naming the place ("at /1/0: ...", a JSON pointer, or "at line
+// L, column C: ..." for text that is not JSON) and the cause. Lists nested
+// deeper than one level past the file's limit are refused here, so that
+// the module names the limit for the level just past it and nothing
+// deeper is ever built.
+bool jsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
                  std::string* problem);
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include "host/value_types.h"
 #include "hostsim/parse_error.h"
 #include "hostsim/windows1252.h"
+#include "persist/saved_value_format.h"
 
 namespace cli {
 namespace {
@@ -68,8 +69,9 @@ bool valueArgument(hostsim::Host& host, const std::string& argument, HostValue* 
     text = withoutLineEnd(std::move(text));
   }
   try {
-    // The module would store a string cut short at a zero byte.
-    *value = host.parse(text, hostsim::ZeroBytes::kRefused);
+    // The module would store a string cut short at a zero byte. Lists one
+    // level past the file's limit still reach the module, which names it.
+    *value = host.parse(text, hostsim::ZeroBytes::kRefused, format::kMaxNesting + 1);
   } catch (const hostsim::ParseError& e) {
     reportUnreadableValue(io.err, fromStdin ? "VALUE (standard input)" : "VALUE", text, e.column(),
                           e.what());

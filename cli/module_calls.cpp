@@ -2,13 +2,13 @@
 
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
-#include "cli/save_limits.h"
+#include "cli/open_problem.h"
+#include "hostsim/save_limits.h"
 #include "location/system_directory.h"
+#include "scripting/error_code.h"
 
 namespace cli {
 namespace {
-
-constexpr int32_t kCannotConvertValue = 5002;
 
 HostValue prefsFolderOptions(hostsim::Host& host) {
   HeldValue options(host);
@@ -59,7 +59,11 @@ int ModuleCalls::load(const ModuleFile& file, HeldValue& value, int32_t* code) {
 int ModuleCalls::load(const ModuleFile& file, HeldValue& value) {
   int32_t code = 0;
   const int status = load(file, value, &code);
-  return status == kExitResultCode ? reportCode(file.shown, code) : status;
+  // The module's code says only that the stream did not open; the system
+  // says why.
+  return status == kExitResultCode
+             ? reportCode(file.shown, code, openProblem(file.prefsFolder ? file.shown : file.name))
+             : status;
 }
 
 int ModuleCalls::save(const ModuleFile& file, HostValue value, const std::string& shown) {
@@ -85,8 +89,9 @@ int ModuleCalls::save(HeldArguments& args, const std::string& shown) {
   // failure.
   const std::optional<int32_t> code = integerResult(host, result.get());
   if (!code) return kExitOk;
-  const std::string limit =
-      *code == kCannotConvertValue ? brokenLimit(host, args.span()[1]) : std::string();
+  const std::string limit = *code == error::kFromLingo.value()
+                                ? hostsim::BrokenSaveLimit(host, args.span()[1]).value_or("")
+                                : std::string();
   return reportCode(shown, *code, limit);
 }
 

@@ -56,9 +56,8 @@ class PathRun {
   // when the file came from standard input.
   int save(HeldValue& changed) {
     if (command_.file != "-") {
-      return write_.Write([&](const ModuleFile& file) {
-        return calls_.save(file, changed.take(), file_.shown);
-      });
+      return write_.Write(
+          [&](const ModuleFile& file) { return calls_.save(file, changed.take(), file_.shown); });
     }
     PipedFile output;
     if (!output.makeEmpty(io_.err)) return kExitModuleFault;

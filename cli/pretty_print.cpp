@@ -1,41 +1,65 @@
 #include "cli/pretty_print.h"
 
-#include "cli/value_access.h"
+#include <sstream>
+#include <string>
+
+#include "cli/value_walk.h"
 
 namespace cli {
 namespace {
 
-void print(hostsim::Host& host, const HostValue& value, int depth, std::string& out) {
-  const ValueType type = typeOf(host, value);
-  const int32_t n = isList(type) ? entryCount(host, value) : 0;
-  if (n == 0) {  // not a list, or an empty one: [] and [:] as on one line
-    out += host.print(value);
-    return;
+class TextWriter : public ValueVisitor {
+ public:
+  TextWriter(hostsim::Host& host, bool pretty, std::ostream& out)
+      : host_(host), pretty_(pretty), out_(out) {}
+  ~TextWriter() override { flush(); }
+
+  // Not a list, or an empty one: [] and [:] as on one line.
+  void Scalar(const HostValue& value, int) override {
+    buffer_ += host_.print(value);
+    spill();
   }
-  const std::string indent(2 * static_cast<size_t>(depth + 1), ' ');
-  out += "[\n";
-  for (int32_t i = 1; i <= n; ++i) {
-    out += indent;
-    if (type == kTypePropList) {
-      HeldValue property(host);
-      *property.slot() = propertyAt(host, value, i);
-      print(host, property.get(), depth + 1, out);
-      out += ": ";
+  void BeginList(ValueType, int32_t, int) override { buffer_ += pretty_ ? "[\n" : "["; }
+  void BeforeEntry(int32_t index, int depth) override {
+    if (index > 1) buffer_ += pretty_ ? ",\n" : ", ";
+    if (pretty_) buffer_.append(2 * static_cast<size_t>(depth), ' ');
+  }
+  void BeforeValue(int) override { buffer_ += ": "; }
+  void EndList(ValueType, int32_t, int depth) override {
+    if (pretty_) {
+      buffer_ += '\n';
+      buffer_.append(2 * static_cast<size_t>(depth), ' ');
     }
-    HeldValue entry(host);
-    *entry.slot() = entryAt(host, value, i);
-    print(host, entry.get(), depth + 1, out);
-    out += i < n ? ",\n" : "\n";
+    buffer_ += ']';
   }
-  out += std::string(2 * static_cast<size_t>(depth), ' ') + "]";
-}
+  bool Going() const override { return out_.good(); }
+
+ private:
+  void spill() {
+    if (buffer_.size() >= (size_t{1} << 16)) flush();
+  }
+  void flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+  hostsim::Host& host_;
+  bool pretty_;
+  std::ostream& out_;
+  std::string buffer_;
+};
 
 }  // namespace
 
+void writeValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
+  TextWriter writer(host, pretty, out);
+  WalkValue(host, value, writer);
+}
+
 std::string prettyValueText(hostsim::Host& host, const HostValue& value) {
-  std::string out;
-  print(host, value, 0, out);
-  return out;
+  std::ostringstream out;
+  writeValueText(host, value, true, out);
+  return out.str();
 }
 
 }  // namespace cli

@@ -1,8 +1,10 @@
-// Value text over several lines: each entry of a list on a line of its own,
-// nested lists indented by two spaces a level. save reads it back to the
-// same value.
+// Value text written while the value is walked (no whole text is built):
+// on one line as the host prints it, or pretty, over several lines: each
+// entry of a list on a line of its own, nested lists indented by two
+// spaces a level. save reads either back to the same value.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "host/value.h"
@@ -10,6 +12,8 @@
 
 namespace cli {
 
+void writeValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
+// The pretty text whole, for a value known to be small.
 std::string prettyValueText(hostsim::Host& host, const HostValue& value);
 
 }  // namespace cli

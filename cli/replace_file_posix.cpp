@@ -232,8 +232,7 @@ bool WriteInto(const ReplaceTarget& target, const std::string& newFile, std::str
 PrivateFolder::~PrivateFolder() { Remove(); }
 
 bool PrivateFolder::Make(const std::string& besideFolder, std::string* problem) {
-  const std::string pattern =
-      InFolder(besideFolder, std::string(kPrivateFolderPrefix) + "XXXXXX");
+  const std::string pattern = InFolder(besideFolder, std::string(kPrivateFolderPrefix) + "XXXXXX");
   const std::string file = InFolder(pattern, kPrivateFileName);
   if (file.size() >= sizeof gSignalFile) {
     *problem = "cannot make a private folder beside the file: its name would be too long";

@@ -1,9 +1,8 @@
 // Windows: no permissions, owners or links to keep (those are POSIX's); the
 // new file is flushed to the disk and moved over the old one in one step,
 // the move itself written through before it returns.
-#include <windows.h>
-
 #include <io.h>
+#include <windows.h>
 
 #include <random>
 #include <string>
@@ -166,7 +165,8 @@ void RemoveLeftoverPrivateFolders(const std::string& folder) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::string name = Utf8FromWide(found.cFileName);
-    if (!IsLeftoverPrivateFolder(name) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+    if (!IsLeftoverPrivateFolder(name) ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       continue;
     }

@@ -95,9 +95,8 @@ int SafeWrite::Write(const ModuleSave& save) {
   std::string problem;
   if (!folder.Make(target_.folder, &problem)) return Refuse(problem);
   // Messages name the user's file, not the private one.
-  const int status = ModuleTakes(folder.file())
-                         ? save({folder.file(), false, file_.shown})
-                         : SaveByShortName(save, folder.file());
+  const int status = ModuleTakes(folder.file()) ? save({folder.file(), false, file_.shown})
+                                                : SaveByShortName(save, folder.file());
   if (status != kExitOk) return status;
   if (!ReplaceWith(target_, folder.file(), &problem)) return Refuse(problem);
   return kExitOk;

@@ -1,8 +1,12 @@
 // The rows of the subcommand table (cli/subcommand.h). Each row turns the
 // parsed words into its handler's command and runs it.
+#include <charconv>
+#include <system_error>
+
 #include "cli/commands.h"
 #include "cli/file_commands.h"
 #include "cli/help_text.h"
+#include "cli/lingo_call.h"
 #include "cli/subcommand.h"
 
 namespace cli {
@@ -111,12 +115,25 @@ std::vector<Subcommand> MakeTable() {
   table.push_back(
       {"explain",
        help::kExplain,
-       {File(kReadsInput)},
+       {File(kReadsInput), Flag("--full", "show long payloads whole, not their ends"),
+        Option("--depth", "N", "show each list nested deeper than N on one line")},
        {{"stashbox explain settings.sbx", "one line per field: offset, bytes, meaning"},
-        {"head -c 40 settings.sbx | stashbox explain -", "explains a damaged file up to the damage"}},
+        {"head -c 40 settings.sbx | stashbox explain -",
+         "explains a damaged file: every byte, then the damage"}},
        help::kExplainFooter,
        [](const Invocation& in, RunContext& c) {
-         return runExplain(c.session, c.modulePath, ExplainCommand{in.Text("FILE")}, c.io);
+         ExplainCommand command;
+         command.file = in.Text("FILE");
+         command.full = in.Flag("--full");
+         if (in.Given("--depth")) {
+           const std::string depth = in.Text("--depth");
+           const auto read =
+               std::from_chars(depth.data(), depth.data() + depth.size(), command.depth);
+           if (read.ec != std::errc() || read.ptr != depth.data() + depth.size()) {
+             return usageError(c.io.err, "--depth takes a number of levels, not '" + depth + "'");
+           }
+         }
+         return runExplain(c.session, c.modulePath, command, c.io);
        }});
   table.push_back(
       {"check",

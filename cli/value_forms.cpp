@@ -10,10 +10,11 @@ namespace cli {
 
 void printValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out) {
   if (form.json) {
-    out << valueToJson(host, value).dump(form.pretty ? 2 : -1) << '\n';
+    writeJson(host, value, form.pretty, out);
   } else {
-    out << (form.pretty ? prettyValueText(host, value) : host.print(value)) << '\n';
+    writeValueText(host, value, form.pretty, out);
   }
+  out << '\n';
 }
 
 bool readValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
@@ -29,16 +30,9 @@ bool readValue(hostsim::Host& host, const std::string& name, const std::string& 
     }
   }
   const std::string source = fromStdin ? name + " (standard input)" : name;
-  nlohmann::json parsed;
-  try {
-    parsed = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    io.err << "stashbox: cannot read " << source << " as JSON: " << e.what() << '\n';
-    return false;
-  }
   std::string problem;
-  if (!jsonToValue(host, parsed, value, &problem)) {
-    io.err << "stashbox: cannot read " << source << " as JSON: at " << problem << '\n';
+  if (!jsonToValue(host, text, value, &problem)) {
+    io.err << "stashbox: cannot read " << source << " as JSON: " << problem << '\n';
     return false;
   }
   return true;

@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-#include "fuzz/limit_oracle.h"
 #include "fuzz/trial_session.h"
 #include "fuzz/value_from_bytes.h"
 #include "hostsim/held_value.h"
+#include "hostsim/save_limits.h"
 #include "scripting/error_code.h"
 
 namespace fuzz {
@@ -96,7 +96,7 @@ RoundTrip RoundTripBytes(const uint8_t* data, size_t size) {
   RoundTrip outcome;
   {
     const hostsim::HeldValue value(host, Parse(host, generated.text, generated));
-    outcome = Trial(session, generated, value.get(), BrokenLimit(host, value.get()));
+    outcome = Trial(session, generated, value.get(), hostsim::BrokenSaveLimit(host, value.get()));
   }
   RequireBaseline(session, "a round trip");
   return outcome;

@@ -97,8 +97,8 @@ Ledger& Host::ledger() { return impl_->state.ledger; }
 const IntegerRecord& Host::lastIntegerMade() const { return impl_->state.lastInteger; }
 uint64_t Host::calls() const { return impl_->state.calls; }
 
-HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes) {
-  return parseValueText(impl_->state, text, zeroBytes);
+HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes, size_t maxLists) {
+  return parseValueText(impl_->state, text, zeroBytes, maxLists);
 }
 
 std::string Host::print(const HostValue& value) { return printValueText(impl_->state, value); }

@@ -90,7 +90,8 @@ class Host {
   // Lingo literal text (UTF-8) to a value holding one reference, and back.
   // parse throws ParseError on bad text; print gives one line (see
   // hostsim/value_text.h for the notation).
-  HostValue parse(std::string_view text, ZeroBytes zeroBytes = ZeroBytes::kAllowed);
+  HostValue parse(std::string_view text, ZeroBytes zeroBytes = ZeroBytes::kAllowed,
+                  size_t maxLists = kAnyNesting);
   std::string print(const HostValue& value);
   // Deep equality: same type code, same contents (floats compared by bits).
   bool equal(const HostValue& a, const HostValue& b);

@@ -45,10 +45,14 @@ struct HostState;
 // would store such a string cut short at its first zero byte.
 enum class ZeroBytes { kAllowed, kRefused };
 
+// Lists may be nested without limit, or refused past `maxLists` levels
+// (counting the outermost).
+inline constexpr size_t kAnyNesting = static_cast<size_t>(-1);
+
 // A value holding one reference; throws ParseError (the text makes no
 // value behind).
 HostValue parseValueText(HostState& state, std::string_view text,
-                         ZeroBytes zeroBytes = ZeroBytes::kAllowed);
+                         ZeroBytes zeroBytes = ZeroBytes::kAllowed, size_t maxLists = kAnyNesting);
 // At most about `limit` characters: longer text is cut and ends in "...".
 std::string printValueText(const HostState& state, const HostValue& value,
                            size_t limit = std::string::npos);

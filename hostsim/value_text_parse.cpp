@@ -10,6 +10,7 @@
 #include "hostsim/double_text.h"
 #include "hostsim/host_state.h"
 #include "hostsim/value_text.h"
+#include "hostsim/value_text_kinds.h"
 #include "hostsim/windows1252.h"
 
 namespace hostsim {
@@ -46,8 +47,8 @@ struct Number {
 
 class Parser {
  public:
-  Parser(HostState& state, std::string_view text, ZeroBytes zeroBytes)
-      : state_(state), text_(text), zeroBytes_(zeroBytes) {}
+  Parser(HostState& state, std::string_view text, ZeroBytes zeroBytes, size_t maxLists)
+      : state_(state), text_(text), zeroBytes_(zeroBytes), maxLists_(maxLists) {}
 
   ~Parser() {
     // Whatever is still held here belongs to a text that failed.
@@ -64,6 +65,7 @@ class Parser {
       skipSpace();
       HostValue value;
       if (peek() == '[') {
+        if (frames_.size() >= maxLists_) tooDeep();
         const size_t open = pos_++;
         skipSpace();
         if (peek() == ']') {
@@ -187,127 +189,121 @@ class Parser {
     if (sameWord(w, "VOID")) return kVoidValue;
     if (sameWord(w, "inf")) return makeFloat(std::numeric_limits<double>::infinity());
     if (sameWord(w, "nan")) return makeFloat(std::numeric_limits<double>::quiet_NaN());
-    open(w, start);
-    if (sameWord(w, "point")) {
-      HostPoint p;
-      p.v[0] = int32Argument();
-      comma();
-      p.v[1] = int32Argument();
-      close();
-      ValueData* data;
-      const HostValue v = state_.values.make(kTypePoint, &data);
-      std::memcpy(data->ints, p.v, sizeof p.v);
-      return v;
-    }
-    if (sameWord(w, "rect")) {
-      int32_t r[4];
-      for (int i = 0; i < 4; ++i) {
-        if (i > 0) comma();
-        r[i] = int32Argument();
-      }
-      close();
-      ValueData* data;
-      const HostValue v = state_.values.make(kTypeRect, &data);
-      std::memcpy(data->ints, r, sizeof r);
-      return v;
-    }
-    if (sameWord(w, "symbol")) {
-      skipSpace();
-      if (peek() != '"') fail("expected a string for the symbol's name");
-      const std::string name = stringLiteral();
-      close();
-      return ValueStore::symbol(state_.symbols.intern(name));
-    }
-    if (sameWord(w, "media5") || sameWord(w, "media20")) {
-      const std::string bytes = byteArgument();
-      close();
-      const HostHandle handle =
-          state_.handles.allocateCopy(bytes.data(), static_cast<uint32_t>(bytes.size()));
-      if (handle == nullptr) {
-        pos_ = start;
-        fail("no memory for the value's handle");
-      }
-      state_.handles.setOwnedByValue(handle, true);
-      ValueData* data;
-      const HostValue v = state_.values.make(w.size() == 6 ? kTypeHandle5 : kTypeHandle20, &data);
-      data->handle = handle;
-      return v;
-    }
-    if (sameWord(w, "pair11")) {
-      uint32_t words[2];
-      for (int i = 0; i < 2; ++i) {
-        if (i > 0) comma();
-        words[i] = static_cast<uint32_t>(integerArgument(0, std::numeric_limits<uint32_t>::max(),
-                                                         "out of range (32 bits, unsigned)"));
-      }
-      close();
-      ValueData* data;
-      const HostValue v = state_.values.make(kTypePair11, &data);
-      std::memcpy(data->ints, words, sizeof words);
-      return v;
-    }
-    for (ValueType type : {kTypeShort12, kTypeShort16, kTypeShort17}) {
-      if (sameWord(w, "short" + std::to_string(type))) {
-        const int64_t n = integerArgument(-32768, 32767, "out of range (16 bits)");
-        close();
-        ValueData* data;
-        const HostValue v = state_.values.make(type, &data);
-        data->ints[0] = static_cast<int32_t>(n);
-        return v;
-      }
-    }
-    if (sameWord(w, "quad18")) {
-      const size_t at = pos_;
-      const std::string bytes = byteArgument();
-      if (bytes.size() != 4) {
-        pos_ = at;
-        skipSpace();
-        fail("quad18 takes exactly 4 bytes");
-      }
-      close();
-      ValueData* data;
-      const HostValue v = state_.values.make(kTypeQuad18, &data);
-      std::memcpy(&data->ints[0], bytes.data(), 4);
-      return v;
-    }
-    if (sameWord(w, "double19")) {
-      const double d = realArgument();
-      close();
-      ValueData* data;
-      const HostValue v = state_.values.make(kTypeDouble19, &data);
-      data->number = d;
-      return v;
-    }
-    if (sameWord(w, "opaque")) {
-      skipSpace();
-      const size_t at = pos_;
-      const int64_t code = integerArgument(0, std::numeric_limits<uint32_t>::max(),
-                                           "out of range (32 bits, unsigned)");
-      if (!(code == 4 || (code >= 13 && code <= 15) || code > 20)) {
-        pos_ = at;
-        fail("opaque takes a type code of 4, 13, 14, 15 or above 20");
-      }
-      close();
-      return state_.values.make(static_cast<ValueType>(code));
-    }
-    pos_ = start;  // open() accepted only the words above
-    fail("unknown word");
-  }
-
-  // "word(" for the words that take arguments; anything else is unknown.
-  void open(std::string_view w, size_t start) {
-    static const char* const kCalls[] = {"point",   "rect",   "symbol",   "media5",
-                                         "media20", "pair11", "short12",  "short16",
-                                         "short17", "quad18", "double19", "opaque"};
-    bool known = false;
-    for (const char* call : kCalls) known = known || sameWord(w, call);
-    if (!known) {
+    // The words that take arguments: the kinds of the format's table, read
+    // by their payload's shape, and opaque(CODE) for the others.
+    const TextKind* kind = kindNamed(w);
+    const bool opaque = sameWord(w, kOpaqueWord);
+    if (kind == nullptr && !opaque) {
       pos_ = start;
       fail("unknown word '" + std::string(w) + "'");
     }
     skipSpace();
     if (peek() != '(') fail("expected '(' after " + std::string(w));
     ++pos_;
+    if (opaque) return opaqueArguments();
+    const format::RecordKind shape = format::KindOf(kind->code);
+    switch (shape.payload) {
+      case format::Payload::kSymbolIndex: {
+        skipSpace();
+        if (peek() != '"') fail("expected a string for the symbol's name");
+        const std::string name = stringLiteral();
+        close();
+        return ValueStore::symbol(state_.symbols.intern(name));
+      }
+      case format::Payload::kWords: {
+        int32_t words[4];
+        static_assert(sizeof words == sizeof ValueData{}.ints);
+        for (uint32_t i = 0; i < shape.words; ++i) {
+          if (i > 0) comma();
+          words[i] = kind->unsignedWords
+                         ? static_cast<int32_t>(static_cast<uint32_t>(
+                               integerArgument(0, std::numeric_limits<uint32_t>::max(),
+                                               "out of range (32 bits, unsigned)")))
+                         : int32Argument();
+        }
+        close();
+        ValueData* data;
+        const HostValue v = state_.values.make(kind->code, &data);
+        std::memcpy(data->ints, words, shape.words * sizeof words[0]);
+        return v;
+      }
+      case format::Payload::kInt16: {
+        const int bits = static_cast<int>(8 * shape.fixedSize);
+        const int64_t n =
+            integerArgument(-(int64_t{1} << (bits - 1)), (int64_t{1} << (bits - 1)) - 1,
+                            "out of range (" + std::to_string(bits) + " bits)");
+        close();
+        ValueData* data;
+        const HostValue v = state_.values.make(kind->code, &data);
+        data->ints[0] = static_cast<int32_t>(n);
+        return v;
+      }
+      case format::Payload::kHostBytes4: {
+        const size_t at = pos_;
+        const std::string bytes = byteArgument();
+        if (bytes.size() != shape.fixedSize) {
+          pos_ = at;
+          skipSpace();
+          fail(std::string(kind->word) + " takes exactly " + std::to_string(shape.fixedSize) +
+               " bytes");
+        }
+        close();
+        ValueData* data;
+        const HostValue v = state_.values.make(kind->code, &data);
+        std::memcpy(&data->ints[0], bytes.data(), bytes.size());
+        return v;
+      }
+      case format::Payload::kHandleBytes: {
+        const std::string bytes = byteArgument();
+        close();
+        const HostHandle handle =
+            state_.handles.allocateCopy(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (handle == nullptr) {
+          pos_ = start;
+          fail("no memory for the value's handle");
+        }
+        state_.handles.setOwnedByValue(handle, true);
+        ValueData* data;
+        const HostValue v = state_.values.make(kind->code, &data);
+        data->handle = handle;
+        return v;
+      }
+      case format::Payload::kDouble: {
+        const double d = realArgument();
+        close();
+        ValueData* data;
+        const HostValue v = state_.values.make(kind->code, &data);
+        data->number = d;
+        return v;
+      }
+      default:  // kindNamed() gives only the kinds above
+        pos_ = start;
+        fail("unknown word");
+    }
+  }
+
+  // A kind written word(...): VOID, a bare word, is read before.
+  static const TextKind* kindNamed(std::string_view w) {
+    for (const TextKind& kind : kTextKinds) {
+      if (kind.word != nullptr && format::KindOf(kind.code).payload != format::Payload::kNone &&
+          sameWord(w, kind.word)) {
+        return &kind;
+      }
+    }
+    return nullptr;
+  }
+
+  HostValue opaqueArguments() {
+    skipSpace();
+    const size_t at = pos_;
+    const int64_t code = integerArgument(0, std::numeric_limits<uint32_t>::max(),
+                                         "out of range (32 bits, unsigned)");
+    if (format::IsStorable(static_cast<uint32_t>(code))) {
+      pos_ = at;
+      fail("opaque takes a type code of 4, 13, 14, 15 or above 20");
+    }
+    close();
+    return state_.values.make(static_cast<ValueType>(code));
   }
 
   void comma() {
@@ -556,6 +552,16 @@ class Parser {
 
   [[noreturn]] void fail(const std::string& message) const { throw ParseError(column(), message); }
 
+  [[noreturn]] void tooDeep() const {
+    const std::string digits = std::to_string(maxLists_);
+    std::string limit;  // 1001 as "1,001"
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) limit += ',';
+      limit += digits[i];
+    }
+    fail("lists nested more than " + limit + " levels deep");
+  }
+
   [[noreturn]] void failAtCharacter(const std::string& message) {
     size_t at = pos_;
     char32_t c;
@@ -567,14 +573,16 @@ class Parser {
   std::string_view text_;
   size_t pos_ = 0;
   ZeroBytes zeroBytes_;
+  size_t maxLists_;
   size_t numberStart_ = 0;
   std::vector<Frame> frames_;
 };
 
 }  // namespace
 
-HostValue parseValueText(HostState& state, std::string_view text, ZeroBytes zeroBytes) {
-  return Parser(state, text, zeroBytes).parse();
+HostValue parseValueText(HostState& state, std::string_view text, ZeroBytes zeroBytes,
+                         size_t maxLists) {
+  return Parser(state, text, zeroBytes, maxLists).parse();
 }
 
 }  // namespace hostsim

@@ -9,6 +9,7 @@
 #include "hostsim/double_text.h"
 #include "hostsim/host_state.h"
 #include "hostsim/value_text.h"
+#include "hostsim/value_text_kinds.h"
 #include "hostsim/windows1252.h"
 
 namespace hostsim {
@@ -125,52 +126,54 @@ class Printer {
     frames_.push_back({&data, 0, properties});
   }
 
+  // A kind's payload shape comes from the format's table of kinds; the
+  // words are value text's own.
   void scalar(const ValueData& data) {
+    const format::RecordKind kind = format::KindOf(data.type);
+    const TextKind* text = TextKindOf(data.type);
+    const char* word = text != nullptr && text->word != nullptr ? text->word : kOpaqueWord;
     const auto& v = data.ints;
-    switch (data.type) {
-      case kTypeString:
+    auto call = [&](const std::string& arguments) {
+      out_ += word;
+      out_ += '(';
+      out_ += arguments;
+      out_ += ')';
+    };
+    switch (kind.payload) {
+      case format::Payload::kText:
         out_ += quoteText(data.bytes);
         return;
-      case kTypeFloat:
-        out_ += formatFloat(data.number);
+      case format::Payload::kDouble:
+        if (text != nullptr && text->word == nullptr) {
+          out_ += formatFloat(data.number);
+        } else {
+          call(formatFloat(data.number));
+        }
         return;
-      case kTypePoint:
-        out_ += "point(" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ")";
-        return;
-      case kTypeRect:
-        out_ += "rect(" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " +
-                std::to_string(v[2]) + ", " + std::to_string(v[3]) + ")";
-        return;
-      case kTypeHandle5:
-        out_ += "media5(" + handleLiteral(state_, data.handle) + ")";
-        return;
-      case kTypeHandle20:
-        out_ += "media20(" + handleLiteral(state_, data.handle) + ")";
-        return;
-      case kTypePair11:
-        out_ += "pair11(" + std::to_string(static_cast<uint32_t>(v[0])) + ", " +
-                std::to_string(static_cast<uint32_t>(v[1])) + ")";
-        return;
-      case kTypeShort12:
-        out_ += "short12(" + std::to_string(v[0]) + ")";
-        return;
-      case kTypeShort16:
-        out_ += "short16(" + std::to_string(v[0]) + ")";
-        return;
-      case kTypeShort17:
-        out_ += "short17(" + std::to_string(v[0]) + ")";
-        return;
-      case kTypeQuad18: {
-        uint8_t bytes[4];
-        std::memcpy(bytes, &v[0], 4);
-        out_ += "quad18(" + byteLiteral(bytes, 4) + ")";
+      case format::Payload::kWords: {
+        std::string arguments;
+        for (uint32_t i = 0; i < kind.words; ++i) {
+          if (i > 0) arguments += ", ";
+          arguments += text->unsignedWords ? std::to_string(static_cast<uint32_t>(v[i]))
+                                           : std::to_string(v[i]);
+        }
+        call(arguments);
         return;
       }
-      case kTypeDouble19:
-        out_ += "double19(" + formatFloat(data.number) + ")";
+      case format::Payload::kInt16:
+        call(std::to_string(v[0]));
         return;
-      default:
-        out_ += "opaque(" + std::to_string(data.type) + ")";
+      case format::Payload::kHostBytes4: {
+        uint8_t bytes[sizeof v];
+        std::memcpy(bytes, v, sizeof bytes);
+        call(byteLiteral(bytes, kind.fixedSize));
+        return;
+      }
+      case format::Payload::kHandleBytes:
+        call(handleLiteral(state_, data.handle));
+        return;
+      default:  // a kind the file cannot store
+        out_ += std::string(kOpaqueWord) + "(" + std::to_string(data.type) + ")";
         return;
     }
   }

@@ -5,10 +5,11 @@
 namespace hostsim {
 
 ValueStore::~ValueStore() {
-  for (Slot& s : slots_) {
-    if (s.refs > 0 && s.data.handle != nullptr && handles_.isLive(s.data.handle)) {
-      handles_.setOwnedByValue(s.data.handle, false);
-      handles_.free(s.data.handle, "value");
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    ValueData& d = contents(i).data;
+    if (slots_[i].refs > 0 && d.handle != nullptr && handles_.isLive(d.handle)) {
+      handles_.setOwnedByValue(d.handle, false);
+      handles_.free(d.handle, "value");
     }
   }
 }
@@ -25,16 +26,22 @@ HostValue ValueStore::make(ValueType type, ValueData** data) {
     if (free_.capacity() < count) free_.reserve(std::max(count, 2 * free_.capacity()));
     if (dying_.capacity() < count) dying_.reserve(std::max(count, 2 * dying_.capacity()));
     index = static_cast<uint32_t>(slots_.size());
+    if ((index >> kChunkBits) == chunks_.size()) {
+      chunks_.reserve(chunks_.size() + 1);
+      chunks_.push_back(std::make_unique<Contents[]>(size_t{1} << kChunkBits));
+    }
     slots_.emplace_back();
   }
   Slot& s = slots_[index];
   s.refs = 1;
   s.pins = 0;
-  s.stamp = ledger_.stamp();
-  s.data = ValueData{};
-  s.data.type = type;
+  s.type = type;
+  Contents& c = contents(index);
+  c.stamp = ledger_.stamp();
+  c.data = ValueData{};
+  c.data.type = type;
   ++ledger_.current.liveValues;
-  if (data != nullptr) *data = &s.data;
+  if (data != nullptr) *data = &c.data;
   return {kCountedTag | (s.generation << 8), index};
 }
 
@@ -50,13 +57,11 @@ const ValueStore::Slot* ValueStore::slot(const HostValue& value) const {
 }
 
 ValueData* ValueStore::data(const HostValue& value) {
-  Slot* s = slot(value);
-  return s == nullptr ? nullptr : &s->data;
+  return slot(value) == nullptr ? nullptr : &contents(value.payload).data;
 }
 
 const ValueData* ValueStore::data(const HostValue& value) const {
-  const Slot* s = slot(value);
-  return s == nullptr ? nullptr : &s->data;
+  return slot(value) == nullptr ? nullptr : &contents(value.payload).data;
 }
 
 bool ValueStore::typeOf(const HostValue& value, ValueType* type) const {
@@ -74,7 +79,7 @@ bool ValueStore::typeOf(const HostValue& value, ValueType* type) const {
   }
   const Slot* s = slot(value);
   if (s == nullptr) return false;
-  *type = s->data.type;
+  *type = s->type;
   return true;
 }
 
@@ -109,20 +114,22 @@ void ValueStore::destroy(uint32_t first) {
   while (!dying.empty()) {
     const uint32_t index = dying.back();
     dying.pop_back();
-    Slot& s = slots_[index];
-    for (const HostValue& item : s.data.items) {
+    ValueData& d = contents(index).data;
+    for (const HostValue& item : d.items) {
       Slot* child = slot(item);
       if (child != nullptr && --child->refs == 0) dying.push_back(item.payload);
     }
-    if (s.data.handle != nullptr && handles_.isLive(s.data.handle)) {
-      handles_.setOwnedByValue(s.data.handle, false);
-      handles_.free(s.data.handle, "the release of a value");
+    if (d.handle != nullptr && handles_.isLive(d.handle)) {
+      handles_.setOwnedByValue(d.handle, false);
+      handles_.free(d.handle, "the release of a value");
     }
+    Slot& s = slots_[index];
     if (s.pins > 0) {
       ledger_.misuse("a string was released while GetStringPointer still held its text");
       ledger_.current.pinnedStrings -= s.pins;
     }
-    s.data = ValueData{};
+    d = ValueData{};
+    s.type = kTypeVoid;
     s.refs = 0;
     s.pins = 0;
     s.generation = (s.generation + 1) & 0xFFFFFF;
@@ -155,8 +162,9 @@ std::vector<HostValue> ValueStore::liveSince(uint64_t sinceStamp) const {
   std::vector<std::pair<uint64_t, HostValue>> found;
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
-    if (s.refs > 0 && s.stamp > sinceStamp) {
-      found.push_back({s.stamp, HostValue{kCountedTag | (s.generation << 8), i}});
+    const uint64_t stamp = contents(i).stamp;
+    if (s.refs > 0 && stamp > sinceStamp) {
+      found.push_back({stamp, HostValue{kCountedTag | (s.generation << 8), i}});
     }
   }
   std::sort(found.begin(), found.end(),

@@ -11,7 +11,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,20 +73,36 @@ class ValueStore {
   std::vector<HostValue> liveSince(uint64_t sinceStamp) const;
 
  private:
+  // What every check of a record reads, kept apart from the data and
+  // packed, so that checking a value costs one small read.
   struct Slot {
-    ValueData data;
     uint32_t generation = 1;
     int32_t refs = 0;  // 0: free
     int32_t pins = 0;
+    ValueType type = kTypeVoid;
+  };
+  struct Contents {
+    ValueData data;
     uint64_t stamp = 0;
   };
+  static constexpr uint32_t kChunkBits = 8;  // contents are made 256 at a time
   Slot* slot(const HostValue& value);
   const Slot* slot(const HostValue& value) const;
+  Contents& contents(uint32_t index) {
+    return chunks_[index >> kChunkBits][index & ((1u << kChunkBits) - 1)];
+  }
+  const Contents& contents(uint32_t index) const {
+    return chunks_[index >> kChunkBits][index & ((1u << kChunkBits) - 1)];
+  }
   void destroy(uint32_t index);
 
   Ledger& ledger_;
   Handles& handles_;
-  std::deque<Slot> slots_;  // a deque keeps data pointers valid as it grows
+  // Slot i and contents(i) make value i. A Slot* is good until the next
+  // make; the contents never move, so a ValueData* stays good as the
+  // store grows.
+  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<Contents[]>> chunks_;
   std::vector<uint32_t> free_;
   std::vector<uint32_t> dying_;  // destroy's work list
 };

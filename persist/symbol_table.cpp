@@ -31,9 +31,20 @@ int32_t SymbolLookup::Find(HostSymbol symbol) const {
   }
 }
 
-bool SymbolLookup::Grow(HostMemoryInterface* memory) {
+bool SymbolLookup::ReserveFor(HostMemoryInterface* memory, uint32_t count) {
+  // As many as the first slots hold are left to the first symbol: a small
+  // value's calls stay as they were.
+  if (uint64_t{count} * 2 <= kFirstLookupSlots) return true;
+  uint32_t slots = kFirstLookupSlots;
+  while (uint64_t{count} * 2 > slots) slots *= 2;
+  if (slots_ != nullptr && slots <= mask_ + 1) return true;
+  return Grow(memory, slots);
+}
+
+// To `newCount` slots, or twice as many as now when 0.
+bool SymbolLookup::Grow(HostMemoryInterface* memory, uint32_t newCount) {
   const uint32_t slotCount = slots_ != nullptr ? mask_ + 1 : 0;
-  const uint32_t newCount = slotCount == 0 ? kFirstLookupSlots : slotCount * 2;
+  if (newCount == 0) newCount = slotCount == 0 ? kFirstLookupSlots : slotCount * 2;
   const HostHandle grown = memory->NewHandle(newCount * static_cast<uint32_t>(sizeof(Slot)));
   if (grown == nullptr) return false;
   std::memset(*grown, 0, newCount * sizeof(Slot));

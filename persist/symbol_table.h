@@ -32,6 +32,10 @@ class SymbolLookup {
     if (slots_ != nullptr && uint64_t{count + 1} * 2 <= uint64_t{mask_} + 1) return true;
     return Grow(memory);
   }
+  // Room for `count` symbols in one step, for a value that tells how many
+  // it may hold; false when memory is lacking, the lookup unchanged. A
+  // count that the first slots hold changes nothing.
+  bool ReserveFor(HostMemoryInterface* memory, uint32_t count);
   // Records that symbol has index; there must be room (Reserve).
   void Insert(HostSymbol symbol, uint32_t index);
   // Gives the memory back.
@@ -43,7 +47,7 @@ class SymbolLookup {
     uint32_t indexPlusOne;  // 0: empty
   };
   uint32_t Home(HostSymbol symbol) const;
-  bool Grow(HostMemoryInterface* memory);
+  bool Grow(HostMemoryInterface* memory, uint32_t slotCount = 0);
   Slot* Slots() const { return static_cast<Slot*>(*slots_); }
 
   HostHandle slots_ = nullptr;

@@ -96,6 +96,16 @@ ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t lev
   if (n < 0 || static_cast<uint32_t>(n) > format::kMaxEntries) return error::kFromLingo;
   static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
   if (ErrorCode e = Put16(static_cast<uint16_t>(n))) return e;
+  if (level == 1 && n > 0) {
+    // Each entry takes at least its type code, each property its own too:
+    // the buffer is made that large at once instead of doubled on the way.
+    const uint32_t least = static_cast<uint32_t>(n) * format::kTypeCodeSize * (properties ? 2 : 1);
+    if (ErrorCode e = out_.Reserve(least)) return e;
+    // The top property list's keys are most often as many distinct
+    // symbols: so is the lookup. Only a hint: without the memory it grows
+    // as it goes.
+    if (properties) op_.symbols.lookup.ReserveFor(s_.memory, static_cast<uint32_t>(n));
+  }
 
   for (int32_t i = 1; i <= n; ++i) {
     HostValue item = kVoidValue;

@@ -9,11 +9,14 @@
 # is the median of the runs, followed by its spread: the largest minus the
 # smallest, as a share of the median.
 #
+# The files go to a folder in memory (/dev/shm) where there is one: on a
+# disk's file system, deleting and creating a file costs a varying amount
+# of CPU time that every side pays and that drowns the differences between
+# them. STASHBOX_BENCH_DIR chooses another folder, e.g. one on disk.
+#
 # Environment: BUILD_BENCH_DIR (default build-bench), RUNS (default 1),
 # BENCH_ARGS (more arguments for the round-robin mode, e.g.
-# --filter=records, --main-shapes, --min-time=1), STASHBOX_BENCH_DIR (the
-# folder of the benchmark's files; default in the system's temporary
-# folder).
+# --filter=records, --main-shapes, --min-time=1), STASHBOX_BENCH_DIR.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +27,13 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING
 cmake --build "$build" --target stashbox_bench >/dev/null
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+files=""
+if [ -z "${STASHBOX_BENCH_DIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  files=$(mktemp -d /dev/shm/stashbox-bench.XXXXXX)
+  STASHBOX_BENCH_DIR=$files
+  export STASHBOX_BENCH_DIR
+fi
+trap 'rm -rf "$out" ${files:+"$files"}' EXIT
 run=1
 while [ "$run" -le "$runs" ]; do
   # shellcheck disable=SC2086 # BENCH_ARGS is a list of arguments
@@ -32,7 +41,8 @@ while [ "$run" -le "$runs" ]; do
   run=$((run + 1))
 done
 
-echo "stashbox_bench --round-robin, $runs run(s), $(uname -m), $(nproc) processors:"
+where=${files:+memory (/dev/shm)}
+echo "stashbox_bench --round-robin, $runs run(s), $(uname -m), $(nproc) processors, files in ${where:-${STASHBOX_BENCH_DIR:-the temporary folder}}:"
 # Each row of the JSON is one line: {"op": "save", "shape": "...", "stashbox": us, ...}
 awk '
   function median(list, n,    i, j, t, a) {
@@ -52,10 +62,11 @@ awk '
     row++
     for (i = 1; i <= n; i++) { split(field[i], kv, ": "); gsub(/ /, "", kv[1]); v[kv[1]] = kv[2] }
     name[row] = sprintf("%-4s %-18s", v["op"], v["shape"])
-    floor[row, run] = v["stashbox"] / v["floor"]
-    tuned[row, run] = v["stashbox"] / v["msgpack_tuned"]
+    floor[row, run] = v["stashbox_over_floor"]
+    tuned[row, run] = v["stashbox_over_msgpack_tuned"]
     above[row, run] = (v["stashbox"] - v["floor"]) * 1000 / v["values"]
     us[row, run] = v["stashbox"]
+    values[row] = v["values"]
     rows = row
   }
   END {
@@ -67,9 +78,11 @@ awk '
       ts = run > 1 ? sprintf("%6.1f%%", 100 * spread(t, run)) : "-"
       if (run > 1 && spread(f, run) > worst) worst = spread(f, run)
       if (run > 1 && spread(t, run) > worst) worst = spread(t, run)
-      printf "%-23s %8.2f %7s %8.2f %7s %10.1f %10.1f\n", name[r], median(f, run), fs, median(t, run), ts, median(a, run), median(u, run)
+      ns = values[r] >= 100 ? sprintf("%10.1f", median(a, run)) : sprintf("%10s", "-")
+      printf "%-23s %8.2f %7s %8.2f %7s %s %10.1f\n", name[r], median(f, run), fs, median(t, run), ts, ns, median(u, run)
     }
-    print "(ratios are stashbox / the column, medians over the runs; ns/value is stashbox'"'"'s time"
-    print " above the floor per stored value; us is stashbox'"'"'s time in microseconds)"
+    print "(ratios are stashbox / the column: the median of the cycles'"'"' ratios, then the median"
+    print " over the runs; ns/value is stashbox'"'"'s time above the floor per stored value, for"
+    print " shapes of 100 values or more; us is stashbox'"'"'s time in microseconds)"
     if (run > 1) printf "largest spread of a ratio over the %d runs: %.1f%%\n", run, 100 * worst
   }' "$out"/run*.json

@@ -64,9 +64,7 @@ TEST_F(EditTest, SavesTheEditedValue) {
   EXPECT_EQ(Loaded(), "[#window: [#width: 800], #name: \"Ada\"]\n");
   // The editor got the pretty text, and nothing is left beside the file.
   EXPECT_EQ(Log(), "=== edit\n[\n  #window: [\n    #width: 640\n  ],\n  #name: \"Ada\"\n]\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
-                          std::filesystem::directory_iterator()),
-            2);
+  EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 2);
 }
 
 TEST_F(EditTest, VisualComesBeforeEditor) {

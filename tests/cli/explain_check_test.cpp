@@ -4,6 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "tests/cli/run_command.h"
 
@@ -105,9 +110,14 @@ const DamageCase kDamageCases[] = {
      "position 48)"},
     {"table too short for its count",
      kExample.substr(0, 8) + std::string("\x00\x00\x00\x09", 4) + kExample.substr(12),
-     "damaged at byte 8: the file is too short for 9 symbols from offset 48",
-     "error 6005: problem positioning stream (at byte 8: the file is too short for 9 symbols "
-     "from offset 48)"},
+     "damaged at byte 56: the file ends inside symbol 2 of the 9 symbols of the table",
+     "error 5004: read error (at byte 56: the file ends inside symbol 2 of the 9 symbols of the "
+     "table)"},
+    {"table past the end", kExample.substr(0, 40),
+     "damaged at byte 4: the symbol table's position 48 lies past the end of the 40 bytes of "
+     "the file",
+     "error 6005: problem positioning stream (at byte 4: the symbol table's position 48 lies past "
+     "the end of the 40 bytes of the file)"},
     {"name without its zero byte", kExample.substr(0, 55) + "c",
      "damaged at byte 54: symbol 1: the name has no zero byte",
      "error 5004: read error (at byte 54: symbol 1: the name has no zero byte)"},
@@ -148,8 +158,8 @@ TEST_F(ExplainCheckTest, CheckGivesOneLinePerFileAndFailsWhenAnyFileFails) {
   const CommandRun run = runStashbox({"check", good, cut, missing});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, good + ": ok, property list of 2 entries, 2 symbols, 56 bytes\n" + cut +
-                         ": error 6005: problem positioning stream (at byte 8: the file is too "
-                         "short for 2 symbols from offset 48)\n" +
+                         ": error 6005: problem positioning stream (at byte 4: the symbol table's "
+                         "position 48 lies past the end of the 40 bytes of the file)\n" +
                          missing + ": error 9002: file not found\n");
   EXPECT_EQ(run.err, "");
 
@@ -172,8 +182,8 @@ TEST_F(ExplainCheckTest, AFolderStandsForTheFilesInItInTheOrderOfTheirNames) {
   const std::string a = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "a.sbx");
   const std::string b = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "b.sbx");
   EXPECT_EQ(run.out, a + ": ok, property list of 2 entries, 2 symbols, 56 bytes\n" + b +
-                         ": error 6005: problem positioning stream (at byte 8: the file is too "
-                         "short for 2 symbols from offset 48)\n");
+                         ": error 6005: problem positioning stream (at byte 4: the symbol table's "
+                         "position 48 lies past the end of the 12 bytes of the file)\n");
 }
 
 TEST_F(ExplainCheckTest, ExplainOfAMissingFileGivesTheModulesCode) {
@@ -182,6 +192,171 @@ TEST_F(ExplainCheckTest, ExplainOfAMissingFileGivesTheModulesCode) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "stashbox: " + missing + ": error 9002: file not found\n");
+}
+
+// Only regular files are read: whatever else a name holds answers the code
+// that the module's load gives for it, at once and without a read, which
+// for a pipe would wait for a writer and for /dev/zero never end.
+TEST_F(ExplainCheckTest, ANameThatHoldsNoRegularFileAnswersFileNotFoundWithoutARead) {
+  struct Case {
+    std::string name;
+    const char* kind;
+  };
+  std::vector<Case> cases;
+  const std::string folder = folder_.file("a folder");
+  std::filesystem::create_directory(cli_test::pathFromUtf8(folder));
+  cases.push_back({folder, "a folder"});
+#ifndef _WIN32
+  const std::string fifo = folder_.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({fifo, "a named pipe"});
+  cases.push_back({"/dev/zero", "a device"});
+  cases.push_back({"/dev/null", "a device"});
+#endif
+  for (const Case& c : cases) {
+    const std::string verdict =
+        "error 9002: file not found (" + std::string(c.kind) + ", not a regular file)";
+    const CommandRun explain = runStashbox({"explain", c.name});
+    EXPECT_EQ(explain.status, 1) << c.name;
+    EXPECT_EQ(explain.out, "") << c.name;
+    EXPECT_EQ(explain.err, "stashbox: " + c.name + ": " + verdict + "\n");
+    EXPECT_EQ(runStashbox({"load", c.name}).err,
+              "stashbox: " + c.name + ": error 9002: file not found\n");
+    if (c.name == folder) continue;  // check takes a folder for the files in it
+    const CommandRun check = runStashbox({"check", c.name});
+    EXPECT_EQ(check.status, 1) << c.name;
+    EXPECT_EQ(check.out, c.name + ": " + verdict + "\n");
+  }
+}
+
+// Every byte is shown, in file order: records before a cut, bytes after a
+// text's zero byte and after the table; long payloads by their ends unless
+// --full; lists deeper than --depth on one line.
+struct ShownCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> options;
+  std::vector<std::string> lines;  // that stand in the explanation, in this order
+};
+
+std::string header(uint32_t tablePosition, uint32_t symbols) {
+  std::string bytes("\x00\x01\x00\x04", 4);
+  for (uint32_t n : {tablePosition, symbols}) {
+    for (int i = 3; i >= 0; --i) bytes += static_cast<char>(n >> (8 * i));
+  }
+  return bytes;
+}
+
+// A string record of `text` (its zero byte and what follows it included).
+std::string stringRecord(const std::string& text) {
+  std::string bytes("\x00\x00\x00\x03", 4);
+  for (int i = 3; i >= 0; --i) bytes += static_cast<char>(text.size() >> (8 * i));
+  return bytes + text;
+}
+
+const std::string kLongText = std::string(100000, 'a') + std::string("\0", 1);
+// [[[1]], 2]
+const std::string kNested = header(46, 0) + std::string(
+                                                "\x00\x00\x00\x07\x00\x02"
+                                                "\x00\x00\x00\x07\x00\x01"
+                                                "\x00\x00\x00\x07\x00\x01"
+                                                "\x00\x00\x00\x01\x00\x00\x00\x01"
+                                                "\x00\x00\x00\x01\x00\x00\x00\x02",
+                                                34);
+
+const ShownCase kShownCases[] = {
+    {"records before a cut",
+     kExample.substr(0, 40),
+     {},
+     {"      24  00 00 00 01 00 00 00 01                            integer 1",
+      "      32  00 00 00 02 00 01                                  property: symbol index 1",
+      "      38  00 00                                              a type code, cut short",
+      "damaged at byte 4: the symbol table's position 48 lies past the end of the 40 bytes of "
+      "the file"}},
+    {"bytes after the table",
+     kExample + "junk",
+     {},
+     {"      52  00 02 62 00                                      symbol 1: length 2, #b",
+      "      56  6A 75 6E 6B                                      4 bytes after the symbol table, "
+      "never read"}},
+    {"bytes after a string's zero",
+     header(25, 0) + stringRecord(std::string("x\0yz\0", 5)),
+     {},
+     {"      12  00 00 00 03 00 00 00 05 78 00                    string \"x\" (5 bytes)",
+      "      22  79 7A 00                                         3 bytes after the zero byte, "
+      "never read"}},
+    {"a long string by its ends",
+     header(12 + 8 + 100001, 0) + stringRecord(kLongText),
+     {},
+     {"      12  00 00 00 03 00 01 86 A1 61 61 61 61 61 61 61 61  string "
+      "\"aaaaaaaaaaaaaaaa\"...\"aaaaaaaaaaaaaaaa\" (100001 bytes)",
+      "          ... 99977 bytes ...",
+      "  100005  61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 00"}},
+    {"a long string whole",
+     header(12 + 8 + 100001, 0) + stringRecord(kLongText),
+     {"--full"},
+     {"      28  61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61",
+      "  100012  61 61 61 61 61 61 61 61 00"}},
+    {"lists deeper than --depth",
+     kNested,
+     {"--depth", "1"},
+     {"      12  00 00 00 07 00 02                                list, 2 entries",
+      "      18  00 00 00 07 00 01 00 00 00 07 00 01 00 00 00 01    list, 1 entry, bytes 18 to 37",
+      "      34  00 00 00 01",
+      "      38  00 00 00 01 00 00 00 02                            integer 2"}},
+};
+
+class ExplainShowsTest : public ExplainCheckTest, public testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ExplainShowsTest, EveryByteInFileOrder) {
+  std::vector<std::string> args = {"explain", fileOf("shown.sbx", GetParam().bytes)};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const CommandRun run = runStashbox(args);
+  size_t at = 0;
+  for (const std::string& line : GetParam().lines) {
+    const size_t found = run.out.find("\n" + line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << run.out.substr(0, 4000);
+    at = found + line.size() + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExplainShowsTest, testing::ValuesIn(kShownCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// A 10 MB string takes a few lines, not 600,000.
+TEST_F(ExplainCheckTest, AHugeStringTakesAFewLines) {
+  const std::string text = std::string(10'000'000, 'b') + std::string("\0", 1);
+  const std::string file = fileOf("huge.sbx", header(12 + 8 + 10'000'001, 0) + stringRecord(text));
+  const CommandRun run = runStashbox({"explain", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(std::count(run.out.begin(), run.out.end(), '\n'), 100);
+}
+
+// A folder's odd files: a name that a Lingo string cannot hold gets its
+// own line and the check goes on; an empty folder says so.
+TEST_F(ExplainCheckTest, CheckSaysWhichFileItCannotNameAndWhenAFolderIsEmpty) {
+  const std::string saves = folder_.file("saves");
+  std::filesystem::create_directory(cli_test::pathFromUtf8(saves));
+  fileOf("saves/a.sbx", kExample);
+  fileOf("saves/\xC4\x80.sbx", kExample);  // U+0100 has no Windows-1252 byte
+  const std::string empty = folder_.file("empty");
+  std::filesystem::create_directory(cli_test::pathFromUtf8(empty));
+  const CommandRun run = runStashbox({"check", saves, empty});
+  EXPECT_EQ(run.status, 2);
+  const std::string a = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "a.sbx");
+  const std::string odd = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "\xC4\x80.sbx");
+  const std::string oddLine = odd + ": the name cannot be a Lingo string: ";
+  EXPECT_EQ(
+      run.out.rfind(a + ": ok, property list of 2 entries, 2 symbols, 56 bytes\n" + oddLine, 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("\n" + empty + ": no files in the folder\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The explainer and the module's load never disagree: over valid files of
 // every kind and thousands of damaged copies (flipped bits, cut ends,
 // planted lengths and counts), the explainer finds damage exactly when the
-// module refuses the file, and names the same code.
+// module refuses the file, and names the same code; and its explanation
+// shows every byte of the file once, in file order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "cli/file_explainer.h"
@@ -57,9 +60,49 @@ int moduleCode(const std::string& bytes) {
   return fuzz::LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-int explainerCode(const std::string& bytes) {
-  const cli::FileExplanation explanation = cli::explainFile(bytes);
-  return explanation.damage ? explanation.damage->code : 0;
+struct Explained {
+  int code;
+  std::string text;
+};
+
+Explained explain(const std::string& bytes) {
+  MemoryBytes source(bytes.data(), bytes.size());
+  cli::ExplainOptions options;
+  options.full = true;
+  std::ostringstream out;
+  const cli::FileVerdict verdict = cli::explainFile(source, options, &out);
+  return {verdict.damage ? verdict.damage->code : 0, out.str()};
+}
+
+int explainerCode(const std::string& bytes) { return explain(bytes).code; }
+
+// The bytes shown on the explanation's lines, one after the other, each
+// line beginning where the one before ended; a damaged file's last line
+// says so.
+::testing::AssertionResult showsEveryByte(const std::string& bytes, const Explained& explained) {
+  std::istringstream lines(explained.text);
+  std::string line;
+  std::getline(lines, line);  // the heading
+  std::string shown;
+  bool damageLine = false;
+  while (std::getline(lines, line)) {
+    if (damageLine) return ::testing::AssertionFailure() << "a line after the damage: " << line;
+    if (line.rfind("damaged at byte ", 0) == 0) {
+      damageLine = true;
+      continue;
+    }
+    if (std::strtoull(line.substr(0, 8).c_str(), nullptr, 10) != shown.size()) {
+      return ::testing::AssertionFailure() << "byte " << shown.size() << " not next: " << line;
+    }
+    for (size_t at = 10; at + 1 < line.size() && line[at] != ' '; at += 3) {
+      shown += static_cast<char>(std::strtoul(line.substr(at, 2).c_str(), nullptr, 16));
+    }
+  }
+  if (shown != bytes) return ::testing::AssertionFailure() << "not every byte shown";
+  if (damageLine != (explained.code != 0)) {
+    return ::testing::AssertionFailure() << "a damage line only for a damaged file";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 TEST(ExplainCrossCheckTest, TheExplainerGivesTheModulesCodeForEveryDamagedFile) {
@@ -74,9 +117,11 @@ TEST(ExplainCrossCheckTest, TheExplainerGivesTheModulesCodeForEveryDamagedFile) 
       bytes = t % 4 == 0 ? mutate(bytes, rng) : mutate(valid, rng);
       const int code = moduleCode(bytes);
       refused += code != 0;
-      ASSERT_EQ(explainerCode(bytes), code)
-          << "seed " << seed << ", trial " << t << ":\n"
-          << cli::formatExplanation(bytes, cli::explainFile(bytes));
+      const Explained explained = explain(bytes);
+      ASSERT_EQ(explained.code, code) << "seed " << seed << ", trial " << t << ":\n"
+                                      << explained.text;
+      ASSERT_TRUE(showsEveryByte(bytes, explained)) << "seed " << seed << ", trial " << t << ":\n"
+                                                    << explained.text;
     }
   }
   EXPECT_GT(refused, 0);  // the damage reached the loader's refusals
@@ -88,7 +133,10 @@ TEST(ExplainCrossCheckTest, EveryCutOfAValidFileGivesTheModulesCode) {
     const std::string valid = fuzz::SavedBytes(seed);
     for (size_t size = 0; size < valid.size(); ++size) {
       const std::string cut = valid.substr(0, size);
-      EXPECT_EQ(explainerCode(cut), moduleCode(cut)) << seed << " cut to " << size;
+      const Explained explained = explain(cut);
+      EXPECT_EQ(explained.code, moduleCode(cut)) << seed << " cut to " << size;
+      EXPECT_TRUE(showsEveryByte(cut, explained)) << seed << " cut to " << size << ":\n"
+                                                  << explained.text;
     }
   }
 }

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "cli/command.h"
 #include "tests/cli/run_command.h"
 
@@ -128,6 +132,11 @@ const UsageCase kUsageCases[] = {
     {"zero byte in a symbol name",
      {"save", "f", "symbol(\"\\x00\")"},
      "stashbox: cannot read VALUE: column 9: a zero byte would end the text here"},
+    // One level past the file's limit goes to the module, which names
+    // the limit; deeper is no value the command builds.
+    {"lists nested past the reader's limit",
+     {"save", "f", std::string(1002, '[') + std::string(1002, ']')},
+     "stashbox: cannot read VALUE: column 1002: lists nested more than 1,001 levels deep\n"},
     {"#name with a letter outside ASCII",
      {"save", "f", "#caf\xC3\xA9"},
      "stashbox: cannot read VALUE: column 5: write symbol(\"...\") for a name with characters "
@@ -236,6 +245,30 @@ TEST_F(FailureTest, OutputThatCannotBeWrittenIsExitStatus3) {
 TEST_F(FailureTest, ModuleMayFollowTheSubcommand) {
   const CommandRun run = runStashbox({"error", "5000", "--module", folder_.file("missing")});
   EXPECT_EQ(run.status, 3);
+}
+
+// The module's code says only that the stream did not open; the command
+// asks the system why and says it, naming the file.
+TEST_F(FailureTest, AFileWithoutReadPermissionSaysPermissionDenied) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no read permission to take away with POSIX modes";
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string file = folder_.file("private.sbx");
+  ASSERT_EQ(runStashbox({"save", file, "[1]"}).status, 0);
+  std::filesystem::permissions(cli_test::pathFromUtf8(file), std::filesystem::perms::none);
+  const std::string verdict = "error 6003: problem opening stream (permission denied)";
+  for (const char* command : {"load", "explain"}) {
+    const CommandRun run = runStashbox({command, file});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_EQ(run.err, "stashbox: " + file + ": " + verdict + "\n") << command;
+  }
+  const CommandRun check = runStashbox({"check", file});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, file + ": " + verdict + "\n");
+  std::filesystem::permissions(cli_test::pathFromUtf8(file), std::filesystem::perms::owner_all);
+#endif
 }
 
 }  // namespace

@@ -121,10 +121,22 @@ const BadJson kBadJson[] = {
     {R"({"float": "nan", "bits": "0000000000000001"})",
      "at /bits: needs the 16 hex digits of a NaN"},
     {R"({"type": 12, "bytes": "01"})", "at /bytes: type 12 takes 2 bytes"},
-    {"[1,", "as JSON: [json.exception.parse_error"},
-    // Deeper than the reader goes, which would overflow its stack: refused
-    // before the module sees it.
-    {std::string(2001, '[') + std::string(2001, ']'), "arrays nested more than 2000 levels deep"},
+    // Text that is not JSON, in the command's own words.
+    {"[1,", "as JSON: at byte 4: the JSON text ends too early"},
+    {"[1, tru]", "as JSON: at byte 8: this is not JSON"},
+    // Numbers that no Lingo value holds, as value text refuses them.
+    {"[1e400]", "as JSON: at /0: float out of range: 1e400"},
+    {"[1, [2, -1e-400]]", "as JSON: at /1/1: float out of range: -1e-400"},
+    {R"({"proplist": [[#a, 1]]})", "as JSON: at byte 16: this is not JSON"},
+    {R"({"proplist": [["a", 2e999]]})", "as JSON: at /proplist/0/1: float out of range: 2e999"},
+    {"99999999999999999999",
+     "at the top: the integer 99999999999999999999 does not fit in 32 bits"},
+    // One level past the most that a file takes still goes to the module
+    // (which names the limit); deeper is refused before anything is built.
+    {std::string(1002, '[') + std::string(1002, ']'),
+     "at the top: lists nested more than 1,001 levels deep; a file takes lists nested at most "
+     "1,000 levels deep"},
+    {std::string(100000, '[') + std::string(100000, ']'), "lists nested more than 1,001 levels"},
 };
 
 class BadJsonTest : public JsonTest, public testing::WithParamInterface<BadJson> {};
@@ -134,9 +146,64 @@ TEST_P(BadJsonTest, IsRefusedWithThePlaceAndTheCause) {
   const CommandRun run = runStashbox({"save", file, GetParam().json, "--json"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("json.exception"), std::string::npos) << run.err;  // the library's words
   EXPECT_FALSE(std::filesystem::exists(cli_test::pathFromUtf8(file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadJsonTest, testing::ValuesIn(kBadJson));
+
+// The most a file takes, and one level past it: the module answers.
+TEST_F(JsonTest, NestingOneLevelPastTheFilesLimitReachesTheModule) {
+  const std::string file = folder_.file("f.sbx");
+  const std::string deepest = std::string(1000, '[') + std::string(1000, ']');
+  ASSERT_EQ(runStashbox({"save", file, "-", "--json"}, deepest).status, 0);
+  EXPECT_EQ(runStashbox({"load", file, "--json"}).out, deepest + "\n");
+  const CommandRun past =
+      runStashbox({"save", file, "-", "--json"}, std::string(1001, '[') + std::string(1001, ']'));
+  EXPECT_EQ(past.status, 1);
+  EXPECT_EQ(past.err, "stashbox: " + file +
+                          ": error 5002: could not convert from Lingo value (lists nested 1001 or "
+                          "more levels deep, at most 1,000)\n");
+}
+
+// Pretty JSON of property lists and of the objects inside lists is
+// indented as a whole document would be.
+TEST_F(JsonTest, PrettyJsonOfPropertyListsIsIndentedLikeADocument) {
+  const std::string file = folder_.file("f.sbx");
+  ASSERT_EQ(runStashbox({"save", file, "[#a: [1, point(1, 2)], #b: [:], #c: []]"}).status, 0);
+  EXPECT_EQ(runStashbox({"load", file, "--json", "--pretty"}).out,
+            "{\n"
+            "  \"proplist\": [\n"
+            "    [\n"
+            "      {\n"
+            "        \"symbol\": \"a\"\n"
+            "      },\n"
+            "      [\n"
+            "        1,\n"
+            "        {\n"
+            "          \"point\": [\n"
+            "            1,\n"
+            "            2\n"
+            "          ]\n"
+            "        }\n"
+            "      ]\n"
+            "    ],\n"
+            "    [\n"
+            "      {\n"
+            "        \"symbol\": \"b\"\n"
+            "      },\n"
+            "      {\n"
+            "        \"proplist\": []\n"
+            "      }\n"
+            "    ],\n"
+            "    [\n"
+            "      {\n"
+            "        \"symbol\": \"c\"\n"
+            "      },\n"
+            "      []\n"
+            "    ]\n"
+            "  ]\n"
+            "}\n");
+}
 
 }  // namespace

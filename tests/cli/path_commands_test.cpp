@@ -19,16 +19,6 @@ const char* const kSettings =
     "[#window: [#width: 640, #height: 480], #recent: [\"a.txt\", \"b.txt\"], "
     "\"file name\": \"x\", 7: #seven, #scores: [[1, 2], [3]]]";
 
-// The names in the folder, but for the file that writers lock on Windows,
-// which stays for the next writer.
-long entriesBeside(const std::filesystem::path& folder) {
-  long count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    count += entry.path().filename() == ".stashbox.lock" ? 0 : 1;
-  }
-  return count;
-}
-
 class PathCommandsTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kSettings}).status, 0); }
@@ -141,7 +131,7 @@ TEST_P(ChangeTest, SavesTheChangedValue) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(load(), std::string(GetParam().loaded) + "\n");
   // Nothing is left beside the file.
-  EXPECT_EQ(entriesBeside(folder_.path()), 1);
+  EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangeTest, testing::ValuesIn(kChangeCases));
@@ -155,7 +145,7 @@ TEST_F(PathCommandsTest, AValueTheModuleRefusesLeavesTheOldFileAsItWas) {
                          ": error 5002: could not convert from Lingo value (a symbol name of 63 "
                          "characters, at most 62)\n");
   EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file_)), before);
-  EXPECT_EQ(entriesBeside(folder_.path()), 1);
+  EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 1);
 }
 
 TEST_F(PathCommandsTest, AFileInThePreferencesFolderIsChangedInItsPlace) {

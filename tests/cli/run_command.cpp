@@ -51,6 +51,14 @@ std::string readBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+long entriesBeside(const std::filesystem::path& folder) {
+  long count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    count += entry.path().filename() == ".stashbox.lock" ? 0 : 1;
+  }
+  return count;
+}
+
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
   file << bytes;

@@ -36,6 +36,9 @@ class TempFolder {
 std::filesystem::path pathFromUtf8(const std::string& utf8);
 std::string utf8FromPath(const std::filesystem::path& path);
 std::string readBytes(const std::filesystem::path& path);
+// The names in the folder, but for the file that the command's writers lock
+// on Windows, which stays there for the next writer.
+long entriesBeside(const std::filesystem::path& folder);
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Differs by platform:

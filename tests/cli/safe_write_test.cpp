@@ -45,10 +45,12 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"set", [](const std::string& file) -> std::vector<std::string> {
+    {"set",
+     [](const std::string& file) -> std::vector<std::string> {
        return {"set", file, "a", "5"};
      }},
-    {"save", [](const std::string& file) -> std::vector<std::string> {
+    {"save",
+     [](const std::string& file) -> std::vector<std::string> {
        return {"save", file, kNew};
      }},
 };
@@ -91,7 +93,9 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   for (const fs::path& checked : {folder, leftover}) {
     const CommandRun check = runStashbox({"check", cli_test::utf8FromPath(checked)});
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(check.out, checked == folder ? file_ + ": ok, property list of 2 entries, 2 symbols, 54 bytes\n" : "");
+    EXPECT_EQ(check.out, checked == folder
+                             ? file_ + ": ok, property list of 2 entries, 2 symbols, 54 bytes\n"
+                             : "");
   }
   cli_test::writeBytes(folder / "settings.sbx.stashbox-new", "mine");
   fs::create_directory(folder / "settings.sbx.stashbox-new.d");
@@ -250,7 +254,8 @@ const Situation kSituations[] = {
      [](const fs::path& file) {
        const passwd* nobody = getpwnam("nobody");
        const group* nogroup = getgrnam("nogroup");
-       if (nobody != nullptr && nogroup != nullptr) chown(file.c_str(), nobody->pw_uid, nogroup->gr_gid);
+       if (nobody != nullptr && nogroup != nullptr)
+         chown(file.c_str(), nobody->pw_uid, nogroup->gr_gid);
        chmod(file.c_str(), 0640);
        return file;
      },
@@ -397,8 +402,8 @@ TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
     const int status = waitFor(pid);
     if (c.refused) {
       EXPECT_EQ(status, 1) << c.name;
-      EXPECT_EQ(readBytes(err), "stashbox: " + file_ +
-                                    ": permission denied: this user may not write the file\n");
+      EXPECT_EQ(readBytes(err),
+                "stashbox: " + file_ + ": permission denied: this user may not write the file\n");
       EXPECT_EQ(readBytes(file_), before) << c.name;
     } else {
       EXPECT_EQ(status, 0) << c.name << ": " << readBytes(err);
@@ -454,9 +459,9 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
   cli_test::writeBytes(input, c.save ? "[#a: " + newString + ", #b: 2]" : newString);
   ASSERT_EQ(runStashbox({"save", file_, "-"}, "[#a: " + oldString + ", #b: 2]").status, 0);
   const std::string oldBytes = readBytes(file_);
-  const std::vector<std::string> args = command(
-      c.save ? std::vector<std::string>{"save", file_, "-"}
-             : std::vector<std::string>{"set", file_, "a", "-"});
+  const std::vector<std::string> args =
+      command(c.save ? std::vector<std::string>{"save", file_, "-"}
+                     : std::vector<std::string>{"set", file_, "a", "-"});
   ASSERT_EQ(waitFor(startCommand(args, input)), 0);
   const std::string newBytes = readBytes(file_);
   ASSERT_NE(oldBytes, newBytes);
@@ -494,8 +499,9 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
       ASSERT_TRUE(privateFolders(folder_.path()).empty()) << "attempt " << attempt;
     }
   }
-  std::cout << "a run takes " << span.count() << " us; " << outcomes[0] << " kills left the old file, "
-            << outcomes[1] << " the new, " << leftovers << " a private folder\n";
+  std::cout << "a run takes " << span.count() << " us; " << outcomes[0]
+            << " kills left the old file, " << outcomes[1] << " the new, " << leftovers
+            << " a private folder\n";
   ASSERT_EQ(waitFor(startCommand(args, input)), 0);
   EXPECT_TRUE(privateFolders(folder_.path()).empty());
 }
