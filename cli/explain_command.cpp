@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include "cli/exit_status.h"
 #include "cli/commands.h"
 #include "cli/file_examination.h"
@@ -12,7 +10,7 @@ int runExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io) {
   options.full = command.full;
   options.depth = command.depth;
   // Lines are cut to a terminal's width; a file or a pipe gets them whole.
-  if (&io.out == &std::cout) options.width = terminalWidth();
+  if (io.outIsTerminal) options.width = terminalWidth();
   const Examination e = examineFile(calls, io, command.file, options, &io.out);
   if (e.status == kExitUsage && !e.cause.empty()) {
     io.err << "stashbox: " << e.shown << ": " << e.cause << '\n';

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "hostsim/double_text.h"
 #include "hostsim/host_state.h"
 #include "hostsim/hex_text.h"
 #include "hostsim/value_text.h"
@@ -178,7 +179,7 @@ std::string formatFloat(double number) {
   if (std::isnan(number)) return "nan";
   if (std::isinf(number)) return number < 0 ? "-inf" : "inf";
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  const auto result = DoubleToText(buffer, buffer + sizeof buffer, number);
   std::string text(buffer, result.ptr);
   if (text.find_first_of(".e") == std::string::npos) text += ".0";
   return text;
