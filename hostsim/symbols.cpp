@@ -1,5 +1,7 @@
 #include "hostsim/symbols.h"
 
+#include <algorithm>
+
 namespace hostsim {
 namespace {
 
@@ -32,8 +34,10 @@ HostSymbol Symbols::intern(std::string_view name) {
     const HostSymbol s = slots_[i];
     if (hashes_[s - 1] == hash && sameFolded(names_[s - 1], name)) return s;
   }
-  names_.reserve(names_.size() + 1);
-  hashes_.reserve(names_.size() + 1);
+  // Doubling, not one more: room for exactly one more name each time
+  // would move every name on every new symbol.
+  if (names_.size() == names_.capacity()) names_.reserve(std::max<size_t>(64, 2 * names_.size()));
+  if (hashes_.size() == hashes_.capacity()) hashes_.reserve(names_.capacity());
   names_.emplace_back(name);
   hashes_.push_back(hash);
   const auto symbol = static_cast<HostSymbol>(names_.size());
