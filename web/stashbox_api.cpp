@@ -22,9 +22,9 @@
 #include "cli/file_explainer.h"
 #include "cli/json_value.h"
 #include "cli/lingo_call.h"
-#include "cli/save_limits.h"
 #include "cli/session.h"
 #include "cli/value_forms.h"
+#include "hostsim/save_limits.h"
 #include "hostsim/loader/module_loader.h"
 #include "hostsim/parse_error.h"
 #include "persist/file_walker.h"
@@ -108,7 +108,7 @@ class Stashbox {
       const std::optional<WalkDamage> damage = walkDamage(bytes);
       if (damage && damage->code.value() == code) {
         out.set("offset", static_cast<double>(damage->offset));
-        const cli::FileExplanation explanation = cli::explainFile(bytes);
+        const cli::FileExplanation explanation = cli::explainBytes(bytes);
         if (explanation.damage && explanation.damage->offset == damage->offset) {
           out.set("what", explanation.damage->what);
         }
@@ -136,7 +136,7 @@ class Stashbox {
     if (result.failed()) {
       const int32_t code = *result.failureCode;
       val out = failure(code, messageText(code));
-      const std::string limit = cli::brokenLimit(host(), value.get());
+      const std::string limit = hostsim::BrokenSaveLimit(host(), value.get()).value_or("");
       if (!limit.empty()) out.set("limit", limit);
       std::remove(kFile);
       return out;
@@ -151,14 +151,14 @@ class Stashbox {
   }
 
   val explain(const std::string& bytes) {
-    const cli::FileExplanation explanation = cli::explainFile(bytes);
+    const cli::FileExplanation explanation = cli::explainBytes(bytes);
     std::vector<uint32_t> numbers;
     numbers.reserve(explanation.fields.size() * 3);
     std::string meanings;
     for (const cli::ExplainedField& field : explanation.fields) {
-      numbers.push_back(field.offset);
-      numbers.push_back(field.size);
-      numbers.push_back(static_cast<uint32_t>(field.depth));
+      numbers.push_back(static_cast<uint32_t>(field.offset));
+      numbers.push_back(static_cast<uint32_t>(field.size));
+      numbers.push_back(field.depth);
       meanings += field.meaning;
       meanings += '\n';
     }
@@ -169,7 +169,7 @@ class Stashbox {
     out.set("summary", explanation.summary);
     if (explanation.damage) {
       val damage = val::object();
-      damage.set("offset", explanation.damage->offset);
+      damage.set("offset", static_cast<double>(explanation.damage->offset));
       damage.set("code", explanation.damage->code);
       damage.set("what", explanation.damage->what);
       out.set("damage", damage);
@@ -195,7 +195,7 @@ class Stashbox {
       return out;
     }
     val out = success();
-    out.set("json", cli::valueToJson(host(), value.get()).dump());
+    out.set("json", cli::jsonText(host(), value.get()));
     return out;
   }
 
@@ -212,15 +212,9 @@ class Stashbox {
 
   // Null on success.
   val fromJson(const std::string& jsonText, HostValue* value) {
-    nlohmann::json parsed;
-    try {
-      parsed = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
-      return failure("json", std::string("not JSON: ") + e.what());
-    }
     std::string problem;
-    if (!cli::jsonToValue(host(), parsed, value, &problem)) {
-      return failure("json", "the JSON makes no Lingo value: at " + problem);
+    if (!cli::jsonToValue(host(), jsonText, value, &problem)) {
+      return failure("json", "the JSON makes no Lingo value: " + problem);
     }
     return val::null();
   }

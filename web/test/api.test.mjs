@@ -93,9 +93,9 @@ test('explain answers the rows of the explainer, and the damage', () => {
   assert.equal(rows.damage, undefined);
   const damaged = sb.explain(Buffer.from(example, 'hex').subarray(0, 40));
   assert.deepEqual(damaged.damage, {
-    offset: 8,
+    offset: 4,
     code: 6005,
-    what: 'the file is too short for 2 symbols from offset 48',
+    what: "the symbol table's position 48 lies past the end of the 40 bytes of the file",
   });
 });
 
