@@ -51,7 +51,7 @@ class EditTest : public testing::Test {
 
   ScopedEnvironment editor_{"EDITOR"};
   ScopedEnvironment visual_{"VISUAL"};
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("prefs.sbx");
   const std::string log_ = folder_.file("editor.log");
   std::string before_;

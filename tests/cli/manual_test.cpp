@@ -38,7 +38,7 @@ std::string Trimmed(const std::string& line) {
 
 class ManualTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 TEST_F(ManualTest, EveryExampleRendersOnALineOfItsOwn) {

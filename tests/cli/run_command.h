@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "hostsim/utf8_path.h"
+// The tests of the command make their folders with TempDir, as every test
+// program does.
 #include "tests/support/temp_dir.h"
 
 namespace cli_test {
@@ -19,10 +21,6 @@ struct CommandRun {
 
 // args without the program name.
 CommandRun runStashbox(const std::vector<std::string>& args, const std::string& input = {});
-
-// A fresh, empty folder of the test's own, removed with everything in it:
-// the fixture every test program uses.
-using TempFolder = ::TempDir;
 
 using hostsim::pathFromUtf8;
 using hostsim::utf8FromPath;
