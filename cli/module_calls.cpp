@@ -20,7 +20,7 @@ HostValue prefsFolderOptions(hostsim::Host& host) {
 }
 
 // The file name as a Lingo string, or why the module cannot take it.
-CallResult FileNameArgument(hostsim::Host& host, const ModuleFile& file, HostValue* argument) {
+CallResult FileArgument(hostsim::Host& host, const ModuleFile& file, HostValue* argument) {
   std::ostringstream said;
   if (fileNameArgument(host, file.name, argument, said)) return CallResult::Ok();
   std::string line = said.str();
@@ -69,7 +69,7 @@ CallResult ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (CallResult named = FileNameArgument(host, file, &argument); !named.ok()) return named;
+  if (CallResult named = FileArgument(host, file, &argument); !named.ok()) return named;
   args.add(argument);
   if (file.prefsFolder) args.add(prefsFolderOptions(host));
   LingoResult result(host);
@@ -91,7 +91,7 @@ CallResult ModuleCalls::Save(const ModuleFile& file, HostValue value, const std:
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (CallResult named = FileNameArgument(host, file, &argument); !named.ok()) {
+  if (CallResult named = FileArgument(host, file, &argument); !named.ok()) {
     host.release(value);
     return named;
   }
