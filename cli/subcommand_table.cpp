@@ -191,12 +191,12 @@ std::vector<Subcommand> MakeTable() {
        }});
   const std::string changeDetails =
       Lines({help::kPaths, help::kChangeFooter, help::kReplacing});
-  const Parameter valueArgument = Argument("VALUE", kValueHelp);
+  const Parameter valueWord = Argument("VALUE", kValueHelp);
   const Parameter jsonValue = Flag("--json", "VALUE is JSON, not value text");
   table.push_back(
       {"set",
        help::kSet,
-       {File(kReadsInput), Argument("PATH", kPathHelp), valueArgument, PrefsFolder(), jsonValue},
+       {File(kReadsInput), Argument("PATH", kPathHelp), valueWord, PrefsFolder(), jsonValue},
        {{"stashbox set prefs.sbx window.width 800", "replaces a value"},
         {"stashbox set prefs.sbx recent.3 '\"c.txt\"'", "the position after the last appends"},
         {"stashbox set prefs.sbx window.depth 24", "a missing last property is added"}},
@@ -208,7 +208,7 @@ std::vector<Subcommand> MakeTable() {
   table.push_back(
       {"insert",
        help::kInsert,
-       {File(kReadsInput), Argument("PATH", kPathHelp), valueArgument, PrefsFolder(), jsonValue},
+       {File(kReadsInput), Argument("PATH", kPathHelp), valueWord, PrefsFolder(), jsonValue},
        {{"stashbox insert prefs.sbx recent.1 '\"z.txt\"'", "before the first entry"},
         {"stashbox insert prefs.sbx recent.-1 '\"y.txt\"'", "before the last entry"}},
        changeDetails,
