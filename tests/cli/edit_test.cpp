@@ -23,9 +23,9 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string FakeEditor() {
 #ifdef _WIN32
-  return loader::executableDirectory() + "\\fake_editor.exe";
+  return loader::ExecutableDirectory() + "\\fake_editor.exe";
 #else
-  return loader::executableDirectory() + "/fake_editor";
+  return loader::ExecutableDirectory() + "/fake_editor";
 #endif
 }
 
@@ -34,7 +34,7 @@ class EditTest : public testing::Test {
   void SetUp() override {
     visual_.unset();
     ASSERT_EQ(runStashbox({"save", file_, "[#window: [#width: 640], #name: \"Ada\"]"}).status, 0);
-    before_ = readBytes(cli_test::pathFromUtf8(file_));
+    before_ = readBytes(cli_test::PathFromUtf8(file_));
   }
 
   // EDITOR is the fake editor with these words before the file, each
@@ -45,9 +45,9 @@ class EditTest : public testing::Test {
     for (std::string word; in >> word;) command += " " + Quoted(word);
     editor_.set(command);
   }
-  std::string Log() { return readBytes(cli_test::pathFromUtf8(log_)); }
+  std::string Log() { return readBytes(cli_test::PathFromUtf8(log_)); }
   std::string Loaded() { return runStashbox({"load", file_}).out; }
-  bool Untouched() { return readBytes(cli_test::pathFromUtf8(file_)) == before_; }
+  bool Untouched() { return readBytes(cli_test::PathFromUtf8(file_)) == before_; }
 
   ScopedEnvironment editor_{"EDITOR"};
   ScopedEnvironment visual_{"VISUAL"};
@@ -150,7 +150,7 @@ TEST_F(EditTest, AFileThatDoesNotLoadIsNeverEdited) {
   const CommandRun run = runStashbox({"edit", missing});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "stashbox: " + missing + ": error 9002: file not found\n");
-  EXPECT_FALSE(std::filesystem::exists(cli_test::pathFromUtf8(log_)));
+  EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(log_)));
   EXPECT_EQ(runStashbox({"edit", "-"}).status, 2);
 }
 

@@ -127,13 +127,13 @@ class PathFormsRefusedTest : public PathFormsTest,
                              public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(PathFormsRefusedTest, LeavesTheFileAsItWas) {
-  const std::string before = readBytes(cli_test::pathFromUtf8(file_));
+  const std::string before = readBytes(cli_test::PathFromUtf8(file_));
   std::vector<std::string> args = GetParam().args;
   args.insert(args.begin() + 1, file_);
   const CommandRun run = runStashbox(args);
   EXPECT_EQ(run.status, GetParam().status);
   EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file_)), before);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file_)), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PathFormsRefusedTest, testing::ValuesIn(kRefusedCases));

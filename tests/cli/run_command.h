@@ -22,8 +22,8 @@ struct CommandRun {
 // args without the program name.
 CommandRun runStashbox(const std::vector<std::string>& args, const std::string& input = {});
 
-using hostsim::pathFromUtf8;
-using hostsim::utf8FromPath;
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;
 std::string readBytes(const std::filesystem::path& path);
 // The names in the folder, but for the file that the command's writers lock
 // on Windows, which stays there for the next writer.
