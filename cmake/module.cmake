@@ -1,6 +1,16 @@
 # The loadable module: the core's objects plus the five exports, and nothing
 # else visible. On Linux it is bin/stashbox.so; on Windows bin/stashbox.X32,
-# a DLL whose exports module/stashbox.def names and numbers.
+# a DLL whose exports module/stashbox.def names and numbers. WebAssembly
+# loads no code at run time: there it is a static library that the loader
+# links into the programs and hands out by its five exports
+# (hostsim/loader/module_loader_static.cpp).
+if(EMSCRIPTEN)
+  add_library(stashbox_module STATIC ${CMAKE_SOURCE_DIR}/module/exports_anchor.cpp)
+  target_link_libraries(stashbox_module PRIVATE
+    sbx_module_objects sbx_scripting_objects sbx_persist_objects sbx_location_objects)
+  target_include_directories(stashbox_module PRIVATE ${CMAKE_SOURCE_DIR})
+  return()
+endif()
 add_library(stashbox_module MODULE ${CMAKE_SOURCE_DIR}/module/exports_anchor.cpp)
 target_link_libraries(stashbox_module PRIVATE
   sbx_module_objects sbx_scripting_objects sbx_persist_objects sbx_location_objects)

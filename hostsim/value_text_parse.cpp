@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "hostsim/double_text.h"
 #include "hostsim/host_state.h"
 #include "hostsim/value_text.h"
 #include "hostsim/value_text_kinds.h"
@@ -419,7 +420,7 @@ class Parser {
     const char* last = text_.data() + pos_;
     Number n{isFloat, 0, 0};
     if (isFloat) {
-      const auto r = std::from_chars(first, last, n.real);
+      const auto r = DoubleFromText(first, last, n.real);
       if (r.ec != std::errc() || r.ptr != last) {
         pos_ = start;
         fail("float out of range");

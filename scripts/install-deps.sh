@@ -1,27 +1,40 @@
 #!/bin/sh
-# install-deps.sh [linux|all]
+# install-deps.sh [linux|web|all]
 # Installs the Debian 12 packages that stashBox needs, when any is missing:
 #   linux  building and running on Linux (compiler, CMake, Ninja, GoogleTest,
-#          CLI11, nlohmann-json, help2man, Google Benchmark, msgpack-c)
-#   all    (the default) also the Windows cross compiler, Wine, and clang
-#          with its fuzzer and sanitizer runtimes
+#          CLI11, nlohmann-json, groff for the man page's test, Google
+#          Benchmark, msgpack-c)
+#   web    linux, and the WebAssembly build and its tests: emscripten, Node
+#          and npm (the browser test's driver comes from npm), Chromium
+#   all    (the default) linux and web, the Windows cross compiler, Wine,
+#          and clang with its fuzzer and sanitizer runtimes
 # Does nothing when everything is present. Needs root (or sudo) to install.
 set -eu
 
 scope=${1:-all}
 
 packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-dev
-  nlohmann-json3-dev help2man libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev"
-if [ "$scope" = all ]; then
-  packages="$packages g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
-    clang libclang-rt-14-dev"
-elif [ "$scope" != linux ]; then
-  echo "usage: install-deps.sh [linux|all]" >&2
-  exit 2
-fi
+  nlohmann-json3-dev groff-base libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev"
+web_packages="emscripten nodejs npm chromium"
+case $scope in
+  linux) ;;
+  web) packages="$packages $web_packages" ;;
+  all)
+    packages="$packages $web_packages g++-mingw-w64-i686 binutils-mingw-w64-i686 wine
+      wine32:i386 clang libclang-rt-14-dev"
+    ;;
+  *)
+    echo "usage: install-deps.sh [linux|web|all]" >&2
+    exit 2
+    ;;
+esac
 
+# Installed, or provided by an installed package (a Node.js build of other
+# origin provides npm).
 installed() {
-  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q ' installed$'
+  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q ' installed$' ||
+    dpkg-query -W -f='${Status} ${Provides}\n' 2>/dev/null |
+    grep ' installed ' | grep -Eq "[ ,]$1( |,|\$)"
 }
 
 missing=""

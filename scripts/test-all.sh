@@ -5,14 +5,19 @@
 # Linux tests again built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (phase sanitizers) and both fuzz targets, the loader and the round trip,
 # under libFuzzer for a fixed number of runs when clang is present (phase
-# fuzz); last, when both builds exist, checks that the two
-# platforms write the same files and read each other's (phase
-# cross-platform). A failing phase does not stop the others that do not
-# need it; the exit status is nonzero when any phase failed.
+# fuzz); builds the module, the JavaScript API and the page for WebAssembly
+# with emscripten and runs their tests under Node and in headless Chromium
+# (phases web build, web tests); last, checks that the platforms write the
+# same files and read each other's (phase cross-platform: Linux against
+# Windows, and against WebAssembly, for the builds that exist). A failing
+# phase does not stop the others that do not need it; the exit status is
+# nonzero when any phase failed.
 #
 # Environment: BUILD_DIR (default build), BUILD_WIN_DIR (default
 # build-win), BUILD_ASAN_DIR (default build-asan), BUILD_FUZZ_DIR (default
-# build-fuzz), FUZZ_RUNS (runs of the loader, default 200000),
+# build-fuzz), BUILD_WEB_DIR (default build-web), CHROMIUM (the browser
+# of the browser test, default /usr/bin/chromium), FUZZ_RUNS (runs of the
+# loader, default 200000),
 # FUZZ_ROUNDTRIP_RUNS (runs of the round trip, default 3000), JOBS
 # (default: the number of processors).
 set -u
@@ -22,6 +27,7 @@ build=${BUILD_DIR:-$root/build}
 build_win=${BUILD_WIN_DIR:-$root/build-win}
 build_asan=${BUILD_ASAN_DIR:-$root/build-asan}
 build_fuzz=${BUILD_FUZZ_DIR:-$root/build-fuzz}
+build_web=${BUILD_WEB_DIR:-$root/build-web}
 fuzz_runs=${FUZZ_RUNS:-200000}
 fuzz_roundtrip_runs=${FUZZ_ROUNDTRIP_RUNS:-3000}
 jobs=${JOBS:-$(nproc)}
@@ -99,11 +105,34 @@ run_fuzzer() {
   return $status
 }
 
-# The Linux build's check that both platforms write and read the same
-# files; it makes its own Wine prefix in a temporary folder.
+# The Linux build's checks that the platforms write and read the same
+# files: against Windows (it makes its own Wine prefix in a temporary
+# folder) and against WebAssembly; a check whose build is missing is
+# skipped.
 cross_platform_tests() {
-  STASHBOX_WINDOWS_EXE="$build_win/bin/stashbox.exe" \
+  STASHBOX_WINDOWS_EXE="$build_win/bin/stashbox.exe" STASHBOX_WEB_BUILD="$build_web" \
     ctest --test-dir "$1" -L cross_platform --output-on-failure --no-tests=error --timeout 900
+}
+
+# Emscripten keeps the C library it builds for WebAssembly in a cache;
+# where its own folder is not writable, one inside the build tree.
+web_environment() {
+  if [ ! -w /usr/share/emscripten/cache ]; then
+    EM_CACHE="$build_web/emscripten-cache"
+    export EM_CACHE
+  fi
+}
+
+web_build() {
+  web_environment
+  emcmake cmake -S "$root" -B "$build_web" -G Ninja && cmake --build "$build_web" -j "$jobs"
+}
+
+# The browser test's driver comes from npm, as the lock file names it.
+web_tests() {
+  web_environment
+  (cd "$root/web/test" && npm ci --no-audit --no-fund) &&
+    STASHBOX_NATIVE_BUILD="$build" run_tests "$build_web"
 }
 
 # Under Wine with a prefix of our own, made afresh and removed afterwards.
@@ -141,10 +170,17 @@ if phase install sh "$root/scripts/install-deps.sh" all; then
   else
     skip "Windows tests" "no Windows build"
   fi
-  if [ "$linux_built" -eq 1 ] && [ "$windows_built" -eq 1 ]; then
+  web_built=0
+  if phase "web build" web_build; then
+    web_built=1
+    phase "web tests" web_tests
+  else
+    skip "web tests" "no WebAssembly build"
+  fi
+  if [ "$linux_built" -eq 1 ] && [ $((windows_built + web_built)) -gt 0 ]; then
     phase cross-platform cross_platform_tests "$build"
   else
-    skip cross-platform "needs both builds"
+    skip cross-platform "needs the Linux build and another"
   fi
 fi
 

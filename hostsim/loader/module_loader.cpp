@@ -51,6 +51,8 @@ std::unique_ptr<LoadedModule> loadModule(const std::string& path, std::string* e
 const char* moduleFileName() {
 #if defined(_WIN32)
   return "stashbox.X32";
+#elif defined(__EMSCRIPTEN__)
+  return "stashbox.wasm";  // linked into the program (module_loader_static.cpp)
 #else
   return "stashbox.so";
 #endif

@@ -42,8 +42,9 @@ class LoadedModule {
 // exports. On failure returns null and sets *error to a one-line message.
 std::unique_ptr<LoadedModule> loadModule(const std::string& path, std::string* error);
 
-// The module's file name in this build: "stashbox.so", or "stashbox.X32"
-// on Windows.
+// The module's file name in this build: "stashbox.so", "stashbox.X32" on
+// Windows, or "stashbox.wasm" for the module linked into a WebAssembly
+// program.
 const char* moduleFileName();
 
 // The folder part of path: everything before its last separator, a root

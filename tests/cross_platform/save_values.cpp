@@ -1,0 +1,54 @@
+// save_values VALUES FOLDER: saves each line of value text in VALUES
+// through the module, as the host program of this build (the module from
+// beside the program, or the one linked into a WebAssembly program), into
+// FOLDER/N.sbx for the Nth line from 1; a value that the module refuses
+// gives FOLDER/N.refused holding the result code. The same program built
+// for two platforms must leave the same files.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "cli/session.h"
+#include "hostsim/held_value.h"
+#include "hostsim/loader/module_loader.h"
+#include "hostsim/parse_error.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: save_values VALUES FOLDER\n";
+    return 2;
+  }
+  std::ifstream values(argv[1]);
+  if (!values) {
+    std::cerr << "save_values: cannot read " << argv[1] << "\n";
+    return 2;
+  }
+  cli::Session session;
+  if (const cli::CallResult opened = session.open(loader::moduleBesideExecutable());
+      !opened.ok()) {
+    std::cerr << "save_values: " << opened.Text() << "\n";
+    return 3;
+  }
+  hostsim::Host& host = session.host();
+  std::string line;
+  for (int number = 1; std::getline(values, line); ++number) {
+    const std::string base = std::string(argv[2]) + "/" + std::to_string(number);
+    hostsim::HeldValue name(host), value(host);
+    *name.slot() = host.makeString(base + ".sbx");
+    try {
+      *value.slot() = host.parse(line, hostsim::ZeroBytes::kRefused);
+    } catch (const hostsim::ParseError& e) {
+      std::cerr << "save_values: line " << number << ": " << e.what() << "\n";
+      return 2;
+    }
+    const HostValue args[] = {name.get(), value.get()};
+    hostsim::LingoResult result(host);
+    if (const cli::CallResult ran = session.call("savePropsToDisk", args, &result); !ran.ok()) {
+      std::cerr << "save_values: line " << number << ": " << ran.Text() << "\n";
+      return 3;
+    }
+    if (result.failed()) std::ofstream(base + ".refused") << *result.failureCode << "\n";
+  }
+  return 0;
+}

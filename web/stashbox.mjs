@@ -1,0 +1,146 @@
+// stashBox in JavaScript: the module, built for WebAssembly, saving and
+// loading Lingo values in files of its format, in Node (18 and later) and in
+// a page. The module runs on the reference host as it does under the
+// stashbox command, so every answer is the command's.
+//
+//   import createStashbox from './stashbox.mjs';
+//   const sb = await createStashbox();
+//   const json = sb.load(bytes);          // the value as lossless JSON text
+//   const bytes = sb.save(json);          // the file's bytes
+//   const rows = sb.explain(bytes);       // each field: offset, length, meaning, depth
+//   sb.message(5002);                     // a result code's message
+//
+// Values travel as the lossless JSON text that `stashbox load --json`
+// prints: JavaScript's own numbers cannot tell the float 1.0 from the
+// integer 1, so parse it with care (or keep the text) before saving it back.
+
+/**
+ * An error of the module or of its input.
+ * `code` is the module's result code (a number) or, for input that makes no
+ * value, a word: "json" (the JSON makes no Lingo value), "value-text".
+ * @typedef {Error & {code: number|string, offset?: number, what?: string,
+ *   limit?: string, column?: number}} StashboxError
+ */
+
+/**
+ * One field of a file, as `stashbox explain` shows it.
+ * @typedef {{offset: number, length: number, meaning: string, depth: number}} ExplainRow
+ */
+
+/**
+ * The fields of a file in the order of their offsets; for a damaged file,
+ * `damage` says where the damage lies and which code loading it gives.
+ * @typedef {ExplainRow[] & {summary: string,
+ *   damage?: {offset: number, code: number, what: string}}} Explanation
+ */
+
+/**
+ * @typedef {object} Stashbox
+ * @property {(bytes: Uint8Array) => string} load
+ *   The value the file holds, as lossless JSON text (with a line end, as the
+ *   command prints it). Throws a StashboxError with the module's `code`, its
+ *   `message` and, where the file is damaged, the `offset` of the damage.
+ * @property {(jsonText: string) => Uint8Array} save
+ *   The file the module writes for the value. Throws a StashboxError with the
+ *   `code` and, for 5002, the `limit` of the format that the value breaks.
+ * @property {(bytes: Uint8Array) => Explanation} explain
+ * @property {(code: number) => string} message
+ *   The module's message for a result code (stashBoxGetError).
+ * @property {(text: string) => string} valueTextToJson
+ *   Lingo value text as the lossless JSON; throws with `code` "value-text".
+ * @property {(jsonText: string) => string} jsonToValueText
+ *   The lossless JSON as Lingo value text; throws with `code` "json".
+ */
+
+/** @returns {StashboxError} */
+function stashboxError(answer) {
+  const error = /** @type {StashboxError} */ (new Error(answer.message));
+  error.code = answer.code;
+  for (const key of ['offset', 'what', 'limit', 'column']) {
+    if (answer[key] !== undefined) error[key] = answer[key];
+  }
+  return error;
+}
+
+function answered(answer) {
+  if (!answer.ok) throw stashboxError(answer);
+  return answer;
+}
+
+function bytesOf(bytes) {
+  if (!(bytes instanceof Uint8Array)) throw new TypeError('bytes must be a Uint8Array');
+  return bytes;
+}
+
+// node-only:begin
+// Node: the module's loader from beside this file, and its WebAssembly
+// read from the file here (emscripten's own loading would fetch() a file
+// name, which Node's fetch cannot).
+async function nodeModuleOptions() {
+  const { createRequire } = await import('node:module');
+  const { readFile } = await import('node:fs/promises');
+  const require = createRequire(import.meta.url);
+  const factory = require('./stashbox_wasm.js');
+  const wasmBinary = await readFile(new URL('./stashbox_wasm.wasm', import.meta.url));
+  return { factory, options: { wasmBinary } };
+}
+// node-only:end
+
+async function moduleFactory() {
+  // A page that loaded stashbox_page.js or stashbox_wasm.js as a script.
+  if (typeof globalThis.createStashboxModule === 'function') {
+    return { factory: globalThis.createStashboxModule, options: {} };
+  }
+  // node-only:begin
+  if (typeof process === 'object' && process.versions && process.versions.node) {
+    return nodeModuleOptions();
+  }
+  // node-only:end
+  throw new Error('stashBox: load stashbox_page.js (or stashbox_wasm.js) before calling createStashbox');
+}
+
+/**
+ * Makes an instance: the module set up on a host of its own.
+ * @returns {Promise<Stashbox>}
+ */
+export default async function createStashbox() {
+  const { factory, options } = await moduleFactory();
+  const wasm = await factory(options);
+  const native = new wasm.Stashbox();
+  const problem = native.problem();
+  if (problem !== '') throw new Error(`stashBox: the module cannot be set up: ${problem}`);
+  return {
+    load(bytes) {
+      return answered(native.load(bytesOf(bytes))).json;
+    },
+    save(jsonText) {
+      return answered(native.save(String(jsonText))).bytes;
+    },
+    explain(bytes) {
+      const answer = answered(native.explain(bytesOf(bytes)));
+      const meanings = answer.meanings.split('\n');
+      const numbers = answer.numbers;
+      const rows = /** @type {Explanation} */ ([]);
+      for (let i = 0; i * 3 < numbers.length; ++i) {
+        rows.push({
+          offset: numbers[3 * i],
+          length: numbers[3 * i + 1],
+          meaning: meanings[i],
+          depth: numbers[3 * i + 2],
+        });
+      }
+      rows.summary = answer.summary;
+      if (answer.damage) rows.damage = answer.damage;
+      return rows;
+    },
+    message(code) {
+      return answered(native.message(code | 0)).message;
+    },
+    valueTextToJson(text) {
+      return answered(native.valueTextToJson(String(text))).json;
+    },
+    jsonToValueText(jsonText) {
+      return answered(native.jsonToValueText(String(jsonText))).text;
+    },
+  };
+}

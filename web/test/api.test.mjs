@@ -1,0 +1,113 @@
+// The JavaScript API under Node: what it answers for good files, damaged
+// files, values the format cannot hold, and the conversions the page uses.
+// STASHBOX_WEB_DIR names the build's web/ folder.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { pathToFileURL } from 'node:url';
+
+const webDir = process.env.STASHBOX_WEB_DIR;
+const { default: createStashbox } = await import(pathToFileURL(`${webDir}/stashbox.mjs`).href);
+const sb = await createStashbox();
+
+const hex = (bytes) => Buffer.from(bytes).toString('hex');
+
+// [#a: 1, #b: "x"], the worked example of the format.
+const example =
+  '0001000400000030000000020000000a000200000002000000000001000000010000000200010000000300000002780000026100000262' +
+  '00';
+
+test('save writes the bytes of the format and load reads them back as the command prints them', () => {
+  const json = '{"proplist":[[{"symbol":"a"},1],[{"symbol":"b"},"x"]]}';
+  const bytes = sb.save(json);
+  assert.ok(bytes instanceof Uint8Array);
+  assert.equal(hex(bytes), example);
+  assert.equal(sb.load(bytes), `${json}\n`);
+});
+
+test('values of every kind come back with their kind and every bit', () => {
+  const cases = [
+    'null',
+    '0',
+    '-2147483648',
+    '1.0',
+    '-0.0',
+    '5e-324',
+    '1.7976931348623157e+308',
+    '{"float":"inf"}',
+    '{"bits":"7ff4000000000001","float":"nan"}',  // keys in order, as the command prints them
+    '"café € ÿ"',
+    '{"symbol":"Zoë"}',
+    '{"point":[-2147483648,2147483647]}',
+    '{"rect":[1,2,3,4]}',
+    '[[],{"proplist":[]},[[1]]]',
+    '{"proplist":[[1,{"symbol":"one"}],["k",[null]],[1.5,"f"]]}',
+    '{"bytes":"0a0b","type":5}',
+    '{"bytes":"00000000ffffffff","type":11}',
+    '{"bytes":"8000000000000000","type":19}',
+  ];
+  for (const json of cases) {
+    assert.equal(sb.load(sb.save(json)), `${json}\n`, json);
+  }
+});
+
+test('a damaged file throws the module code, its message and where the damage lies', () => {
+  const bytes = Buffer.from(example, 'hex');
+  const cases = [
+    { bytes: bytes.subarray(0, 40), code: 6005, offset: 4 },  // the table's position, past the end
+    { bytes: Buffer.concat([Buffer.from([0, 2]), bytes.subarray(2)]), code: 7000, offset: 0 },
+    { bytes: new Uint8Array(0), code: 5004, offset: 0 },
+  ];
+  for (const c of cases) {
+    assert.throws(() => sb.load(new Uint8Array(c.bytes)), (error) => {
+      assert.equal(error.code, c.code);
+      assert.equal(error.message, sb.message(c.code));
+      assert.equal(error.offset, c.offset);
+      return true;
+    });
+  }
+});
+
+test('a value beyond the format is refused with 5002 and the limit it breaks', () => {
+  const cases = [
+    { json: `{"symbol":"${'n'.repeat(70)}"}`, limit: 'a symbol name of 70 characters, at most 62' },
+    { json: `[${'0,'.repeat(65535)}0]`, limit: 'a list of 65536 entries, at most 65,535' },
+    { json: `${'['.repeat(1001)}${']'.repeat(1001)}`, limit: 'lists nested 1001 or more levels deep, at most 1,000' },
+  ];
+  for (const c of cases) {
+    assert.throws(() => sb.save(c.json), (error) => {
+      assert.equal(error.code, 5002);
+      assert.equal(error.limit, c.limit);
+      return true;
+    });
+  }
+  assert.throws(() => sb.save('[true]'), { code: 'json', message: /at \/0: a JSON boolean has no Lingo kind/ });
+  assert.throws(() => sb.save('[1,'), { code: 'json' });
+});
+
+test('explain answers the rows of the explainer, and the damage', () => {
+  const rows = sb.explain(Buffer.from(example, 'hex'));
+  assert.equal(rows.length, 11);
+  assert.deepEqual(rows[4], { offset: 12, length: 6, meaning: 'property list, 2 pairs', depth: 1 });
+  assert.deepEqual(rows[10], { offset: 52, length: 4, meaning: 'symbol 1: length 2, #b', depth: 0 });
+  assert.equal(rows.summary, 'property list of 2 entries, 2 symbols, 56 bytes');
+  assert.equal(rows.damage, undefined);
+  const damaged = sb.explain(Buffer.from(example, 'hex').subarray(0, 40));
+  assert.deepEqual(damaged.damage, {
+    offset: 4,
+    code: 6005,
+    what: "the symbol table's position 48 lies past the end of the 40 bytes of the file",
+  });
+});
+
+test('value text and JSON convert both ways, kinds kept', () => {
+  assert.equal(sb.valueTextToJson('[#a: 1.0, #b: [1, "é"], #c: point(1, 2)]'),
+    '{"proplist":[[{"symbol":"a"},1.0],[{"symbol":"b"},[1,"é"]],[{"symbol":"c"},{"point":[1,2]}]]}');
+  assert.equal(sb.jsonToValueText('{"proplist":[[{"symbol":"a"},1.0]]}'), '[#a: 1.0]');
+  assert.throws(() => sb.valueTextToJson('[1, '), { code: 'value-text' });
+  assert.equal(sb.message(9002), 'file not found');
+});
+
+test('arguments that are no bytes are refused before the module sees them', () => {
+  assert.throws(() => sb.load('not bytes'), TypeError);
+  assert.throws(() => sb.explain([1, 2]), TypeError);
+});
