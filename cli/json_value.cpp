@@ -12,6 +12,7 @@
 
 #include "cli/value_access.h"
 #include "cli/value_walk.h"
+#include "hostsim/double_text.h"
 #include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
 
@@ -321,7 +322,7 @@ class DocumentReader {
       return refuse("the integer " + text + " does not fit in 32 bits");
     }
     double number = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
+    const auto read = hostsim::DoubleFromText(text.data(), text.data() + text.size(), number);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
       return refuse("float out of range: " + text);
     }

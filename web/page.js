@@ -214,7 +214,7 @@
     let next = 0;
     state.rows.forEach((row, r) => {
       row.node = null;
-      if (row.depth >= 1 && next < nodes.length) {
+      if (row.record && next < nodes.length) {
         row.node = nodes[next++];
         row.node.row = r;
       }
@@ -224,15 +224,15 @@
     const open = [];
     let valueEnd = state.fileBytes ? state.fileBytes.length : 0;
     state.rows.forEach((row, r) => {
-      if (row.depth === 0 && r > 0 && state.rows[r - 1].depth >= 1) valueEnd = row.offset;
+      if (!row.record && r > 0 && state.rows[r - 1].record) valueEnd = Math.min(valueEnd, row.offset);
     });
     state.rows.forEach((row, r) => {
-      if (row.depth < 1) return;
+      if (!row.record) return;
       while (open.length && state.rows[open[open.length - 1]].depth >= row.depth) ends[open.pop()] = row.offset;
       open.push(r);
     });
     while (open.length) ends[open.pop()] = valueEnd;
-    state.rows.forEach((row, r) => { row.end = row.depth >= 1 ? ends[r] : row.offset + row.length; });
+    state.rows.forEach((row, r) => { row.end = row.record ? ends[r] : row.offset + row.length; });
   }
 
   // ---------------------------------------------------------------------

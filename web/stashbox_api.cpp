@@ -14,19 +14,19 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/file_explainer.h"
 #include "cli/json_value.h"
 #include "cli/lingo_call.h"
-#include "cli/save_limits.h"
 #include "cli/session.h"
 #include "cli/value_forms.h"
 #include "hostsim/loader/module_loader.h"
 #include "hostsim/parse_error.h"
+#include "hostsim/save_limits.h"
 #include "persist/file_walker.h"
 
 namespace {
@@ -70,19 +70,40 @@ std::string readFile() {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-class DamageOnly final : public WalkObserver {
- public:
-  void OnField(const WalkField& /*field*/) override {}
-  void OnDamage(const WalkDamage& damage) override { damage_ = damage; }
-  std::optional<WalkDamage> damage_;
-};
-
-std::optional<WalkDamage> walkDamage(const std::string& bytes) {
+// The explainer's verdict on the bytes, and its text: the heading, then
+// for each field a line at its offset with the meaning (long payloads by
+// their first and last lines), then the damage.
+cli::FileVerdict explainBytes(const std::string& bytes, std::string* text) {
   MemoryBytes source(bytes.data(), bytes.size());
-  DamageOnly observer;
-  WalkFile(source, observer);
-  return observer.damage_;
+  std::ostringstream out;
+  const cli::FileVerdict verdict = cli::explainFile(source, cli::ExplainOptions{}, text ? &out : nullptr);
+  if (text) *text = out.str();
+  return verdict;
 }
+
+// Each field of the walk, as a row of the explainer.
+class FieldRows final : public WalkObserver {
+ public:
+  struct Row {
+    uint64_t offset;
+    uint64_t size;
+    uint32_t depth;
+    bool record;
+  };
+  void OnField(const WalkField& field) override {
+    const bool record = field.kind == FieldKind::kRecord;
+    if (field.kind == FieldKind::kAfterZero && !rows.empty()) {
+      // The explainer shows a text's record up to here, these bytes apart.
+      Row& text = rows.back();
+      text.size = field.offset - text.offset;
+      rows.push_back({field.offset, field.size, text.depth, false});
+      return;
+    }
+    rows.push_back({field.offset, field.size, record ? field.depth : 0, record});
+  }
+  void OnDamage(const WalkDamage& /*damage*/) override {}
+  std::vector<Row> rows;
+};
 
 class Stashbox {
  public:
@@ -102,16 +123,13 @@ class Stashbox {
     if (result.failed()) {
       const int32_t code = *result.failureCode;
       val out = failure(code, messageText(code));
-      // Where the damage lies, when the file walker finds the module's
-      // code in the bytes alone (a host's refusal has no place), and what
-      // lies there in the explainer's words.
-      const std::optional<WalkDamage> damage = walkDamage(bytes);
-      if (damage && damage->code.value() == code) {
-        out.set("offset", static_cast<double>(damage->offset));
-        const cli::FileExplanation explanation = cli::explainFile(bytes);
-        if (explanation.damage && explanation.damage->offset == damage->offset) {
-          out.set("what", explanation.damage->what);
-        }
+      // Where the damage lies, when the explainer (on the format's file
+      // walker) finds the module's code in the bytes alone: a host's
+      // refusal has no place.
+      const cli::FileVerdict verdict = explainBytes(bytes, nullptr);
+      if (verdict.damage && verdict.damage->code == code) {
+        out.set("offset", static_cast<double>(verdict.damage->offset));
+        out.set("what", verdict.damage->what);
       }
       return out;
     }
@@ -136,8 +154,7 @@ class Stashbox {
     if (result.failed()) {
       const int32_t code = *result.failureCode;
       val out = failure(code, messageText(code));
-      const std::string limit = cli::brokenLimit(host(), value.get());
-      if (!limit.empty()) out.set("limit", limit);
+      if (const auto limit = hostsim::BrokenSaveLimit(host(), value.get())) out.set("limit", *limit);
       std::remove(kFile);
       return out;
     }
@@ -151,27 +168,47 @@ class Stashbox {
   }
 
   val explain(const std::string& bytes) {
-    const cli::FileExplanation explanation = cli::explainFile(bytes);
-    std::vector<uint32_t> numbers;
-    numbers.reserve(explanation.fields.size() * 3);
-    std::string meanings;
-    for (const cli::ExplainedField& field : explanation.fields) {
-      numbers.push_back(field.offset);
-      numbers.push_back(field.size);
-      numbers.push_back(static_cast<uint32_t>(field.depth));
-      meanings += field.meaning;
-      meanings += '\n';
+    std::string text;
+    const cli::FileVerdict verdict = explainBytes(bytes, &text);
+    // The meanings from the explainer's lines, by offset: a field's line
+    // holds its offset, its bytes (16 at most, in 47 columns) and the
+    // meaning indented by the depth.
+    constexpr size_t kMeaningColumn = 8 + 2 + 47 + 2;
+    std::unordered_map<uint64_t, std::string> meanings;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+      if (line.size() <= kMeaningColumn || line.compare(0, 7, "damaged") == 0) continue;
+      const size_t digits = line.find_first_not_of(' ');
+      if (digits >= 8 || line[digits] < '0' || line[digits] > '9') continue;  // "... N bytes ..."
+      const uint64_t offset = std::stoull(line.substr(digits, 8 - digits));
+      const size_t start = line.find_first_not_of(' ', kMeaningColumn);
+      if (start != std::string::npos) meanings.emplace(offset, line.substr(start));
+    }
+    MemoryBytes source(bytes.data(), bytes.size());
+    FieldRows fields;
+    WalkFile(source, fields);
+    std::vector<double> numbers;  // offset, size, depth, record: beyond 32 bits in doubles
+    numbers.reserve(fields.rows.size() * 4);
+    std::string meaningText;
+    for (const FieldRows::Row& row : fields.rows) {
+      numbers.insert(numbers.end(), {static_cast<double>(row.offset), static_cast<double>(row.size),
+                                     static_cast<double>(row.depth), row.record ? 1.0 : 0.0});
+      const auto found = meanings.find(row.offset);
+      if (found != meanings.end()) meaningText += found->second;
+      meaningText += '\n';
     }
     val out = success();
     out.set("numbers", val(emscripten::typed_memory_view(numbers.size(), numbers.data()))
                            .call<val>("slice"));
-    out.set("meanings", meanings);
-    out.set("summary", explanation.summary);
-    if (explanation.damage) {
+    out.set("meanings", meaningText);
+    out.set("summary", verdict.summary);
+    if (verdict.damage) {
       val damage = val::object();
-      damage.set("offset", explanation.damage->offset);
-      damage.set("code", explanation.damage->code);
-      damage.set("what", explanation.damage->what);
+      damage.set("offset", static_cast<double>(verdict.damage->offset));
+      damage.set("code", verdict.damage->code);
+      damage.set("what", verdict.damage->what);
       out.set("damage", damage);
     }
     return out;
@@ -195,7 +232,7 @@ class Stashbox {
       return out;
     }
     val out = success();
-    out.set("json", cli::valueToJson(host(), value.get()).dump());
+    out.set("json", cli::jsonText(host(), value.get()));
     return out;
   }
 
@@ -212,15 +249,9 @@ class Stashbox {
 
   // Null on success.
   val fromJson(const std::string& jsonText, HostValue* value) {
-    nlohmann::json parsed;
-    try {
-      parsed = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
-      return failure("json", std::string("not JSON: ") + e.what());
-    }
     std::string problem;
-    if (!cli::jsonToValue(host(), parsed, value, &problem)) {
-      return failure("json", "the JSON makes no Lingo value: at " + problem);
+    if (!cli::jsonToValue(host(), jsonText, value, &problem)) {
+      return failure("json", "cannot read the JSON: " + problem);
     }
     return val::null();
   }
