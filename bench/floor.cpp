@@ -42,6 +42,8 @@ class FloorSave : public Variant {
  public:
   explicit FloorSave(const ShapeContext& shape)
       : host_(shape.session.host()),
+        values_(host_.values()),
+        lists_(host_.lists()),
         value_(shape.value),
         bytes_(shape.moduleBytes),
         file_(shape.directory + "/floor_save") {}
@@ -57,41 +59,41 @@ class FloorSave : public Variant {
  private:
   void Walk(const HostValue& value) {
     ValueType type = kTypeVoid;
-    host_.values()->GetValueType(&value, &type);
+    values_->GetValueType(&value, &type);
     switch (type) {
       case kTypeFloat: {
         double number = 0;
-        host_.values()->ValueToFloat(&value, &number);
+        values_->ValueToFloat(&value, &number);
         break;
       }
       case kTypeString: {
         const char* text = nullptr;
-        host_.values()->GetStringPointer(&value, &text);
+        values_->GetStringPointer(&value, &text);
         const size_t length = std::strlen(text) + 1;
         if (copy_.size() < length) copy_.resize(length);
         std::memcpy(copy_.data(), text, length);
-        host_.values()->ReleaseStringPointer(&value);
+        values_->ReleaseStringPointer(&value);
         break;
       }
       case kTypeSymbol:
         if (seen_.FirstTime(value.payload)) {
           char name[256];
-          host_.values()->SymbolToText(value.payload, name, sizeof name);
+          values_->SymbolToText(value.payload, name, sizeof name);
         }
         break;
       case kTypeList:
       case kTypePropList: {
-        const int32_t n = host_.lists()->CountEntries(&value);
+        const int32_t n = lists_->CountEntries(&value);
         for (int32_t i = 1; i <= n; ++i) {
           HostValue item;
           if (type == kTypePropList) {
-            host_.lists()->GetPropertyName(&value, i, &item);
+            lists_->GetPropertyName(&value, i, &item);
             Walk(item);
-            host_.values()->ReleaseValue(&item);
+            values_->ReleaseValue(&item);
           }
-          host_.lists()->GetEntry(&value, i, &item);
+          lists_->GetEntry(&value, i, &item);
           Walk(item);
-          host_.values()->ReleaseValue(&item);
+          values_->ReleaseValue(&item);
         }
         break;
       }
@@ -101,6 +103,9 @@ class FloorSave : public Variant {
   }
 
   hostsim::Host& host_;
+  // Held as a module holds the services it was given.
+  HostValueInterface* values_;
+  HostListInterface* lists_;
   const HostValue& value_;
   const std::vector<char>& bytes_;
   std::string file_;
@@ -125,6 +130,8 @@ class FloorLoad : public Variant {
  public:
   explicit FloorLoad(const ShapeContext& shape)
       : host_(shape.session.host()),
+        values_(host_.values()),
+        lists_(host_.lists()),
         size_(static_cast<uint32_t>(shape.moduleBytes.size())),
         file_(shape.directory + "/floor_load"),
         buffer_(shape.moduleBytes.size()) {
@@ -143,18 +150,18 @@ class FloorLoad : public Variant {
       if (int e = file.Close()) return e;
     }
     for (size_t i = 0; i < names_.size(); ++i) {
-      host_.values()->InternSymbol(names_[i].c_str(), &symbols_[i]);
+      values_->InternSymbol(names_[i].c_str(), &symbols_[i]);
     }
     size_t next = 0;
     HostValue value = Make(next);
-    host_.values()->ReleaseValue(&value);
+    values_->ReleaseValue(&value);
     return 0;
   }
 
  private:
   void Plan(const HostValue& value, Known& known) {
     Node node;
-    host_.values()->GetValueType(&value, &node.type);
+    values_->GetValueType(&value, &node.type);
     const size_t at = nodes_.size();
     nodes_.push_back(node);
     switch (node.type) {
@@ -164,16 +171,16 @@ class FloorLoad : public Variant {
       case kTypeFloat:
         nodes_[at].word = static_cast<uint32_t>(numbers_.size());
         numbers_.push_back(0);
-        host_.values()->ValueToFloat(&value, &numbers_.back());
+        values_->ValueToFloat(&value, &numbers_.back());
         break;
       case kTypeString: {
         const char* text = nullptr;
-        host_.values()->GetStringPointer(&value, &text);
+        values_->GetStringPointer(&value, &text);
         nodes_[at].word = static_cast<uint32_t>(texts_.size());
         const auto length = static_cast<uint32_t>(std::strlen(text));
         texts_.append(reinterpret_cast<const char*>(&length), sizeof length);
         texts_.append(text, length);
-        host_.values()->ReleaseStringPointer(&value);
+        values_->ReleaseStringPointer(&value);
         break;
       }
       case kTypeSymbol: {
@@ -181,7 +188,7 @@ class FloorLoad : public Variant {
             known.try_emplace(value.payload, static_cast<uint32_t>(names_.size()));
         if (added) {
           char name[256];
-          host_.values()->SymbolToText(value.payload, name, sizeof name);
+          values_->SymbolToText(value.payload, name, sizeof name);
           names_.emplace_back(name);
         }
         nodes_[at].word = it->second;
@@ -189,18 +196,18 @@ class FloorLoad : public Variant {
       }
       case kTypeList:
       case kTypePropList: {
-        const int32_t n = host_.lists()->CountEntries(&value);
+        const int32_t n = lists_->CountEntries(&value);
         nodes_[at].word = static_cast<uint32_t>(n);
         for (int32_t i = 1; i <= n; ++i) {
           HostValue item;
           if (node.type == kTypePropList) {
-            host_.lists()->GetPropertyName(&value, i, &item);
+            lists_->GetPropertyName(&value, i, &item);
             Plan(item, known);
-            host_.values()->ReleaseValue(&item);
+            values_->ReleaseValue(&item);
           }
-          host_.lists()->GetEntry(&value, i, &item);
+          lists_->GetEntry(&value, i, &item);
           Plan(item, known);
-          host_.values()->ReleaseValue(&item);
+          values_->ReleaseValue(&item);
         }
         break;
       }
@@ -214,10 +221,10 @@ class FloorLoad : public Variant {
     HostValue value = kVoidValue;
     switch (node.type) {
       case kTypeInteger:
-        host_.values()->MakeIntegerValue(static_cast<int32_t>(node.word), &value);
+        values_->MakeIntegerValue(static_cast<int32_t>(node.word), &value);
         break;
       case kTypeFloat:
-        host_.values()->MakeFloatValue(numbers_[node.word], &value);
+        values_->MakeFloatValue(numbers_[node.word], &value);
         break;
       case kTypeString: {
         uint32_t length = 0;
@@ -225,28 +232,28 @@ class FloorLoad : public Variant {
         if (copy_.size() <= length) copy_.resize(length + 1);
         std::memcpy(copy_.data(), texts_.data() + node.word + sizeof length, length);
         copy_[length] = '\0';
-        host_.values()->MakeStringValue(copy_.data(), &value);
+        values_->MakeStringValue(copy_.data(), &value);
         break;
       }
       case kTypeSymbol:
-        host_.values()->MakeSymbolValue(symbols_[node.word], &value);
+        values_->MakeSymbolValue(symbols_[node.word], &value);
         break;
       case kTypeList:
-        host_.lists()->NewList(&value);
+        lists_->NewList(&value);
         for (uint32_t i = 0; i < node.word; ++i) {
           HostValue entry = Make(next);
-          host_.lists()->AppendToList(&value, &entry);
-          host_.values()->ReleaseValue(&entry);
+          lists_->AppendToList(&value, &entry);
+          values_->ReleaseValue(&entry);
         }
         break;
       case kTypePropList:
-        host_.lists()->NewPropertyList(&value);
+        lists_->NewPropertyList(&value);
         for (uint32_t i = 0; i < node.word; ++i) {
           HostValue property = Make(next);
           HostValue entry = Make(next);
-          host_.lists()->AddProperty(&value, &property, &entry);
-          host_.values()->ReleaseValue(&property);
-          host_.values()->ReleaseValue(&entry);
+          lists_->AddProperty(&value, &property, &entry);
+          values_->ReleaseValue(&property);
+          values_->ReleaseValue(&entry);
         }
         break;
       default:
@@ -256,6 +263,8 @@ class FloorLoad : public Variant {
   }
 
   hostsim::Host& host_;
+  HostValueInterface* values_;
+  HostListInterface* lists_;
   uint32_t size_;
   std::string file_;
   std::vector<char> buffer_;

@@ -36,12 +36,12 @@ class SymbolNames {
     used_ = 0;
     text_.clear();
   }
-  std::string_view Name(hostsim::Host& host, HostSymbol symbol) {
+  std::string_view Name(HostValueInterface* values, HostSymbol symbol) {
     if (2 * (used_ + 1) > slots_.size()) Grow();
     Slot* slot = Find(symbol);
     if (slot->save != save_) {
       char name[256];
-      host.values()->SymbolToText(symbol, name, sizeof name);
+      values->SymbolToText(symbol, name, sizeof name);
       *slot = {symbol, save_, static_cast<uint32_t>(text_.size()),
                static_cast<uint32_t>(std::strlen(name))};
       text_.append(name, slot->length);
@@ -81,6 +81,8 @@ class TunedSave : public Variant {
  public:
   explicit TunedSave(const ShapeContext& shape)
       : host_(shape.session.host()),
+        values_(host_.values()),
+        lists_(host_.lists()),
         value_(shape.value),
         file_(shape.directory + "/msgpack_tuned_save") {}
 
@@ -101,35 +103,35 @@ class TunedSave : public Variant {
  private:
   void Pack(const HostValue& value, msgpack::packer<msgpack::sbuffer>& packer) {
     ValueType type = kTypeVoid;
-    host_.values()->GetValueType(&value, &type);
+    values_->GetValueType(&value, &type);
     switch (type) {
       case kTypeInteger:
         packer.pack_int32(static_cast<int32_t>(value.payload));
         return;
       case kTypeFloat: {
         double number = 0;
-        host_.values()->ValueToFloat(&value, &number);
+        values_->ValueToFloat(&value, &number);
         packer.pack_double(number);
         return;
       }
       case kTypeString: {
         const char* text = nullptr;
-        host_.values()->GetStringPointer(&value, &text);
+        values_->GetStringPointer(&value, &text);
         const auto length = static_cast<uint32_t>(std::strlen(text));
         packer.pack_str(length);
         packer.pack_str_body(text, length);
-        host_.values()->ReleaseStringPointer(&value);
+        values_->ReleaseStringPointer(&value);
         return;
       }
       case kTypeSymbol: {
-        const std::string_view name = names_.Name(host_, value.payload);
+        const std::string_view name = names_.Name(values_, value.payload);
         packer.pack_ext(name.size(), kSymbolExt);
         packer.pack_ext_body(name.data(), static_cast<uint32_t>(name.size()));
         return;
       }
       case kTypeList:
       case kTypePropList: {
-        const int32_t n = host_.lists()->CountEntries(&value);
+        const int32_t n = lists_->CountEntries(&value);
         if (type == kTypeList) {
           packer.pack_array(static_cast<uint32_t>(n));
         } else {
@@ -138,13 +140,13 @@ class TunedSave : public Variant {
         for (int32_t i = 1; i <= n; ++i) {
           HostValue item;
           if (type == kTypePropList) {
-            host_.lists()->GetPropertyName(&value, i, &item);
+            lists_->GetPropertyName(&value, i, &item);
             Pack(item, packer);
-            host_.values()->ReleaseValue(&item);
+            values_->ReleaseValue(&item);
           }
-          host_.lists()->GetEntry(&value, i, &item);
+          lists_->GetEntry(&value, i, &item);
           Pack(item, packer);
-          host_.values()->ReleaseValue(&item);
+          values_->ReleaseValue(&item);
         }
         return;
       }
@@ -154,6 +156,9 @@ class TunedSave : public Variant {
   }
 
   hostsim::Host& host_;
+  // Held as a module holds the services it was given.
+  HostValueInterface* values_;
+  HostListInterface* lists_;
   const HostValue& value_;
   std::string file_;
   SymbolNames names_;
@@ -164,7 +169,7 @@ class TunedSave : public Variant {
 class NameSymbols {
  public:
   // The name lies in a buffer with a byte to spare after it.
-  HostSymbol Symbol(hostsim::Host& host, const char* name, uint32_t length) {
+  HostSymbol Symbol(HostValueInterface* values, const char* name, uint32_t length) {
     if (2 * (used_ + 1) > slots_.size()) Grow();
     Slot* slot = Find(name, length);
     if (slot->name == nullptr) {
@@ -172,7 +177,7 @@ class NameSymbols {
       const char kept = *end;
       *end = '\0';
       HostSymbol symbol = 0;
-      host.values()->InternSymbol(name, &symbol);
+      values->InternSymbol(name, &symbol);
       *end = kept;
       *slot = {name, length, Hash(name, length), symbol};
       ++used_;
@@ -219,11 +224,11 @@ class NameSymbols {
 // it starts and each entry goes into it as soon as it is whole.
 class HostValueBuilder : public msgpack::null_visitor {
  public:
-  explicit HostValueBuilder(hostsim::Host& host) : host_(host) {}
+  explicit HostValueBuilder(hostsim::Host& host) : values_(host.values()), lists_(host.lists()) {}
   ~HostValueBuilder() {
     for (Frame& f : frames_) {
-      if (f.haveKey) host_.values()->ReleaseValue(&f.key);
-      host_.values()->ReleaseValue(&f.list);
+      if (f.haveKey) values_->ReleaseValue(&f.key);
+      values_->ReleaseValue(&f.list);
     }
   }
   HostValue TakeResult() {
@@ -238,7 +243,7 @@ class HostValueBuilder : public msgpack::null_visitor {
   bool visit_float32(float v) { return visit_float64(v); }
   bool visit_float64(double v) {
     HostValue value = kVoidValue;
-    host_.values()->MakeFloatValue(v, &value);
+    values_->MakeFloatValue(v, &value);
     return Deliver(value);
   }
   // The text is made where it lies in the read buffer, its end marked by a
@@ -248,26 +253,26 @@ class HostValueBuilder : public msgpack::null_visitor {
     const char kept = *end;
     *end = '\0';
     HostValue value = kVoidValue;
-    host_.values()->MakeStringValue(v, &value);
+    values_->MakeStringValue(v, &value);
     *end = kept;
     return Deliver(value);
   }
   bool visit_ext(const char* v, uint32_t size) {
     if (size == 0 || v[0] != kSymbolExt) return false;
     HostValue value = kVoidValue;
-    host_.values()->MakeSymbolValue(symbols_.Symbol(host_, v + 1, size - 1), &value);
+    values_->MakeSymbolValue(symbols_.Symbol(values_, v + 1, size - 1), &value);
     return Deliver(value);
   }
   bool start_array(uint32_t) {
     frames_.push_back({});
-    host_.lists()->NewList(&frames_.back().list);
+    lists_->NewList(&frames_.back().list);
     return true;
   }
   bool end_array() { return End(); }
   bool start_map(uint32_t) {
     frames_.push_back({});
     frames_.back().map = true;
-    host_.lists()->NewPropertyList(&frames_.back().list);
+    lists_->NewPropertyList(&frames_.back().list);
     return true;
   }
   bool end_map() { return End(); }
@@ -282,7 +287,7 @@ class HostValueBuilder : public msgpack::null_visitor {
 
   bool MakeInteger(int32_t number) {
     HostValue value = kVoidValue;
-    host_.values()->MakeIntegerValue(number, &value);
+    values_->MakeIntegerValue(number, &value);
     return Deliver(value);
   }
   bool End() {
@@ -297,21 +302,22 @@ class HostValueBuilder : public msgpack::null_visitor {
     }
     Frame& f = frames_.back();
     if (!f.map) {
-      host_.lists()->AppendToList(&f.list, &value);
+      lists_->AppendToList(&f.list, &value);
     } else if (!f.haveKey) {
       f.key = value;
       f.haveKey = true;
       return true;
     } else {
-      host_.lists()->AddProperty(&f.list, &f.key, &value);
-      host_.values()->ReleaseValue(&f.key);
+      lists_->AddProperty(&f.list, &f.key, &value);
+      values_->ReleaseValue(&f.key);
       f.haveKey = false;
     }
-    host_.values()->ReleaseValue(&value);
+    values_->ReleaseValue(&value);
     return true;
   }
 
-  hostsim::Host& host_;
+  HostValueInterface* values_;
+  HostListInterface* lists_;
   std::vector<Frame> frames_;
   NameSymbols symbols_;
   HostValue result_ = kVoidValue;
@@ -320,7 +326,9 @@ class HostValueBuilder : public msgpack::null_visitor {
 class TunedLoad : public Variant {
  public:
   explicit TunedLoad(const ShapeContext& shape)
-      : host_(shape.session.host()), file_(shape.directory + "/msgpack_tuned_load") {
+      : host_(shape.session.host()),
+        values_(host_.values()),
+        file_(shape.directory + "/msgpack_tuned_load") {
     TunedSave save({shape.session, shape.value, shape.moduleBytes, shape.directory});
     save.Run();
     std::rename((shape.directory + "/msgpack_tuned_save").c_str(), file_.c_str());
@@ -338,12 +346,13 @@ class TunedLoad : public Variant {
     HostValueBuilder builder(host_);
     if (!msgpack::parse(bytes.get(), size, builder)) return 1;
     HostValue loaded = builder.TakeResult();
-    host_.values()->ReleaseValue(&loaded);
+    values_->ReleaseValue(&loaded);
     return 0;
   }
 
  private:
   hostsim::Host& host_;
+  HostValueInterface* values_;
   std::string file_;
 };
 

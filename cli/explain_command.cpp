@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include "cli/exit_status.h"
 #include "cli/file_commands.h"
 #include "cli/file_examination.h"
@@ -14,7 +12,7 @@ int runExplain(Session& session, const std::string& modulePath, const ExplainCom
   options.full = command.full;
   options.depth = command.depth;
   // Lines are cut to a terminal's width; a file or a pipe gets them whole.
-  if (&io.out == &std::cout) options.width = terminalWidth();
+  if (io.outIsTerminal) options.width = terminalWidth();
   const Examination e = examineFile(calls, command.file, options, &io.out);
   if (e.status == kExitUsage && !e.cause.empty()) {
     io.err << "stashbox: " << e.shown << ": " << e.cause << '\n';

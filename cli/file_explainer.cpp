@@ -73,9 +73,10 @@ void cutToWidth(std::string& line, size_t width) {
     if ((static_cast<uint8_t>(line[i]) & 0xC0) == 0x80) continue;
     if (characters++ == width) {
       line.resize(i);
-      return;
+      break;
     }
   }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
 }
 
 class Explainer final : public WalkObserver {

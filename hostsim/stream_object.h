@@ -38,6 +38,7 @@ class StreamObject final : public HostObject<HostStream> {
 
  private:
   void lastReleased() override;
+  bool seekTo(uint64_t offset);
   bool flush();
   // Moves the window to start at `offset`, loading what the file has there.
   bool moveWindow(uint64_t offset);
@@ -51,6 +52,7 @@ class StreamObject final : public HostObject<HostStream> {
   std::string path_;
   std::FILE* file_ = nullptr;
   bool writable_ = false;
+  bool atStart_ = false;  // nothing read or written since Open
   uint64_t position_ = 0;
   uint64_t size_ = 0;  // the file's size, counting bytes not yet written back
   std::unique_ptr<uint8_t[]> window_;

@@ -57,8 +57,8 @@ inline void ReverseBytes(void* buffer, int8_t n) {
 }
 
 [[gnu::always_inline]] inline void StoreDouble(uint8_t* out, double number) {
-  std::memcpy(out, &number, 8);
-  ReverseBytes(out, 8);
+  std::memcpy(out, &number, sizeof(number));
+  ReverseBytes(out, sizeof(number));
 }
 
 // Doubles go through ReverseBytes, which is right only where the machine

@@ -14,7 +14,8 @@ namespace {
 
 class ValueWriter {
  public:
-  ValueWriter(Operation& op, HostBuffer& out) : op_(op), s_(op.services), out_(out) {}
+  ValueWriter(Operation& op, HostBuffer& out)
+      : op_(op), s_(op.services), value_(s_.value), list_(s_.list), out_(out) {}
 
   // depth: how many lists enclose the value.
   ErrorCode Value(const HostValue* value, uint32_t depth);
@@ -60,17 +61,20 @@ class ValueWriter {
   // A list's entry or property: given back also when the host's status
   // says it failed but a value was stored all the same.
   void Release(HostValue* v) {
-    if (!IsVoid(*v)) s_.value->ReleaseValue(v);
+    if (!IsVoid(*v)) value_->ReleaseValue(v);
   }
 
   Operation& op_;
   const Services& s_;
+  // The services of every value, held here: one load fewer per call.
+  HostValueInterface* const value_;
+  HostListInterface* const list_;
   HostBuffer& out_;
 };
 
 ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
   ValueType code = kTypeVoid;
-  s_.value->GetValueType(value, &code);  // status not looked at
+  value_->GetValueType(value, &code);  // status not looked at
   // An integer, the commonest record, in one reservation: its payload is
   // the value's own payload word.
   if (code == format::kInteger) {
@@ -90,7 +94,7 @@ ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
 
 ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t level) {
   if (level > format::kMaxNesting) return error::kFromLingo;
-  const int32_t n = s_.list->CountEntries(list);
+  const int32_t n = list_->CountEntries(list);
   // The count is 16 bits wide: refuse rather than store a count that
   // differs from the entries that follow.
   if (n < 0 || static_cast<uint32_t>(n) > format::kMaxEntries) return error::kFromLingo;
@@ -110,7 +114,7 @@ ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t lev
   for (int32_t i = 1; i <= n; ++i) {
     HostValue item = kVoidValue;
     if (properties) {
-      if (s_.list->GetPropertyName(list, i, &item) != kStatusOk) {
+      if (list_->GetPropertyName(list, i, &item) != kStatusOk) {
         Release(&item);
         return error::kListAccess;
       }
@@ -119,7 +123,7 @@ ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t lev
       if (e) return e;
       item = kVoidValue;
     }
-    if (s_.list->GetEntry(list, i, &item) != kStatusOk) {
+    if (list_->GetEntry(list, i, &item) != kStatusOk) {
       Release(&item);
       return error::kListAccess;
     }

@@ -349,7 +349,8 @@ TEST_F(ExplainCheckTest, CheckSaysWhichFileItCannotNameAndWhenAFolderIsEmpty) {
   const CommandRun run = runStashbox({"check", saves, empty});
   EXPECT_EQ(run.status, 2);
   const std::string a = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "a.sbx");
-  const std::string odd = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "\xC4\x80.sbx");
+  const std::string odd = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) /
+                                                 cli_test::pathFromUtf8("\xC4\x80.sbx"));
   const std::string oddLine = odd + ": the name cannot be a Lingo string: ";
   EXPECT_EQ(
       run.out.rfind(a + ": ok, property list of 2 entries, 2 symbols, 56 bytes\n" + oddLine, 0), 0u)

@@ -141,4 +141,26 @@ TEST(ExplainCrossCheckTest, EveryCutOfAValidFileGivesTheModulesCode) {
   }
 }
 
+// On a terminal each line is cut to its width, counting characters, not
+// bytes; the lines keep their order and the damage line its place.
+TEST(ExplainCrossCheckTest, LinesAreCutToTheWidth) {
+  const std::string bytes = fuzz::SavedBytes("[\"caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9\", 1]");
+  for (size_t width : {1, 20, 62, 70}) {
+    MemoryBytes source(bytes.data(), bytes.size());
+    cli::ExplainOptions options;
+    options.width = width;
+    std::ostringstream out;
+    cli::explainFile(source, options, &out);
+    std::istringstream lines(out.str());
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      size_t characters = 0;
+      for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(characters, width) << line;
+      EXPECT_TRUE(line.empty() || line.back() != ' ') << line;
+    }
+    EXPECT_EQ(count, 9) << out.str();
+  }
+}
+
 }  // namespace
