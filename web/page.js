@@ -292,7 +292,12 @@
     state.selected = null;
     const explanation = showBytes(bytes);
     checkResult(bytes, explanation, failure);
-    if (failure && failure.offset !== undefined) selectRow(explanation.length - 1, false);
+    if (failure && failure.offset !== undefined) {
+      // The field in which the damage lies.
+      let at = 0;
+      explanation.forEach((row, r) => { if (row.offset <= failure.offset) at = r; });
+      selectRow(at, false);
+    }
     rebuildTree();
     if (state.root) select(state.root, false);
     updateButtons();
@@ -341,6 +346,7 @@
       })(state.root, 1);
     }
     state.visible = visible;
+    ui.tree.dataset.empty = state.root ? '' : 'The file holds no value that loads.';
     visible.forEach((v, i) => { v.node.index = i; });
     ui.tree.querySelector('.spacer').style.height = `${visible.length * ROW_HEIGHT}px`;
     renderTree();

@@ -207,6 +207,8 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.equal(await status(), `error 6005: problem positioning stream (${place})`);
     const lines = await page.$$eval('#bytes .row', (r) => r.map((e) => e.textContent));
     assert.equal(lines.at(-1), `damaged ${place}`);
+    // The field where the damage lies is the one chosen.
+    assert.match(await page.$eval('#bytes .row.selected', (e) => e.textContent), /^ {7}4 {2}00 00 00 30 /);
     assert.equal((await treeRows()).length, 0);
   });
 
