@@ -35,7 +35,8 @@ using cli::HeldArguments;
 using cli::HeldValue;
 using emscripten::val;
 
-constexpr const char* kFile = "/tmp/stashbox-api.sbx";
+// In the working folder of emscripten's memory file system.
+constexpr const char* kFile = "stashbox-api.sbx";
 
 val failure(const std::string& code, const std::string& message) {
   val out = val::object();
