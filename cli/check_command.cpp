@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "cli/exit_status.h"
-#include "cli/file_commands.h"
+#include "cli/commands.h"
 #include "cli/file_examination.h"
 #include "cli/private_write_names.h"
 #include "cli/utf8_path.h"
@@ -42,20 +42,18 @@ std::vector<ToCheck> filesToCheck(const std::vector<std::string>& names) {
 
 }  // namespace
 
-int runCheck(Session& session, const std::string& modulePath, const CheckCommand& command,
-             Streams& io) {
+int runCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
   if (std::count(command.files.begin(), command.files.end(), "-") > 1) {
     io.err << "stashbox: standard input (-) can be checked once\n";
     return kExitUsage;
   }
-  ModuleCalls calls(session, modulePath, io);
   int worst = kExitOk;
   for (const ToCheck& file : filesToCheck(command.files)) {
     if (file.emptyFolder) {
       io.out << file.name << ": no files in the folder\n";
       continue;
     }
-    const Examination e = examineFile(calls, file.name, ExplainOptions{}, nullptr);
+    const Examination e = examineFile(calls, io, file.name, ExplainOptions{}, nullptr);
     if (e.status == kExitOk) {
       if (!command.quiet) io.out << e.shown << ": ok, " << e.walk.summary << '\n';
       continue;
@@ -66,10 +64,9 @@ int runCheck(Session& session, const std::string& modulePath, const CheckCommand
       worst = std::max(worst, kExitUsage);
       continue;
     }
-    if (e.status != kExitResultCode) return e.status;  // reported; the module is of no use now
-    const std::string verdict = verdictText(calls, e);
-    if (verdict.empty()) return kExitModuleFault;
-    io.out << e.shown << ": " << verdict << '\n';
+    // The module is of no use now.
+    if (e.status != kExitResultCode) return Report(e.load, io.err);
+    io.out << Verdict(e).Text() << '\n';
     worst = std::max(worst, kExitResultCode);
   }
   return worst;

@@ -7,7 +7,7 @@
 #include "cli/help_text.h"
 #include "cli/module_location.h"
 #include "cli/output_file.h"
-#include "cli/session.h"
+#include "cli/module_calls.h"
 #include "cli/subcommand.h"
 
 namespace cli {
@@ -152,13 +152,10 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
   std::ostringstream kept;
   Streams runIo{io.in, toFile ? kept : io.out, io.err, io.outIsTerminal && !toFile};
 
-  Session session;
-  RunContext context{session, command.Text("--module"), runIo};
+  ModuleCalls calls(command.Text("--module"));
+  RunContext context{calls, runIo};
   int status = row->run ? row->run(in, context) : Help(app, in.Text("TOPIC"), runIo);
-  if (const std::string problems = session.close(); !problems.empty()) {
-    io.err << "stashbox: " << problems << '\n';
-    status = kExitModuleFault;
-  }
+  if (const CallResult closed = calls.Close(); !closed.ok()) status = Report(closed, io.err);
   // A subcommand that failed before it printed anything leaves the file
   // as it was.
   if (toFile && (status == kExitOk || !kept.str().empty()) &&

@@ -1,10 +1,14 @@
-// The subcommands, one handler each. A handler runs one Lingo call on a
-// session that it opens, and returns the command's exit status.
+// The subcommands' handlers, one each, with what each takes from the command
+// line (cli/subcommand_table.cpp fills them in). A handler makes its Lingo
+// calls through the command's one call object and returns the command's
+// exit status (cli/exit_status.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "cli/session.h"
+#include "cli/module_calls.h"
 #include "cli/streams.h"
 
 namespace cli {
@@ -43,22 +47,44 @@ struct EditCommand {
 };
 
 // stashBoxGetError(CODE): prints the message.
-int runError(Session& session, const std::string& modulePath, const ErrorCommand& command,
-             Streams& io);
+int runError(ModuleCalls& calls, const ErrorCommand& command, Streams& io);
 // savePropsToDisk(FILE, VALUE[, options]).
-int runSave(Session& session, const std::string& modulePath, const SaveCommand& command,
-            Streams& io);
+int runSave(ModuleCalls& calls, const SaveCommand& command, Streams& io);
 // loadPropsFromDisk(FILE[, options]): prints the value.
-int runLoad(Session& session, const std::string& modulePath, const LoadCommand& command,
-            Streams& io);
+int runLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io);
 
 // Compares the values of two files: kExitOk when equal, kExitDifferent
 // when not, kExitUsage when a file does not load.
-int runDiff(Session& session, const std::string& modulePath, const DiffCommand& command,
-            Streams& io);
+int runDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io);
 
 // The value of FILE in the user's editor, saved again when it changed.
-int runEdit(Session& session, const std::string& modulePath, const EditCommand& command,
-            Streams& io);
+int runEdit(ModuleCalls& calls, const EditCommand& command, Streams& io);
+
+struct ExplainCommand {
+  std::string file;
+  bool full = false;            // long payloads whole
+  uint32_t depth = UINT32_MAX;  // lists deeper than this on one line each
+};
+
+struct CheckCommand {
+  std::vector<std::string> files;
+  bool quiet = false;  // only the files that fail
+};
+
+struct PathCommand {
+  std::string file;
+  std::string path;
+  std::string value;  // set and insert
+  bool prefsFolder = false;
+  bool json = false;
+  bool pretty = false;  // get only
+};
+
+int runExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io);
+int runCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io);
+int runGet(ModuleCalls& calls, const PathCommand& command, Streams& io);
+int runSet(ModuleCalls& calls, const PathCommand& command, Streams& io);
+int runInsert(ModuleCalls& calls, const PathCommand& command, Streams& io);
+int runRemove(ModuleCalls& calls, const PathCommand& command, Streams& io);
 
 }  // namespace cli

@@ -14,14 +14,15 @@ namespace cli {
 namespace {
 
 // Trouble is 2, as diff answers, whatever the module's code was.
-int LoadForDiff(ModuleCalls& calls, PipedFile& piped, const std::string& name, HeldValue& value) {
+int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::string& name,
+                HeldValue& value) {
   ModuleFile file = moduleFile(name, false);
   if (name == "-") {
     std::string bytes;
-    if (!piped.fillFromInput(calls.io(), &bytes)) return kExitUsage;
+    if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
     file = piped.moduleFile(kStandardInput);
   }
-  const int status = calls.load(file, value);
+  const int status = Report(calls.Load(file, value), io.err);
   return status == kExitResultCode ? kExitUsage : status;
 }
 
@@ -67,19 +68,17 @@ void PrintJson(const std::vector<ValueDifference>& differences, std::ostream& ou
 
 }  // namespace
 
-int runDiff(Session& session, const std::string& modulePath, const DiffCommand& command,
-            Streams& io) {
+int runDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
   if (command.first == "-" && command.second == "-") {
     return usageError(io.err, "only one of the two files can come from standard input");
   }
-  ModuleCalls calls(session, modulePath, io);
-  hostsim::Host& host = session.host();
+  hostsim::Host& host = calls.host();
   PipedFile piped;
   HeldValue first(host), second(host);
-  if (const int status = LoadForDiff(calls, piped, command.first, first); status != kExitOk) {
+  if (const int status = LoadForDiff(calls, io, piped, command.first, first); status != kExitOk) {
     return status;
   }
-  if (const int status = LoadForDiff(calls, piped, command.second, second); status != kExitOk) {
+  if (const int status = LoadForDiff(calls, io, piped, command.second, second); status != kExitOk) {
     return status;
   }
   const ValueWriter write = [&](const HostValue& value) {

@@ -80,12 +80,8 @@ bool WriteText(const std::string& file, const std::string& text) {
 
 class EditRun {
  public:
-  EditRun(Session& session, const std::string& modulePath, const EditCommand& command, Streams& io)
-      : command_(command),
-        io_(io),
-        quiet_{io.in, io.out, captured_},
-        calls_(session, modulePath, quiet_),
-        value_(session.host()) {}
+  EditRun(ModuleCalls& calls, const EditCommand& command, Streams& io)
+      : command_(command), io_(io), calls_(calls), value_(calls.host()) {}
 
   ~EditRun() {
     if (folder_.empty()) return;
@@ -103,7 +99,9 @@ class EditRun {
       return usageError(io_.err, "edit needs a file to write back; standard input is none");
     }
     file_ = moduleFile(command_.file, command_.prefsFolder);
-    if (const int status = calls_.load(file_, value_); status != kExitOk) return Forward(status);
+    if (const CallResult loaded = calls_.Load(file_, value_); !loaded.ok()) {
+      return Report(loaded, io_.err);
+    }
     folder_ = makePrivateFolder();
     if (folder_.empty()) {
       io_.err << "stashbox: cannot make a temporary folder for the text to edit\n";
@@ -130,10 +128,14 @@ class EditRun {
       offered = edited;
       HeldValue changed(calls_.host());
       if (!Read(edited, &changed, &error)) continue;
-      captured_.str("");
+      refused_ = CallResult::Ok();
       const int status = Save(changed);
-      if (status != kExitResultCode || keepText_) return Forward(status);
-      error = captured_.str();  // refused by the module: the user may mend it
+      if (status == kExitOk) return kExitOk;
+      if (!refused_.code) {
+        keepText_ = true;
+        return status;
+      }
+      error = "stashbox: " + refused_.Text() + "\n";  // the user may mend the value
     }
   }
 
@@ -141,32 +143,25 @@ class EditRun {
   // Saved as set saves, under the folder's lock; the lock is not held while
   // the user edits, so the file is loaded again under it first: a change
   // that another writer made meanwhile is never overwritten.
+  // A value the module refuses is kept in refused_, not reported.
   int Save(HeldValue& changed) {
     SafeWrite write;
-    if (const int status = write.Begin(file_, true, captured_); status != kExitOk) {
-      keepText_ = true;
-      return status;
-    }
+    if (const int status = write.Begin(file_, true, io_.err); status != kExitOk) return status;
     HeldValue now(calls_.host());
-    if (const int status = calls_.load(file_, now); status != kExitOk) {
-      keepText_ = true;
-      return status;
+    if (const CallResult loaded = calls_.Load(file_, now); !loaded.ok()) {
+      return Report(loaded, io_.err);
     }
     if (!calls_.host().equal(now.get(), value_.get())) {
-      keepText_ = true;
-      captured_ << "stashbox: " << file_.shown << ": the file changed while it was being edited; "
-                << "it is as the other writer left it\n";
+      io_.err << "stashbox: " << file_.shown << ": the file changed while it was being edited; "
+              << "it is as the other writer left it\n";
       return kExitResultCode;
     }
     return write.Write([&](const ModuleFile& file) {
-      return calls_.save(file, changed.take(), file_.shown);
+      const CallResult saved = calls_.Save(file, changed.take(), file_.shown);
+      if (!saved.code) return Report(saved, io_.err);
+      refused_ = saved;
+      return saved.status;
     });
-  }
-
-  int Forward(int status) {
-    io_.err << captured_.str();
-    captured_.str("");
-    return status;
   }
 
   int Edit(const std::string& text, std::string* edited) {
@@ -214,9 +209,8 @@ class EditRun {
 
   const EditCommand& command_;
   Streams& io_;
-  std::ostringstream captured_;
-  Streams quiet_;
-  ModuleCalls calls_;
+  ModuleCalls& calls_;
+  CallResult refused_;
   HeldValue value_;
   ModuleFile file_;
   std::string folder_;
@@ -226,9 +220,8 @@ class EditRun {
 
 }  // namespace
 
-int runEdit(Session& session, const std::string& modulePath, const EditCommand& command,
-            Streams& io) {
-  EditRun run(session, modulePath, command, io);
+int runEdit(ModuleCalls& calls, const EditCommand& command, Streams& io) {
+  EditRun run(calls, command, io);
   return run.Run();
 }
 

@@ -3,28 +3,16 @@
 #include <string>
 
 #include "cli/editor.h"
+#include "cli/windows_text.h"
 
 namespace cli {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                       nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
 
 std::string Setting(const wchar_t* name) {
   wchar_t value[4096];
   const DWORD length = GetEnvironmentVariableW(name, value, 4096);
   if (length == 0 || length >= 4096) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, value, static_cast<int>(length), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, value, static_cast<int>(length), utf8.data(), size, nullptr,
-                      nullptr);
-  return utf8;
+  return Utf8FromWide(std::wstring(value, length));
 }
 
 }  // namespace
@@ -46,7 +34,7 @@ bool RunEditor(const std::string& command, const std::string& file, int* status,
   }
   // cmd /s takes the text between the first and the last quote as the
   // command line, the file quoted as one argument.
-  std::wstring line = L"cmd.exe /d /s /c \"" + Wide(command) + L" \"" + Wide(file) + L"\"\"";
+  std::wstring line = L"cmd.exe /d /s /c \"" + WideFromUtf8(command) + L" \"" + WideFromUtf8(file) + L"\"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

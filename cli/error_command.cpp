@@ -15,28 +15,17 @@ bool parseCode(const std::string& text, int32_t* code) {
 
 }  // namespace
 
-int runError(Session& session, const std::string& modulePath, const ErrorCommand& command,
-             Streams& io) {
+int runError(ModuleCalls& calls, const ErrorCommand& command, Streams& io) {
   int32_t code = 0;
   if (!parseCode(command.code, &code)) {
     return usageError(io.err, "CODE must be an integer from -2147483648 to 2147483647, not '" +
                                   command.code + "'");
   }
-  hostsim::Host& host = session.host();
-  HeldArguments args(host);
-  HostValue number = kVoidValue;
-  host.values()->MakeIntegerValue(code, &number);
-  args.add(number);
-  if (!openModule(session, modulePath, io.err)) return kExitModuleFault;
-  HeldValue result(host);
-  if (!runCall(session, "stashBoxGetError", args, result, io.err)) return kExitModuleFault;
-  const std::optional<std::string> message = stringResult(host, result.get());
-  if (!message) {
-    io.err << "stashbox: stashBoxGetError answered " << host.print(result.get())
-           << ", not a message\n";
-    return kExitModuleFault;
+  std::string message;
+  if (const CallResult asked = calls.Message(code, &message); !asked.ok()) {
+    return Report(asked, io.err);
   }
-  io.out << *message << '\n';
+  io.out << message << '\n';
   return kExitOk;
 }
 

@@ -34,8 +34,8 @@ std::optional<FileDamage> Examination::damage() const {
   return found;
 }
 
-Examination examineFile(ModuleCalls& calls, const std::string& name, const ExplainOptions& options,
-                        std::ostream* out) {
+Examination examineFile(ModuleCalls& calls, Streams& io, const std::string& name,
+                        const ExplainOptions& options, std::ostream* out) {
   Examination e;
   PipedFile piped;
   ModuleFile file = moduleFile(name, false);
@@ -43,7 +43,7 @@ Examination examineFile(ModuleCalls& calls, const std::string& name, const Expla
   if (name == "-") {
     // Standard input is kept whole: the module reads it from a file.
     std::string bytes;
-    if (!piped.fillFromInput(calls.io(), &bytes)) {
+    if (!piped.fillFromInput(io, &bytes)) {
       e.status = kExitUsage;
       return e;
     }
@@ -55,13 +55,16 @@ Examination examineFile(ModuleCalls& calls, const std::string& name, const Expla
   } else if (const std::optional<std::string> kind = notRegularFile(name)) {
     // The code the module's load gives for a name that holds no regular
     // file, without reading from it.
-    e.status = kExitResultCode;
     e.code = error::kFileNotFound.value();
+    e.load = CallResult::Code(e.code, e.shown);
+    if (const CallResult asked = calls.Message(e.code, &e.load.message); !asked.ok()) e.load = asked;
+    e.status = e.load.status;
     e.cause = *kind + ", not a regular file";
     return e;
   } else if (const std::string problem = nameProblem(calls.host(), name); !problem.empty()) {
     e.status = kExitUsage;
     e.cause = problem;
+    e.load = CallResult::Usage(problem, e.shown);
     return e;
   } else {
     FileBytes source;
@@ -71,21 +74,22 @@ Examination examineFile(ModuleCalls& calls, const std::string& name, const Expla
     }
   }
   HeldValue value(calls.host());
-  e.status = calls.load(file, value, &e.code);
+  e.load = calls.Load(file, value);
+  e.status = e.load.status;
+  e.code = e.load.code.value_or(0);
   if (e.status == kExitResultCode && !e.walked) e.cause = openProblem(name);
   return e;
 }
 
-std::string verdictText(ModuleCalls& calls, const Examination& examination) {
-  const std::optional<std::string> message = calls.message(examination.code);
-  if (!message) return {};
-  std::string text = "error " + std::to_string(examination.code) + ": " + *message;
+CallResult Verdict(const Examination& examination) {
+  CallResult verdict = examination.load;
+  verdict.file = examination.shown;
   if (const std::optional<FileDamage> damage = examination.damage()) {
-    text += " (at byte " + std::to_string(damage->offset) + ": " + damage->what + ")";
-  } else if (!examination.cause.empty()) {
-    text += " (" + examination.cause + ")";
+    verdict.detail = "at byte " + std::to_string(damage->offset) + ": " + damage->what;
+  } else {
+    verdict.detail = examination.cause;
   }
-  return text;
+  return verdict;
 }
 
 }  // namespace cli

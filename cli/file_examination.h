@@ -20,6 +20,7 @@ struct Examination {
   FileVerdict walk;
   int status = 0;    // of the module's load (cli/exit_status.h)
   int32_t code = 0;  // with kExitResultCode
+  CallResult load;   // the module's load, its code and message
   // What the command found itself: why the module could not open the file
   // or take its name, or what the name holds instead of a regular file.
   std::string cause;
@@ -30,10 +31,11 @@ struct Examination {
 // FILE, or "-" for standard input; with `out`, the explanation goes there
 // as the file is walked. A name the module cannot take is kExitUsage with
 // the cause, not reported.
-Examination examineFile(ModuleCalls& calls, const std::string& name, const ExplainOptions& options,
-                        std::ostream* out);
+Examination examineFile(ModuleCalls& calls, Streams& io, const std::string& name,
+                        const ExplainOptions& options, std::ostream* out);
 
-// "error CODE: MESSAGE (at byte N: WHAT)", or empty when no message came.
-std::string verdictText(ModuleCalls& calls, const Examination& examination);
+// The load's result, with the damage or the cause as its detail:
+// "error CODE: MESSAGE (at byte N: WHAT)" as its verdict.
+CallResult Verdict(const Examination& examination);
 
 }  // namespace cli

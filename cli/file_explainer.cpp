@@ -8,6 +8,7 @@
 #include "hostsim/value_text.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
+#include "hostsim/hex_text.h"
 
 namespace cli {
 namespace {
@@ -57,13 +58,7 @@ std::string grouped(uint64_t n) {
 }
 
 std::string hexLiteral(const std::vector<uint8_t>& bytes) {
-  std::string out = "x\"";
-  char digits[3];
-  for (uint8_t byte : bytes) {
-    std::snprintf(digits, sizeof digits, "%02x", byte);
-    out += digits;
-  }
-  return out + "\"";
+  return hostsim::ByteLiteral(bytes.data(), bytes.size());
 }
 
 // Cuts a line to `width` characters of UTF-8.
@@ -81,8 +76,9 @@ void cutToWidth(std::string& line, size_t width) {
 
 class Explainer final : public WalkObserver {
  public:
-  Explainer(ByteSource& source, const ExplainOptions& options, std::ostream* out)
-      : source_(source), options_(options), out_(out), size_(source.Size()) {}
+  Explainer(ByteSource& source, const ExplainOptions& options, std::ostream* out,
+            std::vector<ExplainedField>* rows = nullptr)
+      : source_(source), options_(options), out_(out), rows_(rows), size_(source.Size()) {}
 
   FileVerdict run() {
     if (out_ != nullptr) {
@@ -113,7 +109,7 @@ class Explainer final : public WalkObserver {
     if (field.kind == FieldKind::kSymbolCount) symbols_ = field.number;
     if (field.kind == FieldKind::kTablePosition) tablePosition_ = field.number;
     if (field.kind == FieldKind::kRecord && field.broken) brokenCode_ = field.code;
-    if (out_ == nullptr) return;
+    if (out_ == nullptr && rows_ == nullptr) return;
     if (collapse_) {
       const bool inside = field.kind == FieldKind::kAfterZero ||
                           (field.kind == FieldKind::kRecord && field.depth > collapse_->depth);
@@ -361,17 +357,14 @@ class Explainer final : public WalkObserver {
   // One field: its bytes in hex, 16 to a line, the meaning on the first;
   // a long field its first and last line only, the count between.
   void show(uint64_t offset, uint64_t size, uint32_t depth, const std::string& meaning) {
+    if (rows_ != nullptr) rows_->push_back({offset, size, depth, meaning});
+    if (out_ == nullptr) return;
     const std::string indent(2 * static_cast<size_t>(depth > 0 ? depth - 1 : 0), ' ');
     auto row = [&](uint64_t at, uint64_t count, const std::string& text) {
       char start[24];
       std::snprintf(start, sizeof start, "%8llu  ", static_cast<unsigned long long>(at));
-      std::string hex;
       const std::vector<uint8_t> bytes = bytesAt(at, count);
-      char digits[4];
-      for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(digits, sizeof digits, "%s%02X", i == 0 ? "" : " ", bytes[i]);
-        hex += digits;
-      }
+      std::string hex = hostsim::HexText(bytes.data(), bytes.size(), hostsim::HexDigits::kUpper, " ");
       hex.resize(3 * kBytesPerLine - 1, ' ');
       std::string out = start + hex;
       if (!text.empty()) out += "  " + indent + text;
@@ -409,6 +402,7 @@ class Explainer final : public WalkObserver {
   ByteSource& source_;
   const ExplainOptions& options_;
   std::ostream* out_;
+  std::vector<ExplainedField>* rows_;
   uint64_t size_;
   FileVerdict verdict_;
   std::string top_ = "nothing";
@@ -427,6 +421,15 @@ class Explainer final : public WalkObserver {
 
 FileVerdict explainFile(ByteSource& source, const ExplainOptions& options, std::ostream* out) {
   return Explainer(source, options, out).run();
+}
+
+FileExplanation explainBytes(std::string_view bytes, const ExplainOptions& options) {
+  MemoryBytes source(bytes.data(), bytes.size());
+  FileExplanation explanation;
+  FileVerdict verdict = Explainer(source, options, nullptr, &explanation.fields).run();
+  explanation.damage = std::move(verdict.damage);
+  explanation.summary = std::move(verdict.summary);
+  return explanation;
 }
 
 }  // namespace cli

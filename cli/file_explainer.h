@@ -10,6 +10,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "persist/file_walker.h"
 
@@ -38,5 +40,21 @@ struct FileVerdict {
 // a heading, one line per field (offset, bytes in hex, meaning), then for
 // a damaged file "damaged at byte N: WHAT".
 FileVerdict explainFile(ByteSource& source, const ExplainOptions& options, std::ostream* out);
+
+// The same lines as rows, for a file in memory (the web page's explainer).
+struct ExplainedField {
+  uint64_t offset;
+  uint64_t size;
+  uint32_t depth;  // 0 for the header and the table, 1 + nesting for records
+  std::string meaning;
+};
+
+struct FileExplanation {
+  std::vector<ExplainedField> fields;  // in file order
+  std::optional<FileDamage> damage;
+  std::string summary;
+};
+
+FileExplanation explainBytes(std::string_view bytes, const ExplainOptions& options = {});
 
 }  // namespace cli

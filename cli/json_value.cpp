@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include "hostsim/double_text.h"
 #include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
+#include "hostsim/hex_text.h"
 
 namespace cli {
 namespace {
@@ -56,15 +56,7 @@ std::string grouped(uint32_t n) {
   return out;
 }
 
-std::string hexOf(const uint8_t* bytes, size_t size) {
-  std::string out;
-  char digits[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
-    out += digits;
-  }
-  return out;
-}
+std::string hexOf(const uint8_t* bytes, size_t size) { return hostsim::HexText(bytes, size); }
 
 bool bytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   if (hex.size() % 2 != 0) return false;
@@ -322,6 +314,7 @@ class DocumentReader {
       return refuse("the integer " + text + " does not fit in 32 bits");
     }
     double number = 0;
+    // Value text's own reader, so that both refuse the same numbers.
     const auto read = hostsim::DoubleFromText(text.data(), text.data() + text.size(), number);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
       return refuse("float out of range: " + text);

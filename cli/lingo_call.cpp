@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "cli/call_result.h"
 #include "cli/exit_status.h"
 #include "cli/value_text_error.h"
 #include "host/value_types.h"
@@ -42,8 +43,7 @@ bool textArgument(hostsim::Host& host, std::string_view name, std::string_view u
 }  // namespace
 
 int usageError(std::ostream& err, const std::string& message) {
-  err << "stashbox: " << message << "\nRun 'stashbox --help' for more information.\n";
-  return kExitUsage;
+  return Report(CallResult::Usage(message), err);
 }
 
 bool stringArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
@@ -89,33 +89,10 @@ void addProperty(hostsim::Host& host, HostValue& propList, const char* name,
   host.lists()->AddProperty(&propList, &property.get(), &entry);
 }
 
-bool openModule(Session& session, const std::string& modulePath, std::ostream& err) {
-  const std::string problem = session.open(modulePath);
-  if (problem.empty()) return true;
-  err << "stashbox: " << problem << '\n';
-  return false;
-}
-
 void addPrefsFolderEntry(hostsim::Host& host, HostValue& propList) {
   HeldValue one(host);
   host.values()->MakeIntegerValue(1, one.slot());
   addProperty(host, propList, "prefsFolder", one.get());
-}
-
-bool runCall(Session& session, std::string_view method, const HeldArguments& args,
-             LingoResult& result, std::ostream& err) {
-  const std::string problem = session.call(method, args.span(), &result);
-  if (problem.empty()) return true;
-  err << "stashbox: " << method << ": " << problem << '\n';
-  return false;
-}
-
-bool runCall(Session& session, std::string_view method, const HeldArguments& args,
-             HeldValue& result, std::ostream& err) {
-  LingoResult done(session.host());
-  const bool ran = runCall(session, method, args, done, err);
-  result = std::move(done.value);
-  return ran;
 }
 
 std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& result) {

@@ -1,5 +1,5 @@
-// What the subcommands share: turning command-line text into Lingo
-// values, running a call, and reporting result codes and faults.
+// What the subcommands share: turning command-line text into Lingo values
+// and reading the values that calls answer.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "cli/session.h"
 #include "cli/streams.h"
 #include "hostsim/held_value.h"
 #include "hostsim/lingo_driver.h"
@@ -18,7 +17,7 @@ using hostsim::HeldArguments;
 using hostsim::HeldValue;
 using hostsim::LingoResult;
 
-// Reports a usage error on stderr and returns kExitUsage.
+// Reports a usage error on stderr and returns kExitUsage, as Report does.
 int usageError(std::ostream& err, const std::string& message);
 
 // A Lingo string of the UTF-8 text. On failure reports on stderr, naming
@@ -42,17 +41,6 @@ void addProperty(hostsim::Host& host, HostValue& propList, const char* name,
 
 // Adds #prefsFolder: 1, the option both save and load take.
 void addPrefsFolderEntry(hostsim::Host& host, HostValue& propList);
-
-// Loads and sets up the module; reports a failure on stderr.
-bool openModule(Session& session, const std::string& modulePath, std::ostream& err);
-
-// Runs method(args) and stores what it came to; reports a fault on
-// stderr.
-bool runCall(Session& session, std::string_view method, const HeldArguments& args,
-             LingoResult& result, std::ostream& err);
-// The same when only the result's value matters.
-bool runCall(Session& session, std::string_view method, const HeldArguments& args,
-             HeldValue& result, std::ostream& err);
 
 // The integer the result holds, if it is an integer.
 std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& result);

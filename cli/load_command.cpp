@@ -7,12 +7,10 @@
 
 namespace cli {
 
-int runLoad(Session& session, const std::string& modulePath, const LoadCommand& command,
-            Streams& io) {
+int runLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {
   if (command.file == "-" && command.prefsFolder) {
     return usageError(io.err, "--prefs-folder names a file; standard input is none");
   }
-  ModuleCalls calls(session, modulePath, io);
   PipedFile piped;
   ModuleFile file = moduleFile(command.file, command.prefsFolder);
   if (command.file == "-") {
@@ -20,9 +18,9 @@ int runLoad(Session& session, const std::string& modulePath, const LoadCommand& 
     if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
     file = piped.moduleFile(kStandardInput);
   }
-  HeldValue value(session.host());
-  if (const int status = calls.load(file, value); status != kExitOk) return status;
-  printValue(session.host(), value.get(), {command.json, command.pretty}, io.out);
+  HeldValue value(calls.host());
+  if (const CallResult loaded = calls.Load(file, value); !loaded.ok()) return Report(loaded, io.err);
+  printValue(calls.host(), value.get(), {command.json, command.pretty}, io.out);
   return kExitOk;
 }
 

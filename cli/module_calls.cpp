@@ -1,5 +1,7 @@
 #include "cli/module_calls.h"
 
+#include <sstream>
+
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
 #include "cli/open_problem.h"
@@ -17,6 +19,16 @@ HostValue prefsFolderOptions(hostsim::Host& host) {
   return options.take();
 }
 
+// The file name as a Lingo string, or why the module cannot take it.
+CallResult FileNameArgument(hostsim::Host& host, const ModuleFile& file, HostValue* argument) {
+  std::ostringstream said;
+  if (fileNameArgument(host, file.name, argument, said)) return CallResult::Ok();
+  std::string line = said.str();
+  line = line.substr(0, line.find('\n'));
+  const std::string prefix = "stashbox: ";
+  return CallResult::Usage(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
+}
+
 }  // namespace
 
 ModuleFile moduleFile(const std::string& name, bool prefsFolder) {
@@ -30,92 +42,95 @@ ModuleFile moduleFile(const std::string& name, bool prefsFolder) {
   return file;
 }
 
-bool ModuleCalls::open() {
-  if (opened_) return true;
-  opened_ = openModule(session_, modulePath_, io_.err);
-  return opened_;
+CallResult ModuleCalls::Open() {
+  if (opened_) return CallResult::Ok();
+  CallResult opened = session_.open(modulePath_);
+  opened_ = opened.ok();
+  return opened;
 }
 
-int ModuleCalls::load(const ModuleFile& file, HeldValue& value, int32_t* code) {
+CallResult ModuleCalls::Run(std::string_view method, const HeldArguments& args,
+                            LingoResult& result) {
+  if (CallResult opened = Open(); !opened.ok()) return opened;
+  return session_.call(method, args.span(), &result);
+}
+
+CallResult ModuleCalls::WithMessage(CallResult result) {
+  // Without a message the module is of no use: "(the module gave no
+  // message)", and why.
+  if (CallResult asked = Message(*result.code, &result.message); !asked.ok()) {
+    result.status = asked.status;
+    result.detail = asked.Text();
+  }
+  return result;
+}
+
+CallResult ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (!fileNameArgument(host, file.name, &argument, io_.err)) return kExitUsage;
+  if (CallResult named = FileNameArgument(host, file, &argument); !named.ok()) return named;
   args.add(argument);
   if (file.prefsFolder) args.add(prefsFolderOptions(host));
-  if (!open()) return kExitModuleFault;
   LingoResult result(host);
-  if (!runCall(session_, "loadPropsFromDisk", args, result, io_.err)) return kExitModuleFault;
+  if (CallResult ran = Run("loadPropsFromDisk", args, result); !ran.ok()) return ran;
   // A failed load and a file that holds an integer both answer an integer;
   // the driver tells which it was.
   if (result.failed()) {
-    *code = *result.failureCode;
-    return kExitResultCode;
+    CallResult failed = CallResult::Code(*result.failureCode, file.shown);
+    // The module's code says only that the stream did not open; the system
+    // says why.
+    failed.detail = openProblem(file.prefsFolder ? file.shown : file.name);
+    return WithMessage(std::move(failed));
   }
   value = std::move(result.value);
-  return kExitOk;
+  return CallResult::Ok();
 }
 
-int ModuleCalls::load(const ModuleFile& file, HeldValue& value) {
-  int32_t code = 0;
-  const int status = load(file, value, &code);
-  // The module's code says only that the stream did not open; the system
-  // says why.
-  return status == kExitResultCode
-             ? reportCode(file.shown, code, openProblem(file.prefsFolder ? file.shown : file.name))
-             : status;
-}
-
-int ModuleCalls::save(const ModuleFile& file, HostValue value, const std::string& shown) {
+CallResult ModuleCalls::Save(const ModuleFile& file, HostValue value, const std::string& shown) {
   hostsim::Host& host = session_.host();
-  HostValue argument = kVoidValue;
-  if (!fileNameArgument(host, file.name, &argument, io_.err)) {
-    host.release(value);
-    return kExitUsage;
-  }
   HeldArguments args(host);
+  HostValue argument = kVoidValue;
+  if (CallResult named = FileNameArgument(host, file, &argument); !named.ok()) {
+    host.release(value);
+    return named;
+  }
   args.add(argument);
   args.add(value);
   if (file.prefsFolder) args.add(prefsFolderOptions(host));
-  return save(args, shown);
+  return Save(args, shown);
 }
 
-int ModuleCalls::save(HeldArguments& args, const std::string& shown) {
+CallResult ModuleCalls::Save(HeldArguments& args, const std::string& shown) {
   hostsim::Host& host = session_.host();
-  if (!open()) return kExitModuleFault;
-  HeldValue result(host);
-  if (!runCall(session_, "savePropsToDisk", args, result, io_.err)) return kExitModuleFault;
+  LingoResult result(host);
+  if (CallResult ran = Run("savePropsToDisk", args, result); !ran.ok()) return ran;
   // The save leaves the result VOID on success and makes it the code on
   // failure.
-  const std::optional<int32_t> code = integerResult(host, result.get());
-  if (!code) return kExitOk;
-  const std::string limit = *code == error::kFromLingo.value()
-                                ? hostsim::BrokenSaveLimit(host, args.span()[1]).value_or("")
-                                : std::string();
-  return reportCode(shown, *code, limit);
+  const std::optional<int32_t> code = integerResult(host, result.value.get());
+  if (!code) return CallResult::Ok();
+  CallResult failed = CallResult::Code(*code, shown);
+  if (*code == error::kFromLingo.value()) {
+    failed.detail = hostsim::BrokenSaveLimit(host, args.span()[1]).value_or("");
+  }
+  return WithMessage(std::move(failed));
 }
 
-std::optional<std::string> ModuleCalls::message(int32_t code) {
+CallResult ModuleCalls::Message(int32_t code, std::string* text) {
   hostsim::Host& host = session_.host();
-  if (!open()) return std::nullopt;
   HeldArguments args(host);
   HostValue number = kVoidValue;
   host.values()->MakeIntegerValue(code, &number);
   args.add(number);
-  HeldValue message(host);
-  if (!runCall(session_, "stashBoxGetError", args, message, io_.err)) return std::nullopt;
-  return stringResult(host, message.get());
-}
-
-int ModuleCalls::reportCode(const std::string& shown, int32_t code, const std::string& detail) {
-  const std::optional<std::string> text = message(code);
-  if (!text) {
-    io_.err << "stashbox: " << shown << ": error " << code << " (the module gave no message)\n";
-    return kExitModuleFault;
+  LingoResult result(host);
+  if (CallResult ran = Run("stashBoxGetError", args, result); !ran.ok()) return ran;
+  const std::optional<std::string> message = stringResult(host, result.value.get());
+  if (!message) {
+    return CallResult::Fault("stashBoxGetError answered " + host.print(result.value.get()) +
+                             ", not a message");
   }
-  io_.err << "stashbox: " << shown << ": error " << code << ": " << *text
-          << (detail.empty() ? "" : " (" + detail + ")") << '\n';
-  return kExitResultCode;
+  *text = *message;
+  return CallResult::Ok();
 }
 
 }  // namespace cli

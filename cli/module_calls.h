@@ -1,16 +1,16 @@
-// The module's load and save as the file commands use them: the file as the
-// module names it, results reported as "stashbox: PATH: error CODE: MESSAGE"
-// with the path the module used, and the module opened once for all the
-// calls of one command.
+// The one call object between the subcommands and the driver of Lingo
+// calls: the module opened once, as a host opens it, when the first call
+// needs it; the module's three methods called with the file as the module
+// names it; and every outcome a CallResult (cli/call_result.h) that names
+// the file as the module used it.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "cli/call_result.h"
 #include "cli/lingo_call.h"
 #include "cli/session.h"
-#include "cli/streams.h"
 
 namespace cli {
 
@@ -26,35 +26,34 @@ ModuleFile moduleFile(const std::string& name, bool prefsFolder);
 
 class ModuleCalls {
  public:
-  ModuleCalls(Session& session, std::string modulePath, Streams& io)
-      : session_(session), modulePath_(std::move(modulePath)), io_(io) {}
+  explicit ModuleCalls(std::string modulePath) : modulePath_(std::move(modulePath)) {}
 
   hostsim::Host& host() { return session_.host(); }
-  Streams& io() { return io_; }
 
-  // The outcome of a load: kExitOk with the value, kExitResultCode with
-  // *code, or kExitModuleFault or kExitUsage (reported).
-  int load(const ModuleFile& file, HeldValue& value, int32_t* code);
-  // The same, with a result code reported on stderr.
-  int load(const ModuleFile& file, HeldValue& value);
-  // savePropsToDisk with the value, whose reference it takes; a refusal is
-  // reported naming `shown` and, for 5002, the limit the value breaks.
-  int save(const ModuleFile& file, HostValue value, const std::string& shown);
+  // loadPropsFromDisk(FILE[, [#prefsFolder: 1]]): the value, or the code
+  // with its message and, where the system tells, why the file did not
+  // open.
+  CallResult Load(const ModuleFile& file, HeldValue& value);
+  // savePropsToDisk with the value, whose reference it takes; a refusal
+  // names `shown` and, for 5002, the limit the value breaks.
+  CallResult Save(const ModuleFile& file, HostValue value, const std::string& shown);
   // savePropsToDisk(args): the file name, the value and any options.
-  int save(HeldArguments& args, const std::string& shown);
+  CallResult Save(HeldArguments& args, const std::string& shown);
+  // stashBoxGetError(code) into *text.
+  CallResult Message(int32_t code, std::string* text);
 
-  // The module's message for the code.
-  std::optional<std::string> message(int32_t code);
-  // "stashbox: SHOWN: error CODE: MESSAGE[ (DETAIL)]" on stderr;
-  // returns kExitResultCode, or kExitModuleFault when no message comes.
-  int reportCode(const std::string& shown, int32_t code, const std::string& detail = {});
+  // Gives the module back; reports what it left behind. The caller must
+  // have given back every value it holds.
+  CallResult Close() { return session_.close(); }
 
  private:
-  bool open();
+  CallResult Open();
+  CallResult Run(std::string_view method, const HeldArguments& args, LingoResult& result);
+  // The result with the module's message for its code.
+  CallResult WithMessage(CallResult result);
 
-  Session& session_;
+  Session session_;
   std::string modulePath_;
-  Streams& io_;
   bool opened_ = false;
 };
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "cli/file_commands.h"
+#include "cli/commands.h"
 #include "cli/lingo_call.h"
 #include "cli/module_calls.h"
 #include "cli/piped_file.h"
@@ -19,8 +19,8 @@ namespace {
 // The value in the command's file, and the steps of its path.
 class PathRun {
  public:
-  PathRun(Session& session, const std::string& modulePath, const PathCommand& command, Streams& io)
-      : command_(command), io_(io), calls_(session, modulePath, io), value_(session.host()) {}
+  PathRun(ModuleCalls& calls, const PathCommand& command, Streams& io)
+      : command_(command), io_(io), calls_(calls), value_(calls.host()) {}
 
   // set and remove hold the file's folder locked from before the load to
   // after the save, so that no other writer's change comes in between.
@@ -40,7 +40,7 @@ class PathRun {
     } else if (changes) {
       if (const int status = write_.Begin(file_, true, io_.err); status != kExitOk) return status;
     }
-    return calls_.load(file_, value_);
+    return Report(calls_.Load(file_, value_), io_.err);
   }
 
   hostsim::Host& host() { return calls_.host(); }
@@ -56,13 +56,15 @@ class PathRun {
   // when the file came from standard input.
   int save(HeldValue& changed) {
     if (command_.file != "-") {
-      return write_.Write(
-          [&](const ModuleFile& file) { return calls_.save(file, changed.take(), file_.shown); });
+      return write_.Write([&](const ModuleFile& file) {
+        return Report(calls_.Save(file, changed.take(), file_.shown), io_.err);
+      });
     }
     PipedFile output;
     if (!output.makeEmpty(io_.err)) return kExitModuleFault;
     const int status =
-        calls_.save(output.moduleFile(kStandardOutput), changed.take(), kStandardOutput);
+        Report(calls_.Save(output.moduleFile(kStandardOutput), changed.take(), kStandardOutput),
+               io_.err);
     if (status == kExitOk && !output.copyToOutput(io_)) return kExitModuleFault;
     return status;
   }
@@ -70,7 +72,7 @@ class PathRun {
  private:
   const PathCommand& command_;
   Streams& io_;
-  ModuleCalls calls_;
+  ModuleCalls& calls_;
   PipedFile input_;
   ModuleFile file_;
   SafeWrite write_;
@@ -78,14 +80,14 @@ class PathRun {
   std::vector<PathStep> steps_;
 };
 
-int change(Session& session, const std::string& modulePath, const PathCommand& command, Streams& io,
+int change(ModuleCalls& calls, const PathCommand& command, Streams& io,
            PathChange how) {
   const bool removes = how == PathChange::kRemove;
   if (command.file == "-" && command.value == "-") {
     return usageError(io.err, "FILE and VALUE cannot both come from standard input");
   }
-  PathRun run(session, modulePath, command, io);
-  hostsim::Host& host = session.host();
+  PathRun run(calls, command, io);
+  hostsim::Host& host = calls.host();
   HeldValue entry(host);
   // The new value is read before the file, so that a mistake in it costs
   // nothing.
@@ -103,11 +105,10 @@ int change(Session& session, const std::string& modulePath, const PathCommand& c
 
 }  // namespace
 
-int runGet(Session& session, const std::string& modulePath, const PathCommand& command,
-           Streams& io) {
-  PathRun run(session, modulePath, command, io);
+int runGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+  PathRun run(calls, command, io);
   if (const int status = run.load(false); status != kExitOk) return status;
-  HeldValue found(session.host());
+  HeldValue found(calls.host());
   std::string problem;
   if (!ValueAt(run.host(), run.value(), run.steps(), found.slot(), &problem)) {
     return run.pathProblem(problem);
@@ -116,19 +117,16 @@ int runGet(Session& session, const std::string& modulePath, const PathCommand& c
   return kExitOk;
 }
 
-int runSet(Session& session, const std::string& modulePath, const PathCommand& command,
-           Streams& io) {
-  return change(session, modulePath, command, io, PathChange::kSet);
+int runSet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+  return change(calls, command, io, PathChange::kSet);
 }
 
-int runInsert(Session& session, const std::string& modulePath, const PathCommand& command,
-              Streams& io) {
-  return change(session, modulePath, command, io, PathChange::kInsert);
+int runInsert(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+  return change(calls, command, io, PathChange::kInsert);
 }
 
-int runRemove(Session& session, const std::string& modulePath, const PathCommand& command,
-              Streams& io) {
-  return change(session, modulePath, command, io, PathChange::kRemove);
+int runRemove(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+  return change(calls, command, io, PathChange::kRemove);
 }
 
 }  // namespace cli

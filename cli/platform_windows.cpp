@@ -14,18 +14,12 @@
 
 #include "cli/console_output.h"
 #include "cli/platform.h"
+#include "cli/windows_text.h"
 
 namespace cli {
 namespace {
 
-std::string toUtf8(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(size - 1));  // without the terminating zero
-  return utf8;
-}
+std::string toUtf8(const wchar_t* wide) { return Utf8FromWide(wide); }
 
 }  // namespace
 

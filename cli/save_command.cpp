@@ -32,13 +32,12 @@ bool optionsArgument(hostsim::Host& host, const SaveCommand& command, HostValue*
 
 }  // namespace
 
-int runSave(Session& session, const std::string& modulePath, const SaveCommand& command,
-            Streams& io) {
+int runSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   const bool toStdout = command.file == "-";
   if (toStdout && command.prefsFolder) {
     return usageError(io.err, "--prefs-folder names a file; standard output is none");
   }
-  hostsim::Host& host = session.host();
+  hostsim::Host& host = calls.host();
   PipedFile piped;
   ModuleFile file = moduleFile(command.file, command.prefsFolder);
   if (toStdout) {
@@ -52,14 +51,13 @@ int runSave(Session& session, const std::string& modulePath, const SaveCommand& 
   // gives no options makes it.
   const bool hasOptions = command.prefsFolder || command.hasType || command.hasCreator;
   if (hasOptions && !optionsArgument(host, command, options.slot(), io.err)) return kExitUsage;
-  ModuleCalls calls(session, modulePath, io);
   const auto saveAs = [&](const ModuleFile& saved) {
     HeldArguments args(host);
     if (saved.name == file.name) {
       args.add(name.take());
       args.add(value.take());
       if (hasOptions) args.add(options.take());
-      return calls.save(args, file.shown);
+      return Report(calls.Save(args, file.shown), io.err);
     }
     // A private name beside the file, in its folder: without #prefsFolder.
     HostValue argument = kVoidValue;
@@ -72,7 +70,7 @@ int runSave(Session& session, const std::string& modulePath, const SaveCommand& 
       if (!optionsArgument(host, others, &argument, io.err)) return kExitUsage;
       args.add(argument);
     }
-    return calls.save(args, file.shown);
+    return Report(calls.Save(args, file.shown), io.err);
   };
   if (toStdout) {
     const int status = saveAs(file);

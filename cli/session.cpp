@@ -37,15 +37,17 @@ Session::Session() {
 
 Session::~Session() { close(); }
 
-std::string Session::open(const std::string& modulePath) {
+CallResult Session::open(const std::string& modulePath) {
   std::string problem;
   module_ = loader::loadModule(modulePath, &problem);
-  if (!module_) return problem;
-  Guid classId{};
-  if (problem = enumerateClasses(&classId); !problem.empty()) return problem;
-  if (problem = makeClassInstance(classId); !problem.empty()) return problem;
-  if (problem = registerModule(classId); !problem.empty()) return problem;
-  return createScriptingInterface(classId);
+  if (module_) {
+    Guid classId{};
+    if (problem.empty()) problem = enumerateClasses(&classId);
+    if (problem.empty()) problem = makeClassInstance(classId);
+    if (problem.empty()) problem = registerModule(classId);
+    if (problem.empty()) problem = createScriptingInterface(classId);
+  }
+  return problem.empty() ? CallResult::Ok() : CallResult::Fault(problem);
 }
 
 std::string Session::enumerateClasses(Guid* classId) {
@@ -125,20 +127,21 @@ std::string Session::createScriptingInterface(const Guid& classId) {
   return {};
 }
 
-std::string Session::call(std::string_view method, std::span<const HostValue> args,
-                          hostsim::LingoResult* result) {
+CallResult Session::call(std::string_view method, std::span<const HostValue> args,
+                         hostsim::LingoResult* result) {
   result->value.reset();
   result->failureCode.reset();
-  if (!scripting_) return "the module is not set up";
+  const std::string where(method);
+  if (!scripting_) return CallResult::Fault("the module is not set up", where);
   hostsim::LingoDriver driver(host_, scripting_->get(), methods_.get());
   std::optional<hostsim::LingoResult> done = driver.call(method, args);
-  if (!done) return "the module's method table has no method " + std::string(method);
+  if (!done) return CallResult::Fault("the module's method table has no method " + where, where);
   *result = std::move(*done);
-  if (result->status != kStatusOk) return failed("Call", result->status);
-  return {};
+  if (result->status != kStatusOk) return CallResult::Fault(failed("Call", result->status), where);
+  return CallResult::Ok();
 }
 
-std::string Session::close() {
+CallResult Session::close() {
   std::string problems;
   scripting_.reset();
   if (destroyClass_ != nullptr) {
@@ -155,7 +158,7 @@ std::string Session::close() {
     if (!leaks.empty()) problems += "host resources were not given back:\n" + leaks;
   }
   while (!problems.empty() && problems.back() == '\n') problems.pop_back();
-  return problems;
+  return problems.empty() ? CallResult::Ok() : CallResult::Fault(problems);
 }
 
 }  // namespace cli

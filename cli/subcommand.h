@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/session.h"
+#include "cli/module_calls.h"
 #include "cli/streams.h"
 
 namespace cli {
@@ -69,8 +69,7 @@ class Invocation {
 
 // What a handler runs with.
 struct RunContext {
-  Session& session;
-  const std::string& modulePath;
+  ModuleCalls& calls;  // the module, opened on the first call
   Streams& io;
 };
 

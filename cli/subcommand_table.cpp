@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "cli/commands.h"
-#include "cli/file_commands.h"
 #include "cli/help_text.h"
 #include "cli/lingo_call.h"
 #include "cli/subcommand.h"
@@ -67,7 +66,7 @@ std::vector<Subcommand> MakeTable() {
        {{"stashbox error 5002", "prints: could not convert from Lingo value"}},
        "",
        [](const Invocation& in, RunContext& c) {
-         return runError(c.session, c.modulePath, ErrorCommand{in.Text("CODE")}, c.io);
+         return runError(c.calls, ErrorCommand{in.Text("CODE")}, c.io);
        }});
   table.push_back(
       {"save",
@@ -92,7 +91,7 @@ std::vector<Subcommand> MakeTable() {
          command.type = in.Text("--type");
          command.hasCreator = in.Given("--creator");
          command.creator = in.Text("--creator");
-         return runSave(c.session, c.modulePath, command, c.io);
+         return runSave(c.calls, command, c.io);
        },
        true});
   table.push_back(
@@ -110,7 +109,7 @@ std::vector<Subcommand> MakeTable() {
          command.prefsFolder = in.Flag("--prefs-folder");
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
-         return runLoad(c.session, c.modulePath, command, c.io);
+         return runLoad(c.calls, command, c.io);
        }});
   table.push_back(
       {"explain",
@@ -133,7 +132,7 @@ std::vector<Subcommand> MakeTable() {
              return usageError(c.io.err, "--depth takes a number of levels, not '" + depth + "'");
            }
          }
-         return runExplain(c.session, c.modulePath, command, c.io);
+         return runExplain(c.calls, command, c.io);
        }});
   table.push_back(
       {"check",
@@ -148,7 +147,7 @@ std::vector<Subcommand> MakeTable() {
          CheckCommand command;
          command.files = in.Texts("FILE");
          command.quiet = in.Flag("--quiet");
-         return runCheck(c.session, c.modulePath, command, c.io);
+         return runCheck(c.calls, command, c.io);
        }});
   table.push_back(
       {"diff",
@@ -161,7 +160,7 @@ std::vector<Subcommand> MakeTable() {
        help::kDiffFooter,
        [](const Invocation& in, RunContext& c) {
          DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json")};
-         return runDiff(c.session, c.modulePath, command, c.io);
+         return runDiff(c.calls, command, c.io);
        }});
   table.push_back(
       {"edit",
@@ -172,7 +171,7 @@ std::vector<Subcommand> MakeTable() {
        Lines({help::kEditFooter, help::kPrefsFolder}),
        [](const Invocation& in, RunContext& c) {
          EditCommand command{in.Text("FILE"), in.Flag("--prefs-folder")};
-         return runEdit(c.session, c.modulePath, command, c.io);
+         return runEdit(c.calls, command, c.io);
        }});
   table.push_back(
       {"get",
@@ -188,7 +187,7 @@ std::vector<Subcommand> MakeTable() {
          PathCommand command = PathArguments(in, false);
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
-         return runGet(c.session, c.modulePath, command, c.io);
+         return runGet(c.calls, command, c.io);
        }});
   const std::string changeDetails =
       Lines({help::kPaths, help::kChangeFooter, help::kReplacing});
@@ -203,7 +202,7 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox set prefs.sbx window.depth 24", "a missing last property is added"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return runSet(c.session, c.modulePath, PathArguments(in, true), c.io);
+         return runSet(c.calls, PathArguments(in, true), c.io);
        },
        true});
   table.push_back(
@@ -214,7 +213,7 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox insert prefs.sbx recent.-1 '\"y.txt\"'", "before the last entry"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return runInsert(c.session, c.modulePath, PathArguments(in, true), c.io);
+         return runInsert(c.calls, PathArguments(in, true), c.io);
        },
        true});
   table.push_back(
@@ -225,7 +224,7 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox remove prefs.sbx colour", "removes the property #colour"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return runRemove(c.session, c.modulePath, PathArguments(in, false), c.io);
+         return runRemove(c.calls, PathArguments(in, false), c.io);
        },
        true});
   table.push_back({"help",

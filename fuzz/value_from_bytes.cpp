@@ -5,6 +5,7 @@
 
 #include "hostsim/value_text.h"
 #include "persist/saved_value_format.h"
+#include "hostsim/hex_text.h"
 
 namespace fuzz {
 namespace {
@@ -46,14 +47,7 @@ class Input {
 };
 
 std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string hex = "x\"";
-  for (const char c : bytes) {
-    const auto b = static_cast<uint8_t>(c);
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex + "\"";
+  return hostsim::ByteLiteral(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 class Generator {

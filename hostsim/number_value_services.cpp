@@ -1,9 +1,9 @@
 #include "hostsim/number_value_services.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "host/ids.h"
+#include "hostsim/hex_text.h"
 #include "hostsim/host_state.h"
 #include "hostsim/log_format.h"
 #include "hostsim/value_text.h"
@@ -55,10 +55,7 @@ HostStatus LongValueService::GetType18Value(const HostValue* value, HostQuad* qu
 HostStatus LongValueService::MakeType18Value(const HostQuad* quad, HostValue* value) {
   const auto args = [&] {
     if (quad == nullptr) return std::string("null");
-    char text[16];
-    std::snprintf(text, sizeof text, "x\"%02x%02x%02x%02x\"", quad->bytes[0], quad->bytes[1],
-                  quad->bytes[2], quad->bytes[3]);
-    return std::string(text);
+    return ByteLiteral(quad->bytes, sizeof quad->bytes);
   };
   return operation(
       "MakeType18Value", args,

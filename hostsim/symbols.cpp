@@ -3,30 +3,53 @@
 namespace hostsim {
 namespace {
 
-void fold(std::string_view name, std::string* key) {
-  key->assign(name);
-  for (char& c : *key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+uint32_t foldedHash(std::string_view name) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : name) h = (h ^ static_cast<uint8_t>(folded(c))) * 16777619u;
+  return h;
+}
+
+bool sameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && folded(a[i]) != folded(b[i])) return false;
   }
+  return true;
 }
 
 }  // namespace
 
-// The folded name goes into a buffer kept for the purpose, so a lookup of
-// a known symbol copies nothing to the heap; only a new symbol stores its
-// names.
+// Room for the new symbol is made before anything changes, so that running
+// out of memory leaves the table as it was.
 HostSymbol Symbols::intern(std::string_view name) {
-  fold(name, &scratch_);
-  if (auto it = byFoldedName_.find(scratch_); it != byFoldedName_.end()) return it->second;
-  names_.emplace_back(name);
-  try {
-    const auto symbol = static_cast<HostSymbol>(names_.size());
-    byFoldedName_.emplace(scratch_, symbol);
-    return symbol;
-  } catch (...) {
-    names_.pop_back();  // both or neither
-    throw;
+  const uint32_t hash = foldedHash(name);
+  if (2 * (names_.size() + 1) > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  for (; slots_[i] != 0; i = (i + 1) & mask) {
+    const HostSymbol s = slots_[i];
+    if (hashes_[s - 1] == hash && sameFolded(names_[s - 1], name)) return s;
   }
+  names_.reserve(names_.size() + 1);
+  hashes_.reserve(names_.size() + 1);
+  names_.emplace_back(name);
+  hashes_.push_back(hash);
+  const auto symbol = static_cast<HostSymbol>(names_.size());
+  slots_[i] = symbol;
+  return symbol;
+}
+
+void Symbols::grow() {
+  std::vector<HostSymbol> slots(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+  const size_t mask = slots.size() - 1;
+  for (uint32_t s = 1; s <= names_.size(); ++s) {
+    size_t i = hashes_[s - 1] & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = s;
+  }
+  slots_.swap(slots);
 }
 
 const std::string* Symbols::name(HostSymbol symbol) const {

@@ -5,9 +5,9 @@
 // ASCII keep their case: #été and #Été are two symbols.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/value.h"
@@ -21,9 +21,14 @@ class Symbols {
   const std::string* name(HostSymbol symbol) const;
 
  private:
+  void grow();
+
   std::vector<std::string> names_;  // symbol n is names_[n - 1]
-  std::unordered_map<std::string, HostSymbol> byFoldedName_;
-  std::string scratch_;  // the folded name of the lookup in progress
+  std::vector<uint32_t> hashes_;    // of each name, its ASCII letters folded
+  // Open addressing over the folded names: each slot holds a symbol, or 0
+  // when empty; at most half are in use. Only numbers, so that a lookup
+  // reads little memory before it reaches the one name it compares.
+  std::vector<HostSymbol> slots_;
 };
 
 }  // namespace hostsim

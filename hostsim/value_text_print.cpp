@@ -8,6 +8,7 @@
 
 #include "hostsim/double_text.h"
 #include "hostsim/host_state.h"
+#include "hostsim/hex_text.h"
 #include "hostsim/value_text.h"
 #include "hostsim/value_text_kinds.h"
 #include "hostsim/windows1252.h"
@@ -19,24 +20,11 @@ bool isWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 
 bool isWordChar(char c) { return isWordStart(c) || (c >= '0' && c <= '9'); }
 
-void appendHexByte(std::string& out, uint8_t byte) {
-  static const char kDigits[] = "0123456789abcdef";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0x0F];
-}
-
-std::string byteLiteral(const uint8_t* bytes, size_t size) {
-  std::string out = "x\"";
-  for (size_t i = 0; i < size; ++i) appendHexByte(out, bytes[i]);
-  out += '"';
-  return out;
-}
-
 std::string handleLiteral(const HostState& state, HostHandle handle) {
   const uint8_t* bytes = nullptr;
   uint32_t size = 0;
   if (!state.handles.peek(handle, &bytes, &size)) return "x\"\"";
-  return byteLiteral(bytes, size);
+  return ByteLiteral(bytes, size);
 }
 
 class Printer {
@@ -166,7 +154,7 @@ class Printer {
       case format::Payload::kHostBytes4: {
         uint8_t bytes[sizeof v];
         std::memcpy(bytes, v, sizeof bytes);
-        call(byteLiteral(bytes, kind.fixedSize));
+        call(ByteLiteral(bytes, kind.fixedSize));
         return;
       }
       case format::Payload::kHandleBytes:
@@ -219,8 +207,7 @@ std::string quoteText(std::string_view bytes) {
         continue;
     }
     if (byte < 0x20 || byte == 0x7F || isUnassignedInWindows1252(byte)) {
-      out += "\\x";
-      appendHexByte(out, byte);
+      out += "\\x" + HexText(&byte, 1);
     } else {
       appendUtf8(out, windows1252ToUnicode(byte));
     }

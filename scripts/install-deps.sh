@@ -2,7 +2,8 @@
 # install-deps.sh [linux|web|all]
 # Installs the Debian 12 packages that stashBox needs, when any is missing:
 #   linux  building and running on Linux (compiler, CMake, Ninja, GoogleTest,
-#          CLI11, nlohmann-json, help2man, Google Benchmark, msgpack-c)
+#          CLI11, nlohmann-json, groff for the man page's test, Google
+#          Benchmark, msgpack-c)
 #   web    linux, and the WebAssembly build and its tests: emscripten, Node
 #          and npm (the browser test's driver comes from npm), Chromium
 #   all    (the default) linux and web, the Windows cross compiler, Wine,
@@ -13,7 +14,7 @@ set -eu
 scope=${1:-all}
 
 packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-dev
-  nlohmann-json3-dev help2man libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev"
+  nlohmann-json3-dev groff-base libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev"
 web_packages="emscripten nodejs npm chromium"
 case $scope in
   linux) ;;

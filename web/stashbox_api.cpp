@@ -24,9 +24,9 @@
 #include "cli/lingo_call.h"
 #include "cli/session.h"
 #include "cli/value_forms.h"
+#include "hostsim/save_limits.h"
 #include "hostsim/loader/module_loader.h"
 #include "hostsim/parse_error.h"
-#include "hostsim/save_limits.h"
 #include "persist/file_walker.h"
 
 namespace {
@@ -71,18 +71,9 @@ std::string readFile() {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The explainer's verdict on the bytes, and its text: the heading, then
-// for each field a line at its offset with the meaning (long payloads by
-// their first and last lines), then the damage.
-cli::FileVerdict explainBytes(const std::string& bytes, std::string* text) {
-  MemoryBytes source(bytes.data(), bytes.size());
-  std::ostringstream out;
-  const cli::FileVerdict verdict = cli::explainFile(source, cli::ExplainOptions{}, text ? &out : nullptr);
-  if (text) *text = out.str();
-  return verdict;
-}
-
-// Each field of the walk, as a row of the explainer.
+// Each field of the walk as a row of the explainer, and whether it is one
+// of the value's records: those stand in the order of the value's parts,
+// which the page maps to its tree.
 class FieldRows final : public WalkObserver {
  public:
   struct Row {
@@ -92,7 +83,6 @@ class FieldRows final : public WalkObserver {
     bool record;
   };
   void OnField(const WalkField& field) override {
-    const bool record = field.kind == FieldKind::kRecord;
     if (field.kind == FieldKind::kAfterZero && !rows.empty()) {
       // The explainer shows a text's record up to here, these bytes apart.
       Row& text = rows.back();
@@ -100,6 +90,7 @@ class FieldRows final : public WalkObserver {
       rows.push_back({field.offset, field.size, text.depth, false});
       return;
     }
+    const bool record = field.kind == FieldKind::kRecord;
     rows.push_back({field.offset, field.size, record ? field.depth : 0, record});
   }
   void OnDamage(const WalkDamage& /*damage*/) override {}
@@ -108,7 +99,7 @@ class FieldRows final : public WalkObserver {
 
 class Stashbox {
  public:
-  Stashbox() { problem_ = session_.open(loader::moduleFileName()); }
+  Stashbox() { problem_ = session_.open(loader::moduleFileName()).message; }
 
   // Empty when the module is loaded and set up.
   std::string problem() const { return problem_; }
@@ -118,7 +109,7 @@ class Stashbox {
     HeldArguments args(host());
     args.add(host().makeString(kFile));
     hostsim::LingoResult result(host());
-    const std::string fault = session_.call("loadPropsFromDisk", args.span(), &result);
+    const std::string fault = session_.call("loadPropsFromDisk", args.span(), &result).message;
     std::remove(kFile);
     if (!fault.empty()) return failure("module", fault);
     if (result.failed()) {
@@ -127,10 +118,10 @@ class Stashbox {
       // Where the damage lies, when the explainer (on the format's file
       // walker) finds the module's code in the bytes alone: a host's
       // refusal has no place.
-      const cli::FileVerdict verdict = explainBytes(bytes, nullptr);
-      if (verdict.damage && verdict.damage->code == code) {
-        out.set("offset", static_cast<double>(verdict.damage->offset));
-        out.set("what", verdict.damage->what);
+      const cli::FileExplanation explanation = cli::explainBytes(bytes);
+      if (explanation.damage && explanation.damage->code == code) {
+        out.set("offset", static_cast<double>(explanation.damage->offset));
+        out.set("what", explanation.damage->what);
       }
       return out;
     }
@@ -150,12 +141,13 @@ class Stashbox {
     // The value stays held here: a refusal names the limit it breaks.
     const HostValue args[] = {name.get(), value.get()};
     hostsim::LingoResult result(host());
-    const std::string fault = session_.call("savePropsToDisk", args, &result);
+    const std::string fault = session_.call("savePropsToDisk", args, &result).message;
     if (!fault.empty()) return failure("module", fault);
     if (result.failed()) {
       const int32_t code = *result.failureCode;
       val out = failure(code, messageText(code));
-      if (const auto limit = hostsim::BrokenSaveLimit(host(), value.get())) out.set("limit", *limit);
+      const std::string limit = hostsim::BrokenSaveLimit(host(), value.get()).value_or("");
+      if (!limit.empty()) out.set("limit", limit);
       std::remove(kFile);
       return out;
     }
@@ -169,47 +161,34 @@ class Stashbox {
   }
 
   val explain(const std::string& bytes) {
-    std::string text;
-    const cli::FileVerdict verdict = explainBytes(bytes, &text);
-    // The meanings from the explainer's lines, by offset: a field's line
-    // holds its offset, its bytes (16 at most, in 47 columns) and the
-    // meaning indented by the depth.
-    constexpr size_t kMeaningColumn = 8 + 2 + 47 + 2;
-    std::unordered_map<uint64_t, std::string> meanings;
-    std::istringstream lines(text);
-    std::string line;
-    std::getline(lines, line);  // the heading
-    while (std::getline(lines, line)) {
-      if (line.size() <= kMeaningColumn || line.compare(0, 7, "damaged") == 0) continue;
-      const size_t digits = line.find_first_not_of(' ');
-      if (digits >= 8 || line[digits] < '0' || line[digits] > '9') continue;  // "... N bytes ..."
-      const uint64_t offset = std::stoull(line.substr(digits, 8 - digits));
-      const size_t start = line.find_first_not_of(' ', kMeaningColumn);
-      if (start != std::string::npos) meanings.emplace(offset, line.substr(start));
+    const cli::FileExplanation explanation = cli::explainBytes(bytes);
+    std::unordered_map<uint64_t, const std::string*> meanings;
+    for (const cli::ExplainedField& field : explanation.fields) {
+      meanings.emplace(field.offset, &field.meaning);
     }
     MemoryBytes source(bytes.data(), bytes.size());
     FieldRows fields;
     WalkFile(source, fields);
-    std::vector<double> numbers;  // offset, size, depth, record: beyond 32 bits in doubles
+    std::vector<double> numbers;  // offset, size, depth, record: doubles hold 53 bits
     numbers.reserve(fields.rows.size() * 4);
     std::string meaningText;
     for (const FieldRows::Row& row : fields.rows) {
       numbers.insert(numbers.end(), {static_cast<double>(row.offset), static_cast<double>(row.size),
                                      static_cast<double>(row.depth), row.record ? 1.0 : 0.0});
       const auto found = meanings.find(row.offset);
-      if (found != meanings.end()) meaningText += found->second;
+      if (found != meanings.end()) meaningText += *found->second;
       meaningText += '\n';
     }
     val out = success();
     out.set("numbers", val(emscripten::typed_memory_view(numbers.size(), numbers.data()))
                            .call<val>("slice"));
     out.set("meanings", meaningText);
-    out.set("summary", verdict.summary);
-    if (verdict.damage) {
+    out.set("summary", explanation.summary);
+    if (explanation.damage) {
       val damage = val::object();
-      damage.set("offset", static_cast<double>(verdict.damage->offset));
-      damage.set("code", verdict.damage->code);
-      damage.set("what", verdict.damage->what);
+      damage.set("offset", static_cast<double>(explanation.damage->offset));
+      damage.set("code", explanation.damage->code);
+      damage.set("what", explanation.damage->what);
       out.set("damage", damage);
     }
     return out;
@@ -252,20 +231,20 @@ class Stashbox {
   val fromJson(const std::string& jsonText, HostValue* value) {
     std::string problem;
     if (!cli::jsonToValue(host(), jsonText, value, &problem)) {
-      return failure("json", "cannot read the JSON: " + problem);
+      return failure("json", "the JSON makes no Lingo value: " + problem);
     }
     return val::null();
   }
 
   std::string messageText(int32_t code) {
-    HeldArguments args(host());
     HostValue number;
     host().values()->MakeIntegerValue(code, &number);
-    args.add(number);
-    hostsim::HeldValue result(host());
-    std::ostringstream ignored;
-    if (!cli::runCall(session_, "stashBoxGetError", args, result, ignored)) return {};
-    return cli::stringResult(host(), result.get()).value_or("");
+    HeldValue argument(host());
+    *argument.slot() = number;
+    const HostValue args[] = {argument.get()};
+    hostsim::LingoResult result(host());
+    if (!session_.call("stashBoxGetError", args, &result).message.empty()) return {};
+    return cli::stringResult(host(), result.value.get()).value_or("");
   }
 
   cli::Session session_;

@@ -45,7 +45,7 @@ const Case kCases[] = {
 
 class DiffTest : public testing::TestWithParam<Case> {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 TEST_P(DiffTest, PrintsOneLinePerDifference) {
@@ -70,7 +70,7 @@ class DiffFilesTest : public testing::Test {
     ASSERT_EQ(runStashbox({"save", a_, "[#w: 640, #old: 1, #r: [1]]"}).status, 0);
     ASSERT_EQ(runStashbox({"save", b_, "[#w: 800, #r: [1, #two]]"}).status, 0);
   }
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string a_ = folder_.file("a.sbx"), b_ = folder_.file("b.sbx");
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/editor.h"
 #include "hostsim/loader/module_loader.h"
 #include "tests/cli/run_command.h"
 #include "tests/support/scoped_environment.h"
@@ -50,7 +51,7 @@ class EditTest : public testing::Test {
 
   ScopedEnvironment editor_{"EDITOR"};
   ScopedEnvironment visual_{"VISUAL"};
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("prefs.sbx");
   const std::string log_ = folder_.file("editor.log");
   std::string before_;
@@ -151,6 +152,34 @@ TEST_F(EditTest, AFileThatDoesNotLoadIsNeverEdited) {
   EXPECT_EQ(run.err, "stashbox: " + missing + ": error 9002: file not found\n");
   EXPECT_FALSE(std::filesystem::exists(cli_test::pathFromUtf8(log_)));
   EXPECT_EQ(runStashbox({"edit", "-"}).status, 2);
+}
+
+// $VISUAL, else $EDITOR, else the system's own editor; an empty setting
+// counts as none.
+TEST(EditorCommandTest, FollowsVisualThenEditorThenTheSystem) {
+  ScopedEnvironment visual("VISUAL"), editor("EDITOR");
+#ifdef _WIN32
+  const std::string system = "notepad";
+#else
+  const std::string system = "vi";
+#endif
+  struct Case {
+    const char* visual;  // null: unset
+    const char* editor;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"code --wait", "nano", "code --wait"},
+      {nullptr, "nano", "nano"},
+      {"", "nano", "nano"},
+      {nullptr, nullptr, system},
+      {"", "", system},
+  };
+  for (const Case& c : cases) {
+    c.visual ? visual.set(c.visual) : visual.unset();
+    c.editor ? editor.set(c.editor) : editor.unset();
+    EXPECT_EQ(cli::EditorCommand(), c.chosen) << (c.visual ? c.visual : "(unset)");
+  }
 }
 
 #ifndef _WIN32

@@ -25,7 +25,7 @@ class ExplainCheckTest : public testing::Test {
     writeBytes(cli_test::pathFromUtf8(file), bytes);
     return file;
   }
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 // The worked example of the format: [#a: 1, #b: "x"].

@@ -25,7 +25,7 @@ std::string testName(std::string name) {
 
 class FailureTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 // Files the load is pointed at, by their bytes.

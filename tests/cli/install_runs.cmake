@@ -2,6 +2,7 @@
 # a folder of its own: it must find the module from its own location.
 #   cmake -DBUILD=<build tree> -DWORK=<folder> -DEXE=<suffix> [-DEMULATOR=<runner>]
 #         [-DMAN_PAGE=ON] -P install_runs.cmake
+# MAN_PAGE: the build made the man page and the shell completions.
 
 if(NOT BUILD OR NOT WORK)
   message(FATAL_ERROR "usage: cmake -DBUILD=... -DWORK=... -P install_runs.cmake")
@@ -27,6 +28,11 @@ endforeach()
 if(NOT out STREQUAL "[#a: 1]\n")
   message(SEND_ERROR "installed stashbox load printed [${out}]")
 endif()
-if(MAN_PAGE AND NOT EXISTS ${WORK}/prefix/share/man/man1/stashbox.1)
-  message(SEND_ERROR "no man page in share/man/man1")
+if(MAN_PAGE)
+  foreach(installed man/man1/stashbox.1 bash-completion/completions/stashbox
+                    zsh/site-functions/_stashbox)
+    if(NOT EXISTS ${WORK}/prefix/share/${installed})
+      message(SEND_ERROR "cmake --install put no share/${installed}")
+    endif()
+  endforeach()
 endif()

@@ -14,7 +14,7 @@ using cli_test::runStashbox;
 
 class JsonTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 struct JsonCase {

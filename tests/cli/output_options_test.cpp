@@ -34,7 +34,7 @@ class OutputOptionsTest : public testing::Test {
     return {status, out.str(), err.str()};
   }
 
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string good_ = folder_.file("good.sbx");
   const std::string bad_ = folder_.file("bad.sbx");
   const std::string out_ = folder_.file("out.txt");

@@ -12,6 +12,7 @@
 namespace {
 
 using cli_test::CommandRun;
+using cli_test::entriesBeside;
 using cli_test::readBytes;
 using cli_test::runStashbox;
 
@@ -24,7 +25,7 @@ class PathCommandsTest : public testing::Test {
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kSettings}).status, 0); }
   std::string load() { return runStashbox({"load", file_}).out; }
 
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("settings.sbx");
 };
 

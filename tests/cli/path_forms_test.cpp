@@ -21,7 +21,7 @@ class PathFormsTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kValue}).status, 0); }
 
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("forms.sbx");
 };
 

@@ -16,7 +16,7 @@ using cli_test::runStashbox;
 
 class PipeTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 TEST_F(PipeTest, SaveToStandardOutputWritesTheFilesBytes) {

@@ -18,34 +18,6 @@ CommandRun runStashbox(const std::vector<std::string>& args, const std::string& 
   return {status, out.str(), err.str()};
 }
 
-TempFolder::TempFolder() {
-  static int serial = 0;
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (;;) {
-    path_ = base /
-            ("stashbox-cli-test-" + std::to_string(processId()) + "-" + std::to_string(++serial));
-    if (std::filesystem::create_directory(path_)) break;
-  }
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::file(const std::string& name) const {
-  return utf8FromPath(path_ / pathFromUtf8(name));
-}
-
-std::filesystem::path pathFromUtf8(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string utf8FromPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::string readBytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

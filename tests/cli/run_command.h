@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/utf8_path.h"
+// The tests of the command make their folders with TempDir, as every test
+// program does.
+#include "tests/support/temp_dir.h"
+
 namespace cli_test {
 
 struct CommandRun {
@@ -17,24 +22,8 @@ struct CommandRun {
 // args without the program name.
 CommandRun runStashbox(const std::vector<std::string>& args, const std::string& input = {});
 
-// A fresh, empty folder of the test's own, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // The UTF-8 text of path() / name, as the command takes file names.
-  std::string file(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-std::filesystem::path pathFromUtf8(const std::string& utf8);
-std::string utf8FromPath(const std::filesystem::path& path);
+using hostsim::pathFromUtf8;
+using hostsim::utf8FromPath;
 std::string readBytes(const std::filesystem::path& path);
 // The names in the folder, but for the file that the command's writers lock
 // on Windows, which stays there for the next writer.

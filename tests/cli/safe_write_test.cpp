@@ -75,7 +75,7 @@ class SafeWriteTest : public testing::Test {
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0); }
   std::string loaded(const std::string& file) { return runStashbox({"load", file}).out; }
 
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("settings.sbx");
 };
 
@@ -387,7 +387,7 @@ const OtherUserCase kOtherUserCases[] = {
 
 TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
   if (!isRoot()) GTEST_SKIP() << "needs root, to run the command as another user";
-  const cli_test::TempFolder errFolder;
+  const TempDir errFolder;
   const std::string err = errFolder.file("err.txt");
   for (const OtherUserCase& c : kOtherUserCases) {
     ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0);
@@ -454,7 +454,7 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
   // Strings long enough that the write takes a few milliseconds.
   const std::string oldString = "\"" + std::string(1 << 18, 'o') + "\"";
   const std::string newString = "\"" + std::string(1 << 18, 'n') + "\"";
-  const cli_test::TempFolder inputFolder;
+  const TempDir inputFolder;
   const std::string input = inputFolder.file("input.txt");
   cli_test::writeBytes(input, c.save ? "[#a: " + newString + ", #b: 2]" : newString);
   ASSERT_EQ(runStashbox({"save", file_, "-"}, "[#a: " + oldString + ", #b: 2]").status, 0);

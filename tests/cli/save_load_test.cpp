@@ -15,7 +15,7 @@ using cli_test::runStashbox;
 
 class SaveLoadTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 struct RoundTrip {

@@ -11,9 +11,12 @@
 
 namespace {
 
+// What went wrong, as the session says it; empty on success.
+std::string Problem(const cli::CallResult& result) { return result.ok() ? "" : result.message; }
+
 class SessionTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(session_.open(loader::moduleBesideExecutable()), ""); }
+  void SetUp() override { ASSERT_EQ(Problem(session_.open(loader::moduleBesideExecutable())), ""); }
 
   // stashBoxGetError(code) through the session.
   std::string message(int32_t code) {
@@ -23,7 +26,7 @@ class SessionTest : public testing::Test {
     host.values()->MakeIntegerValue(code, &number);
     args.add(number);
     hostsim::LingoResult result(host);
-    EXPECT_EQ(session_.call("stashBoxGetError", args.span(), &result), "");
+    EXPECT_EQ(Problem(session_.call("stashBoxGetError", args.span(), &result)), "");
     return cli::stringResult(host, result.value.get()).value_or("(no string)");
   }
 
@@ -33,35 +36,35 @@ class SessionTest : public testing::Test {
 TEST_F(SessionTest, CallsMethodsByTheirNameInTheMethodTable) {
   EXPECT_EQ(message(5003), "could not convert to Lingo value");
   EXPECT_EQ(message(9002), "file not found");
-  EXPECT_EQ(session_.close(), "");
+  EXPECT_EQ(Problem(session_.close()), "");
 }
 
 TEST_F(SessionTest, RefusesAMethodTheModuleDoesNotOffer) {
   hostsim::LingoResult result(session_.host());
-  EXPECT_EQ(session_.call("frobnicate", {}, &result),
+  EXPECT_EQ(Problem(session_.call("frobnicate", {}, &result)),
             "the module's method table has no method frobnicate");
-  EXPECT_EQ(session_.close(), "");
+  EXPECT_EQ(Problem(session_.close()), "");
 }
 
 TEST_F(SessionTest, CloseReportsValuesNotGivenBack) {
   HostValue kept = session_.host().parse("[\"kept\"]");
-  const std::string problems = session_.close();
+  const std::string problems = Problem(session_.close());
   EXPECT_NE(problems.find("host resources were not given back"), std::string::npos) << problems;
   session_.host().release(kept);
 }
 
 TEST_F(SessionTest, NoCallsAfterClose) {
-  ASSERT_EQ(session_.close(), "");
+  ASSERT_EQ(Problem(session_.close()), "");
   hostsim::LingoResult result(session_.host());
-  EXPECT_EQ(session_.call("stashBoxGetError", {}, &result), "the module is not set up");
-  EXPECT_EQ(session_.close(), "");  // closing twice is harmless
+  EXPECT_EQ(Problem(session_.call("stashBoxGetError", {}, &result)), "the module is not set up");
+  EXPECT_EQ(Problem(session_.close()), "");  // closing twice is harmless
 }
 
 TEST(SessionOpen, NamesAModuleFileThatCannotBeLoaded) {
   cli::Session session;
-  const std::string problem = session.open("no-such-module.file");
+  const std::string problem = Problem(session.open("no-such-module.file"));
   EXPECT_EQ(problem.rfind("cannot load module no-such-module.file: ", 0), 0u) << problem;
-  EXPECT_EQ(session.close(), "");
+  EXPECT_EQ(Problem(session.close()), "");
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   cli::Session session;
-  if (const std::string problem = session.open(loader::moduleBesideExecutable());
-      !problem.empty()) {
-    std::cerr << "save_values: " << problem << "\n";
+  if (const cli::CallResult opened = session.open(loader::moduleBesideExecutable());
+      !opened.ok()) {
+    std::cerr << "save_values: " << opened.Text() << "\n";
     return 3;
   }
   hostsim::Host& host = session.host();
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     }
     const HostValue args[] = {name.get(), value.get()};
     hostsim::LingoResult result(host);
-    if (const std::string fault = session.call("savePropsToDisk", args, &result); !fault.empty()) {
-      std::cerr << "save_values: line " << number << ": " << fault << "\n";
+    if (const cli::CallResult ran = session.call("savePropsToDisk", args, &result); !ran.ok()) {
+      std::cerr << "save_values: line " << number << ": " << ran.Text() << "\n";
       return 3;
     }
     if (result.failed()) std::ofstream(base + ".refused") << *result.failureCode << "\n";

@@ -9,20 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "module/method_table.h"
 
-// The table the module registers, line for line.
-constexpr const char* kModuleTable =
-    "xtra stashBox\n"
-    "-- saves Lingo values to disk\n"
-    "* savePropsToDisk string fileName, any value, * -- optional propList with the following "
-    "entries:\n"
-    "--                #type: fileType       Mac filetype (Mac-only)\n"
-    "--                #creator: creator     Mac file creator (Mac-only)\n"
-    "--                #prefsFolder: true    save the file to the OS prefs folder\n"
-    "* loadPropsFromDisk string fileName, * -- \n"
-    "* stashBoxGetError integer error -- \n"
-    " --returns error description";
+namespace {
 
 struct Case {
   const char* name;
@@ -31,7 +20,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"module table", kModuleTable, {"savePropsToDisk", "loadPropsFromDisk", "stashBoxGetError"}},
+    // The table the module registers, read from the module's own source.
+    {"module table", kMethodTable, {"savePropsToDisk", "loadPropsFromDisk", "stashBoxGetError"}},
     {"empty", "", {}},
     {"only the xtra line", "xtra stashBox", {}},
     // Instance methods (no '*') count in the order of the lines too.
@@ -61,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, MethodTableTest, testing::ValuesIn(kCases), [](
 });
 
 TEST(MethodTable, FindsIndicesIgnoringCase) {
-  const hostsim::MethodTable table(kModuleTable);
+  const hostsim::MethodTable table(kMethodTable);
   EXPECT_EQ(table.indexOf("savePropsToDisk"), 0);
   EXPECT_EQ(table.indexOf("LOADPROPSFROMDISK"), 1);
   EXPECT_EQ(table.indexOf("stashboxgeterror"), 2);

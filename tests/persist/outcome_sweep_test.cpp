@@ -20,6 +20,7 @@
 #include "tests/persist/fault_sweep.h"
 #include "tests/persist/persist_fixture.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -144,12 +145,7 @@ class OutcomeSweep : public PersistTest {
   void SetUp() override {
     PersistTest::SetUp();
 #ifndef _WIN32
-    prefs_ =
-        std::filesystem::temp_directory_path() /
-        ("stashbox-sweep-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(prefs_);
-    configHome_.set(utf8FromPath(prefs_));
+    configHome_.set(utf8FromPath(prefs_.path()));
 #endif
     char directory[256] = {};
     ASSERT_GT(SystemDirectory(directory, sizeof directory), 0u);
@@ -165,11 +161,7 @@ class OutcomeSweep : public PersistTest {
     std::filesystem::remove(pathFromUtf8(kName), ignored);
   }
   void TearDown() override {
-    std::error_code ignored;
     RemoveFiles();
-#ifndef _WIN32
-    std::filesystem::remove_all(prefs_, ignored);
-#endif
     PersistTest::TearDown();
   }
 
@@ -228,7 +220,7 @@ class OutcomeSweep : public PersistTest {
   HostValue loadOptions_ = kVoidValue;
 
  private:
-  std::filesystem::path prefs_;
+  TempDir prefs_;  // the preferences folder, where the platform lets a test choose it
   ScopedEnvironment configHome_{"XDG_CONFIG_HOME"};
 };
 

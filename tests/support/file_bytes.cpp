@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "temp_dir.h"
+#include "hostsim/hex_text.h"
 
 Bytes readFileBytes(const std::string& path) {
   std::ifstream in(pathFromUtf8(path), std::ios::binary);
@@ -24,14 +25,7 @@ void writeFileBytes(const std::string& path, const Bytes& bytes) {
 }
 
 std::string hexBytes(const Bytes& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (uint8_t byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
-  return text;
+  return hostsim::HexText(bytes.data(), bytes.size(), hostsim::HexDigits::kUpper, " ");
 }
 
 Bytes bytesFromHex(std::string_view hex) {

@@ -32,13 +32,3 @@ TempDir::~TempDir() {
 std::string TempDir::file(std::string_view name) const {
   return utf8FromPath(path_ / pathFromUtf8(name));
 }
-
-std::filesystem::path pathFromUtf8(std::string_view text) {
-  return std::filesystem::path(
-      std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
-std::string utf8FromPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "hostsim/utf8_path.h"
+
 class TempDir {
  public:
   TempDir();
@@ -21,6 +23,6 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A path from UTF-8 text, on every platform.
-std::filesystem::path pathFromUtf8(std::string_view text);
-std::string utf8FromPath(const std::filesystem::path& path);
+// Paths from UTF-8 text and back, on every platform.
+using hostsim::pathFromUtf8;
+using hostsim::utf8FromPath;

@@ -1,0 +1,13 @@
+// The man page of the command, in roff (man macros), made from the table
+// of subcommands and the help texts: every subcommand with its arguments,
+// options and examples, the value text, the JSON form, paths, the module
+// and the exit statuses.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+std::string ManualPage(const std::string& version);
+
+}  // namespace cli
