@@ -415,6 +415,37 @@ TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
   }
 }
 
+// A link that another user planted in a folder everyone may write (/tmp)
+// could point anywhere: it is not followed, as the kernel's protected
+// symlinks rule has it, and the file it points at stays as it was. A link
+// the user made there is followed.
+TEST_P(WriterTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (!isRoot()) GTEST_SKIP() << "needs root, to make a link of another user's";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const fs::path shared = folder_.path() / "shared";
+  fs::create_directory(shared);
+  chmod(shared.c_str(), 01777);
+  const fs::path planted = shared / "planted.sbx";
+  fs::create_symlink(file_, planted);
+  ASSERT_EQ(lchown(planted.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const std::string before = readBytes(file_);
+
+  const CommandRun refused = runStashbox(GetParam().args(planted.string()));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "stashbox: " + planted.string() +
+                             ": permission denied: a symbolic link that another user made in "
+                             "a shared folder is not followed\n");
+  EXPECT_EQ(readBytes(file_), before);
+  EXPECT_TRUE(fs::is_symlink(planted));
+
+  const fs::path own = shared / "own.sbx";
+  fs::create_symlink(file_, own);
+  EXPECT_EQ(runStashbox(GetParam().args(own.string())).status, 0);
+  EXPECT_EQ(loaded(file_), std::string(kNew) + "\n");
+  EXPECT_TRUE(fs::is_symlink(own));
+}
+
 TEST_F(SafeWriteTest, TwoSetsAtOnceKeepBothChanges) {
   for (int round = 1; round <= 100; ++round) {
     ASSERT_EQ(runStashbox({"save", file_, "[#a: 0, #b: 0]"}).status, 0);
