@@ -12,7 +12,7 @@ namespace {
 TEST(StaticLoader, FindsTheLinkedModuleAndItsExportsByName) {
   for (const std::string path : {"stashbox.wasm", "/any/folder/stashbox.wasm"}) {
     std::string error;
-    const auto module = loader::loadModule(path, &error);
+    const auto module = loader::LoadModule(path, &error);
     ASSERT_TRUE(module) << path << ": " << error;
     EXPECT_EQ(module->exports().getInterface, &DllGetInterface);
     EXPECT_EQ(module->exports().canUnloadNow, &DllCanUnloadNow);
@@ -22,11 +22,11 @@ TEST(StaticLoader, FindsTheLinkedModuleAndItsExportsByName) {
 TEST(StaticLoader, RefusesEveryOtherName) {
   for (const std::string path : {"stashbox.so", "other.wasm", "stashbox.wasm.bak", "/"}) {
     std::string error;
-    EXPECT_FALSE(loader::loadModule(path, &error)) << path;
+    EXPECT_FALSE(loader::LoadModule(path, &error)) << path;
     EXPECT_EQ(error, "cannot load module " + path + ": this program carries only the module stashbox.wasm");
   }
   std::string error;
-  EXPECT_FALSE(loader::loadModule("", &error));
+  EXPECT_FALSE(loader::LoadModule("", &error));
   EXPECT_EQ(error, "cannot load module: no file name given");
 }
 
