@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <system_error>
 
 #include "bench/file_bytes.h"
 #include "bench/sample_values.h"
@@ -63,11 +65,39 @@ const std::vector<Shape>& AllShapes() {
   return shapes;
 }
 
-std::string BenchDirectory() {
-  if (const char* dir = std::getenv("STASHBOX_BENCH_DIR"); dir != nullptr && *dir != '\0') {
-    return dir;
+namespace {
+
+// A folder of this run's own, removed when the program ends: benchmarks
+// and their smoke tests run side by side, and each deletes and rewrites
+// its files.
+class RunFolder {
+ public:
+  explicit RunFolder(const std::filesystem::path& base) {
+    std::filesystem::create_directories(base);
+    std::random_device random;
+    for (;;) {
+      path_ = base / ("stashbox-bench-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) return;
+    }
   }
-  return (std::filesystem::temp_directory_path() / "stashbox-bench").string();
+  ~RunFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::string BenchDirectory() {
+  const char* dir = std::getenv("STASHBOX_BENCH_DIR");
+  static const RunFolder folder(dir != nullptr && *dir != '\0'
+                                    ? std::filesystem::path(dir)
+                                    : std::filesystem::temp_directory_path());
+  return folder.path().string();
 }
 
 std::unique_ptr<PreparedShape> PreparedShape::Make(const Shape& shape, const std::string& root,

@@ -54,8 +54,9 @@ class PreparedShape {
   double values_ = 0;
 };
 
-// The folder under which each shape gets its own: STASHBOX_BENCH_DIR, or
-// stashbox-bench in the system's temporary folder.
+// The folder under which each shape gets its own: a new folder of this
+// run's, in STASHBOX_BENCH_DIR or the system's temporary folder, removed
+// when the program ends.
 std::string BenchDirectory();
 
 }  // namespace bench

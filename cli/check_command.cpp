@@ -22,16 +22,16 @@ std::vector<ToCheck> filesToCheck(const std::vector<std::string>& names) {
   std::vector<ToCheck> files;
   for (const std::string& name : names) {
     std::error_code failed;
-    if (name == "-" || !std::filesystem::is_directory(pathFromUtf8(name), failed)) {
+    if (name == "-" || !std::filesystem::is_directory(PathFromUtf8(name), failed)) {
       files.push_back({name});
       continue;
     }
-    if (IsLeftoverPrivateFolder(utf8FromPath(pathFromUtf8(name).filename()))) continue;
+    if (IsLeftoverPrivateFolder(Utf8FromPath(PathFromUtf8(name).filename()))) continue;
     std::vector<std::string> inFolder;
-    for (const auto& entry : std::filesystem::directory_iterator(pathFromUtf8(name), failed)) {
+    for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(name), failed)) {
       std::error_code ignored;
-      if (IsPrivateWriteName(utf8FromPath(entry.path().filename()))) continue;
-      if (entry.is_regular_file(ignored)) inFolder.push_back(utf8FromPath(entry.path()));
+      if (IsPrivateWriteName(Utf8FromPath(entry.path().filename()))) continue;
+      if (entry.is_regular_file(ignored)) inFolder.push_back(Utf8FromPath(entry.path()));
     }
     std::sort(inFolder.begin(), inFolder.end());
     if (inFolder.empty()) files.push_back({name, true});
@@ -42,7 +42,7 @@ std::vector<ToCheck> filesToCheck(const std::vector<std::string>& names) {
 
 }  // namespace
 
-int runCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
+int RunCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
   if (std::count(command.files.begin(), command.files.end(), "-") > 1) {
     io.err << "stashbox: standard input (-) can be checked once\n";
     return kExitUsage;
@@ -53,7 +53,7 @@ int runCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
       io.out << file.name << ": no files in the folder\n";
       continue;
     }
-    const Examination e = examineFile(calls, io, file.name, ExplainOptions{}, nullptr);
+    const Examination e = ExamineFile(calls, io, file.name, ExplainOptions{}, nullptr);
     if (e.status == kExitOk) {
       if (!command.quiet) io.out << e.shown << ": ok, " << e.walk.summary << '\n';
       continue;

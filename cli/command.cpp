@@ -102,7 +102,7 @@ int Help(CLI::App& app, const std::string& topic, Streams& io) {
 
 }  // namespace
 
-int runCommand(const std::vector<std::string>& args, Streams& io) {
+int RunCommand(const std::vector<std::string>& args, Streams& io) {
   CLI::App app(help::kCommand, "stashbox");
   // A word that begins with / is a file name on every system, never an
   // option; set before the subcommands, which take it over.
@@ -114,7 +114,7 @@ int runCommand(const std::vector<std::string>& args, Streams& io) {
   app.set_version_flag("--version", std::string("stashbox ") + SBX_VERSION,
                        "print the version and exit");
   Invocation command;
-  command.SlotFor("--module").text = defaultModulePath();
+  command.SlotFor("--module").text = DefaultModulePath();
   for (const Parameter& p : CommandOptions()) {
     if (p.Key() != "--help" && p.Key() != "--version") AddParameter(app, p, command);
   }

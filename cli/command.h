@@ -10,6 +10,6 @@ namespace cli {
 
 // args is the whole command line as UTF-8 text, the program name first.
 // Returns the exit status (cli/exit_status.h).
-int runCommand(const std::vector<std::string>& args, Streams& io);
+int RunCommand(const std::vector<std::string>& args, Streams& io);
 
 }  // namespace cli

@@ -47,18 +47,18 @@ struct EditCommand {
 };
 
 // stashBoxGetError(CODE): prints the message.
-int runError(ModuleCalls& calls, const ErrorCommand& command, Streams& io);
+int RunError(ModuleCalls& calls, const ErrorCommand& command, Streams& io);
 // savePropsToDisk(FILE, VALUE[, options]).
-int runSave(ModuleCalls& calls, const SaveCommand& command, Streams& io);
+int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io);
 // loadPropsFromDisk(FILE[, options]): prints the value.
-int runLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io);
+int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io);
 
 // Compares the values of two files: kExitOk when equal, kExitDifferent
 // when not, kExitUsage when a file does not load.
-int runDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io);
+int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io);
 
 // The value of FILE in the user's editor, saved again when it changed.
-int runEdit(ModuleCalls& calls, const EditCommand& command, Streams& io);
+int RunEdit(ModuleCalls& calls, const EditCommand& command, Streams& io);
 
 struct ExplainCommand {
   std::string file;
@@ -80,11 +80,11 @@ struct PathCommand {
   bool pretty = false;  // get only
 };
 
-int runExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io);
-int runCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io);
-int runGet(ModuleCalls& calls, const PathCommand& command, Streams& io);
-int runSet(ModuleCalls& calls, const PathCommand& command, Streams& io);
-int runInsert(ModuleCalls& calls, const PathCommand& command, Streams& io);
-int runRemove(ModuleCalls& calls, const PathCommand& command, Streams& io);
+int RunExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io);
+int RunCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io);
+int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io);
+int RunSet(ModuleCalls& calls, const PathCommand& command, Streams& io);
+int RunInsert(ModuleCalls& calls, const PathCommand& command, Streams& io);
+int RunRemove(ModuleCalls& calls, const PathCommand& command, Streams& io);
 
 }  // namespace cli

@@ -16,11 +16,11 @@ namespace {
 // Trouble is 2, as diff answers, whatever the module's code was.
 int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::string& name,
                 HeldValue& value) {
-  ModuleFile file = moduleFile(name, false);
+  ModuleFile file = ModuleFileFor(name, false);
   if (name == "-") {
     std::string bytes;
     if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
-    file = piped.moduleFile(kStandardInput);
+    file = piped.ModuleFileFor(kStandardInput);
   }
   const int status = Report(calls.Load(file, value), io.err);
   return status == kExitResultCode ? kExitUsage : status;
@@ -68,9 +68,9 @@ void PrintJson(const std::vector<ValueDifference>& differences, std::ostream& ou
 
 }  // namespace
 
-int runDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
+int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
   if (command.first == "-" && command.second == "-") {
-    return usageError(io.err, "only one of the two files can come from standard input");
+    return UsageError(io.err, "only one of the two files can come from standard input");
   }
   hostsim::Host& host = calls.host();
   PipedFile piped;

@@ -63,7 +63,7 @@ std::string PlaceOf(std::string_view text, size_t column) {
 
 // A file name of safe letters, so that the editor shows which file it is.
 std::string TextFileName(const std::string& file) {
-  std::string name = utf8FromPath(pathFromUtf8(file).filename());
+  std::string name = Utf8FromPath(PathFromUtf8(file).filename());
   for (char& c : name) {
     const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       c == '.' || c == '-' || c == '_';
@@ -73,7 +73,7 @@ std::string TextFileName(const std::string& file) {
 }
 
 bool WriteText(const std::string& file, const std::string& text) {
-  std::ofstream out(pathFromUtf8(file), std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathFromUtf8(file), std::ios::binary | std::ios::trunc);
   out << text;
   return static_cast<bool>(out.flush());
 }
@@ -91,24 +91,24 @@ class EditRun {
       return;
     }
     std::error_code ignored;
-    std::filesystem::remove_all(pathFromUtf8(folder_), ignored);
+    std::filesystem::remove_all(PathFromUtf8(folder_), ignored);
   }
 
   int Run() {
     if (command_.file == "-") {
-      return usageError(io_.err, "edit needs a file to write back; standard input is none");
+      return UsageError(io_.err, "edit needs a file to write back; standard input is none");
     }
-    file_ = moduleFile(command_.file, command_.prefsFolder);
+    file_ = ModuleFileFor(command_.file, command_.prefsFolder);
     if (const CallResult loaded = calls_.Load(file_, value_); !loaded.ok()) {
       return Report(loaded, io_.err);
     }
-    folder_ = makePrivateFolder();
+    folder_ = MakePrivateFolder();
     if (folder_.empty()) {
       io_.err << "stashbox: cannot make a temporary folder for the text to edit\n";
       return kExitModuleFault;
     }
-    textFile_ = utf8FromPath(pathFromUtf8(folder_) / TextFileName(file_.shown));
-    const std::string original = prettyValueText(calls_.host(), value_.get()) + "\n";
+    textFile_ = Utf8FromPath(PathFromUtf8(folder_) / TextFileName(file_.shown));
+    const std::string original = PrettyValueText(calls_.host(), value_.get()) + "\n";
     std::string offered = original, error;
     for (;;) {
       std::string edited;
@@ -182,7 +182,7 @@ class EditRun {
       return kExitResultCode;
     }
     std::string bytes;
-    if (!readWholeFile(textFile_, &bytes)) {
+    if (!ReadWholeFile(textFile_, &bytes)) {
       io_.err << "stashbox: cannot read back the edited text " << textFile_ << "; "
               << file_.shown << " is as it was\n";
       return kExitResultCode;
@@ -220,7 +220,7 @@ class EditRun {
 
 }  // namespace
 
-int runEdit(ModuleCalls& calls, const EditCommand& command, Streams& io) {
+int RunEdit(ModuleCalls& calls, const EditCommand& command, Streams& io) {
   EditRun run(calls, command, io);
   return run.Run();
 }

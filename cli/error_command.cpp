@@ -15,10 +15,10 @@ bool parseCode(const std::string& text, int32_t* code) {
 
 }  // namespace
 
-int runError(ModuleCalls& calls, const ErrorCommand& command, Streams& io) {
+int RunError(ModuleCalls& calls, const ErrorCommand& command, Streams& io) {
   int32_t code = 0;
   if (!parseCode(command.code, &code)) {
-    return usageError(io.err, "CODE must be an integer from -2147483648 to 2147483647, not '" +
+    return UsageError(io.err, "CODE must be an integer from -2147483648 to 2147483647, not '" +
                                   command.code + "'");
   }
   std::string message;

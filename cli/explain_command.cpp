@@ -5,13 +5,13 @@
 
 namespace cli {
 
-int runExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io) {
+int RunExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io) {
   ExplainOptions options;
   options.full = command.full;
   options.depth = command.depth;
   // Lines are cut to a terminal's width; a file or a pipe gets them whole.
-  if (io.outIsTerminal) options.width = terminalWidth();
-  const Examination e = examineFile(calls, io, command.file, options, &io.out);
+  if (io.outIsTerminal) options.width = TerminalWidth();
+  const Examination e = ExamineFile(calls, io, command.file, options, &io.out);
   if (e.status == kExitUsage && !e.cause.empty()) {
     io.err << "stashbox: " << e.shown << ": " << e.cause << '\n';
     return kExitUsage;

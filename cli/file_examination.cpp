@@ -18,7 +18,7 @@ namespace {
 std::string nameProblem(hostsim::Host& host, const std::string& name) {
   std::ostringstream said;
   HeldValue argument(host);
-  if (fileNameArgument(host, name, argument.slot(), said)) return {};
+  if (FileNameArgument(host, name, argument.slot(), said)) return {};
   std::string line = said.str();
   line = line.substr(0, line.find('\n'));
   const std::string prefix = "stashbox: FILE ";
@@ -34,11 +34,11 @@ std::optional<FileDamage> Examination::damage() const {
   return found;
 }
 
-Examination examineFile(ModuleCalls& calls, Streams& io, const std::string& name,
+Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
                         const ExplainOptions& options, std::ostream* out) {
   Examination e;
   PipedFile piped;
-  ModuleFile file = moduleFile(name, false);
+  ModuleFile file = ModuleFileFor(name, false);
   e.shown = file.shown;
   if (name == "-") {
     // Standard input is kept whole: the module reads it from a file.
@@ -47,12 +47,12 @@ Examination examineFile(ModuleCalls& calls, Streams& io, const std::string& name
       e.status = kExitUsage;
       return e;
     }
-    file = piped.moduleFile(kStandardInput);
+    file = piped.ModuleFileFor(kStandardInput);
     e.shown = file.shown;
     MemoryBytes source(bytes.data(), bytes.size());
-    e.walk = explainFile(source, options, out);
+    e.walk = ExplainFile(source, options, out);
     e.walked = true;
-  } else if (const std::optional<std::string> kind = notRegularFile(name)) {
+  } else if (const std::optional<std::string> kind = NotRegularFile(name)) {
     // The code the module's load gives for a name that holds no regular
     // file, without reading from it.
     e.code = error::kFileNotFound.value();
@@ -69,7 +69,7 @@ Examination examineFile(ModuleCalls& calls, Streams& io, const std::string& name
   } else {
     FileBytes source;
     if (source.open(name)) {
-      e.walk = explainFile(source, options, out);
+      e.walk = ExplainFile(source, options, out);
       e.walked = true;
     }
   }
@@ -77,7 +77,7 @@ Examination examineFile(ModuleCalls& calls, Streams& io, const std::string& name
   e.load = calls.Load(file, value);
   e.status = e.load.status;
   e.code = e.load.code.value_or(0);
-  if (e.status == kExitResultCode && !e.walked) e.cause = openProblem(name);
+  if (e.status == kExitResultCode && !e.walked) e.cause = OpenProblem(name);
   return e;
 }
 

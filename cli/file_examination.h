@@ -31,7 +31,7 @@ struct Examination {
 // FILE, or "-" for standard input; with `out`, the explanation goes there
 // as the file is walked. A name the module cannot take is kExitUsage with
 // the cause, not reported.
-Examination examineFile(ModuleCalls& calls, Streams& io, const std::string& name,
+Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
                         const ExplainOptions& options, std::ostream* out);
 
 // The load's result, with the damage or the cause as its detail:

@@ -201,7 +201,7 @@ class Explainer final : public WalkObserver {
       std::vector<uint8_t> bytes = bytesAt(offset, count);
       std::string text(bytes.begin(), bytes.end());
       ConvertText(text.data(), static_cast<uint32_t>(text.size()), kMacToWindows);
-      return hostsim::quoteText(text);
+      return hostsim::QuoteText(text);
     };
     if (options_.full || length <= kShortened) return read(field.textOffset, length);
     return read(field.textOffset, kBytesPerLine) + "..." + read(end - kBytesPerLine, kBytesPerLine);
@@ -223,7 +223,7 @@ class Explainer final : public WalkObserver {
         const std::string entry = "symbol " + std::to_string(entries_++);
         if (field.broken) return entry + ", damaged";
         return entry + ": length " + std::to_string(field.number) + ", " +
-               hostsim::symbolText(pendingName_);
+               hostsim::SymbolText(pendingName_);
       }
       case FieldKind::kAfterZero:
         return plural(field.size, "byte", "bytes") + " after the zero byte, never read";
@@ -270,7 +270,7 @@ class Explainer final : public WalkObserver {
         }
         return kind + "(" + hexLiteral(bytesAt(field.textOffset, field.textSize)) + ")";
       case format::Payload::kDouble: {
-        const std::string number = hostsim::formatFloat(field.real);
+        const std::string number = hostsim::FormatFloat(field.real);
         return field.code == format::kFloat ? kind + " " + number : kind + "(" + number + ")";
       }
       case format::Payload::kList:
@@ -302,7 +302,7 @@ class Explainer final : public WalkObserver {
     // A name is known once the table has been read, which a damaged file
     // may not allow.
     if (!field.named) return "index " + std::to_string(field.number);
-    return hostsim::symbolText(pendingName_) + " (index " + std::to_string(field.number) + ")";
+    return hostsim::SymbolText(pendingName_) + " (index " + std::to_string(field.number) + ")";
   }
 
   std::string words(const WalkDamage& d) {
@@ -419,7 +419,7 @@ class Explainer final : public WalkObserver {
 
 }  // namespace
 
-FileVerdict explainFile(ByteSource& source, const ExplainOptions& options, std::ostream* out) {
+FileVerdict ExplainFile(ByteSource& source, const ExplainOptions& options, std::ostream* out) {
   return Explainer(source, options, out).run();
 }
 

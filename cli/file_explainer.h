@@ -39,7 +39,7 @@ struct FileVerdict {
 // Walks the file; with `out`, writes the explanation as the walk goes:
 // a heading, one line per field (offset, bytes in hex, meaning), then for
 // a damaged file "damaged at byte N: WHAT".
-FileVerdict explainFile(ByteSource& source, const ExplainOptions& options, std::ostream* out);
+FileVerdict ExplainFile(ByteSource& source, const ExplainOptions& options, std::ostream* out);
 
 // The same lines as rows, for a file in memory (the web page's explainer).
 struct ExplainedField {

@@ -7,11 +7,11 @@
 
 namespace cli {
 
-std::optional<std::string> notRegularFile(const std::string& utf8Name) {
+std::optional<std::string> NotRegularFile(const std::string& utf8Name) {
   namespace fs = std::filesystem;
   std::error_code failed;
   // status() asks the file system and opens nothing.
-  const fs::file_status status = fs::status(pathFromUtf8(utf8Name), failed);
+  const fs::file_status status = fs::status(PathFromUtf8(utf8Name), failed);
   if (failed) return std::nullopt;
   switch (status.type()) {
     case fs::file_type::regular:

@@ -12,6 +12,6 @@ namespace cli {
 // "a named pipe", "a device", "a folder", "a socket" or "not a regular
 // file"; nothing for a regular file and for a name that holds nothing
 // (the module's load then says so itself).
-std::optional<std::string> notRegularFile(const std::string& utf8Name);
+std::optional<std::string> NotRegularFile(const std::string& utf8Name);
 
 }  // namespace cli

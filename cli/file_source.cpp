@@ -13,7 +13,7 @@ constexpr uint32_t kWindowSize = 64 * 1024;
 }  // namespace
 
 bool FileBytes::open(const std::string& utf8Name) {
-  in_.open(pathFromUtf8(utf8Name), std::ios::binary);
+  in_.open(PathFromUtf8(utf8Name), std::ios::binary);
   if (!in_) return false;
   in_.seekg(0, std::ios::end);
   const std::streamoff end = in_.tellg();

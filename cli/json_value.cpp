@@ -165,7 +165,7 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
 
 // A value that is not a list, or an empty list.
 json scalarJson(hostsim::Host& host, const HostValue& value) {
-  const ValueType type = typeOf(host, value);
+  const ValueType type = TypeOf(host, value);
   const format::RecordKind kind = format::KindOf(type);
   if (kind.payload == format::Payload::kUnstorable) return {{"type", type}};
   const JsonKind* form = JsonKindOf(type);
@@ -184,9 +184,9 @@ json scalarJson(hostsim::Host& host, const HostValue& value) {
       return floatJson(number);
     }
     case format::Payload::kText:
-      return hostsim::windows1252ToUtf8(host.stringOf(value).value_or(""));
+      return hostsim::Windows1252ToUtf8(host.stringOf(value).value_or(""));
     case format::Payload::kSymbolIndex:
-      return {{form->key, hostsim::windows1252ToUtf8(symbolName(host, symbolOf(value)))}};
+      return {{form->key, hostsim::Windows1252ToUtf8(SymbolName(host, SymbolOf(value)))}};
     case format::Payload::kWords: {
       json words = json::array();
       if (kind.words == 2) {
@@ -553,7 +553,7 @@ class FromJson {
     if (!j.is_string()) return fail(where, "a string is needed");
     std::string why;
     const std::string& utf8 = j.get_ref<const std::string&>();
-    if (!hostsim::utf8ToWindows1252(utf8, bytes, &why)) return fail(where, why);
+    if (!hostsim::Utf8ToWindows1252(utf8, bytes, &why)) return fail(where, why);
     // The host makes strings from zero-terminated text.
     if (bytes->find('\0') != std::string::npos) return fail(where, "a string cannot hold \\u0000");
     return true;
@@ -699,7 +699,7 @@ class FromJson {
       case format::Payload::kSymbolIndex: {
         std::string name;
         if (!text(inner, at, &name)) return false;
-        *out = makeSymbol(host_, name);
+        *out = MakeSymbol(host_, name);
         return true;
       }
       case format::Payload::kWords: {
@@ -726,14 +726,14 @@ class FromJson {
 
 }  // namespace
 
-void writeJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
+void WriteJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
   JsonWriter writer(host, pretty, out);
   WalkValue(host, value, writer);
 }
 
 std::string jsonText(hostsim::Host& host, const HostValue& value) {
   std::ostringstream out;
-  writeJson(host, value, false, out);
+  WriteJson(host, value, false, out);
   return out.str();
 }
 

@@ -32,7 +32,7 @@ namespace cli {
 
 // Writes the value as JSON while walking it (no whole text is built):
 // compact, or indented by two spaces a level with `pretty`.
-void writeJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
+void WriteJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
 // The same compact JSON as a text, for a value known to be small.
 std::string jsonText(hostsim::Host& host, const HostValue& value);
 

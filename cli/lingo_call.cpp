@@ -24,15 +24,15 @@ std::string withoutLineEnd(std::string text) {
   return text;
 }
 
-bool textArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
+bool TextArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
                   size_t maxBytes, HostValue* value, std::ostream& err) {
   std::string text, problem;
-  if (!hostsim::utf8ToWindows1252(utf8, &text, &problem)) {
-    usageError(err, std::string(name) + " cannot be a Lingo string: " + problem);
+  if (!hostsim::Utf8ToWindows1252(utf8, &text, &problem)) {
+    UsageError(err, std::string(name) + " cannot be a Lingo string: " + problem);
     return false;
   }
   if (text.size() > maxBytes) {
-    usageError(err, std::string(name) + " is longer than " + std::to_string(maxBytes) +
+    UsageError(err, std::string(name) + " is longer than " + std::to_string(maxBytes) +
                         " bytes in Windows-1252, the most the module takes");
     return false;
   }
@@ -42,28 +42,28 @@ bool textArgument(hostsim::Host& host, std::string_view name, std::string_view u
 
 }  // namespace
 
-int usageError(std::ostream& err, const std::string& message) {
+int UsageError(std::ostream& err, const std::string& message) {
   return Report(CallResult::Usage(message), err);
 }
 
-bool stringArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
+bool StringArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
                     HostValue* value, std::ostream& err) {
-  return textArgument(host, name, utf8, std::string::npos, value, err);
+  return TextArgument(host, name, utf8, std::string::npos, value, err);
 }
 
-bool fileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value,
+bool FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value,
                       std::ostream& err) {
-  return textArgument(host, "FILE", utf8, kMaxFileNameBytes, value, err);
+  return TextArgument(host, "FILE", utf8, kMaxFileNameBytes, value, err);
 }
 
-bool valueArgument(hostsim::Host& host, const std::string& argument, HostValue* value,
+bool ValueArgument(hostsim::Host& host, const std::string& argument, HostValue* value,
                    Streams& io) {
   std::string text = argument;
   const bool fromStdin = argument == "-";
   if (fromStdin) {
     text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
     if (io.in.bad()) {
-      usageError(io.err, "cannot read VALUE from standard input");
+      UsageError(io.err, "cannot read VALUE from standard input");
       return false;
     }
     text = withoutLineEnd(std::move(text));
@@ -73,14 +73,14 @@ bool valueArgument(hostsim::Host& host, const std::string& argument, HostValue* 
     // level past the file's limit still reach the module, which names it.
     *value = host.parse(text, hostsim::ZeroBytes::kRefused, format::kMaxNesting + 1);
   } catch (const hostsim::ParseError& e) {
-    reportUnreadableValue(io.err, fromStdin ? "VALUE (standard input)" : "VALUE", text, e.column(),
+    ReportUnreadableValue(io.err, fromStdin ? "VALUE (standard input)" : "VALUE", text, e.column(),
                           e.what());
     return false;
   }
   return true;
 }
 
-void addProperty(hostsim::Host& host, HostValue& propList, const char* name,
+void AddProperty(hostsim::Host& host, HostValue& propList, const char* name,
                  const HostValue& entry) {
   HostSymbol symbol = 0;
   host.values()->InternSymbol(name, &symbol);
@@ -89,13 +89,13 @@ void addProperty(hostsim::Host& host, HostValue& propList, const char* name,
   host.lists()->AddProperty(&propList, &property.get(), &entry);
 }
 
-void addPrefsFolderEntry(hostsim::Host& host, HostValue& propList) {
+void AddPrefsFolderEntry(hostsim::Host& host, HostValue& propList) {
   HeldValue one(host);
   host.values()->MakeIntegerValue(1, one.slot());
-  addProperty(host, propList, "prefsFolder", one.get());
+  AddProperty(host, propList, "prefsFolder", one.get());
 }
 
-std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& result) {
+std::optional<int32_t> IntegerResult(hostsim::Host& host, const HostValue& result) {
   ValueType type = kTypeVoid;
   host.values()->GetValueType(&result, &type);
   if (type != kTypeInteger) return std::nullopt;
@@ -110,7 +110,7 @@ std::optional<std::string> stringResult(hostsim::Host& host, const HostValue& re
   if (host.values()->GetStringPointer(&result, &text) != kStatusOk || text == nullptr) {
     return std::nullopt;
   }
-  std::string utf8 = hostsim::windows1252ToUtf8(text);
+  std::string utf8 = hostsim::Windows1252ToUtf8(text);
   host.values()->ReleaseStringPointer(&result);
   return utf8;
 }

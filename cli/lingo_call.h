@@ -18,32 +18,32 @@ using hostsim::HeldValue;
 using hostsim::LingoResult;
 
 // Reports a usage error on stderr and returns kExitUsage, as Report does.
-int usageError(std::ostream& err, const std::string& message);
+int UsageError(std::ostream& err, const std::string& message);
 
 // A Lingo string of the UTF-8 text. On failure reports on stderr, naming
 // the argument, and returns false.
-bool stringArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
+bool StringArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
                     HostValue* value, std::ostream& err);
 
 // The file name argument: a Lingo string that the module can take whole
 // (at most 255 bytes of Windows-1252).
-bool fileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value,
+bool FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value,
                       std::ostream& err);
 
 // The value text of the argument VALUE; "-" reads it from standard input.
 // On failure reports on stderr, pointing at the place, and returns false.
-bool valueArgument(hostsim::Host& host, const std::string& text, HostValue* value, Streams& io);
+bool ValueArgument(hostsim::Host& host, const std::string& text, HostValue* value, Streams& io);
 
 // Adds the entry #name: entry to a property list; the list takes a
 // reference of its own to the entry.
-void addProperty(hostsim::Host& host, HostValue& propList, const char* name,
+void AddProperty(hostsim::Host& host, HostValue& propList, const char* name,
                  const HostValue& entry);
 
 // Adds #prefsFolder: 1, the option both save and load take.
-void addPrefsFolderEntry(hostsim::Host& host, HostValue& propList);
+void AddPrefsFolderEntry(hostsim::Host& host, HostValue& propList);
 
 // The integer the result holds, if it is an integer.
-std::optional<int32_t> integerResult(hostsim::Host& host, const HostValue& result);
+std::optional<int32_t> IntegerResult(hostsim::Host& host, const HostValue& result);
 
 // The text of a Lingo string result, as UTF-8, if it is a string.
 std::optional<std::string> stringResult(hostsim::Host& host, const HostValue& result);

@@ -7,16 +7,16 @@
 
 namespace cli {
 
-int runLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {
+int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {
   if (command.file == "-" && command.prefsFolder) {
-    return usageError(io.err, "--prefs-folder names a file; standard input is none");
+    return UsageError(io.err, "--prefs-folder names a file; standard input is none");
   }
   PipedFile piped;
-  ModuleFile file = moduleFile(command.file, command.prefsFolder);
+  ModuleFile file = ModuleFileFor(command.file, command.prefsFolder);
   if (command.file == "-") {
     std::string bytes;
     if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
-    file = piped.moduleFile(kStandardInput);
+    file = piped.ModuleFileFor(kStandardInput);
   }
   HeldValue value(calls.host());
   if (const CallResult loaded = calls.Load(file, value); !loaded.ok()) return Report(loaded, io.err);

@@ -8,10 +8,10 @@
 #include "cli/terminal.h"
 
 int main(int argc, char** argv) {
-  cli::useBinaryStandardStreams();
+  cli::UseBinaryStandardStreams();
   cli::Streams io{std::cin, std::cout, std::cerr, cli::StandardOutputIsTerminal()};
   try {
-    return cli::runCommand(cli::utf8Arguments(argc, argv), io);
+    return cli::RunCommand(cli::Utf8Arguments(argc, argv), io);
   } catch (const std::exception& e) {
     std::cerr << "stashbox: internal error: " << e.what() << '\n';
     return cli::kExitModuleFault;

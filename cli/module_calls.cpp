@@ -15,14 +15,14 @@ namespace {
 HostValue prefsFolderOptions(hostsim::Host& host) {
   HeldValue options(host);
   host.lists()->NewPropertyList(options.slot());
-  addPrefsFolderEntry(host, options.get());
+  AddPrefsFolderEntry(host, options.get());
   return options.take();
 }
 
 // The file name as a Lingo string, or why the module cannot take it.
-CallResult FileNameArgument(hostsim::Host& host, const ModuleFile& file, HostValue* argument) {
+CallResult FileArgument(hostsim::Host& host, const ModuleFile& file, HostValue* argument) {
   std::ostringstream said;
-  if (fileNameArgument(host, file.name, argument, said)) return CallResult::Ok();
+  if (FileNameArgument(host, file.name, argument, said)) return CallResult::Ok();
   std::string line = said.str();
   line = line.substr(0, line.find('\n'));
   const std::string prefix = "stashbox: ";
@@ -31,7 +31,7 @@ CallResult FileNameArgument(hostsim::Host& host, const ModuleFile& file, HostVal
 
 }  // namespace
 
-ModuleFile moduleFile(const std::string& name, bool prefsFolder) {
+ModuleFile ModuleFileFor(const std::string& name, bool prefsFolder) {
   ModuleFile file{name, prefsFolder, name};
   if (!prefsFolder) return file;
   char directory[1024];
@@ -69,7 +69,7 @@ CallResult ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (CallResult named = FileNameArgument(host, file, &argument); !named.ok()) return named;
+  if (CallResult named = FileArgument(host, file, &argument); !named.ok()) return named;
   args.add(argument);
   if (file.prefsFolder) args.add(prefsFolderOptions(host));
   LingoResult result(host);
@@ -80,7 +80,7 @@ CallResult ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
     CallResult failed = CallResult::Code(*result.failureCode, file.shown);
     // The module's code says only that the stream did not open; the system
     // says why.
-    failed.detail = openProblem(file.prefsFolder ? file.shown : file.name);
+    failed.detail = OpenProblem(file.prefsFolder ? file.shown : file.name);
     return WithMessage(std::move(failed));
   }
   value = std::move(result.value);
@@ -91,7 +91,7 @@ CallResult ModuleCalls::Save(const ModuleFile& file, HostValue value, const std:
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (CallResult named = FileNameArgument(host, file, &argument); !named.ok()) {
+  if (CallResult named = FileArgument(host, file, &argument); !named.ok()) {
     host.release(value);
     return named;
   }
@@ -107,7 +107,7 @@ CallResult ModuleCalls::Save(HeldArguments& args, const std::string& shown) {
   if (CallResult ran = Run("savePropsToDisk", args, result); !ran.ok()) return ran;
   // The save leaves the result VOID on success and makes it the code on
   // failure.
-  const std::optional<int32_t> code = integerResult(host, result.value.get());
+  const std::optional<int32_t> code = IntegerResult(host, result.value.get());
   if (!code) return CallResult::Ok();
   CallResult failed = CallResult::Code(*code, shown);
   if (*code == error::kFromLingo.value()) {

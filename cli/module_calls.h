@@ -22,7 +22,7 @@ struct ModuleFile {
 
 // The file name and where the module puts it: with the preferences folder,
 // after the system folder, as the module does.
-ModuleFile moduleFile(const std::string& name, bool prefsFolder);
+ModuleFile ModuleFileFor(const std::string& name, bool prefsFolder);
 
 class ModuleCalls {
  public:

@@ -8,14 +8,14 @@
 
 namespace cli {
 
-std::string defaultModulePath() {
-  const std::string beside = loader::moduleBesideExecutable();
+std::string DefaultModulePath() {
+  const std::string beside = loader::ModuleBesideExecutable();
   std::error_code ignored;
-  if (std::filesystem::exists(pathFromUtf8(beside), ignored)) return beside;
-  const std::filesystem::path installed = pathFromUtf8(loader::executableDirectory()) / ".." /
+  if (std::filesystem::exists(PathFromUtf8(beside), ignored)) return beside;
+  const std::filesystem::path installed = PathFromUtf8(loader::ExecutableDirectory()) / ".." /
                                           "lib" / "stashbox" / loader::moduleFileName();
   if (std::filesystem::exists(installed, ignored)) {
-    return utf8FromPath(installed.lexically_normal());
+    return Utf8FromPath(installed.lexically_normal());
   }
   return beside;  // the one a missing module is reported as
 }

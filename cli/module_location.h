@@ -7,6 +7,6 @@
 
 namespace cli {
 
-std::string defaultModulePath();
+std::string DefaultModulePath();
 
 }  // namespace cli

@@ -14,13 +14,13 @@
 
 namespace cli {
 
-std::string openProblem(const std::string& utf8Name) {
+std::string OpenProblem(const std::string& utf8Name) {
   // A name that holds no regular file is never opened: a named pipe would
   // wait for a writer.
-  if (notRegularFile(utf8Name)) return {};
+  if (NotRegularFile(utf8Name)) return {};
   errno = 0;
 #ifdef _WIN32
-  std::FILE* file = _wfopen(pathFromUtf8(utf8Name).c_str(), L"rb");
+  std::FILE* file = _wfopen(PathFromUtf8(utf8Name).c_str(), L"rb");
   const bool opened = file != nullptr;
   if (opened) std::fclose(file);
 #else

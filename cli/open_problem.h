@@ -9,6 +9,6 @@ namespace cli {
 
 // "permission denied", or another cause in the system's words; empty when
 // the file opens, or holds nothing (the module says so itself).
-std::string openProblem(const std::string& utf8Name);
+std::string OpenProblem(const std::string& utf8Name);
 
 }  // namespace cli

@@ -13,7 +13,7 @@ bool WriteOutputFile(const std::string& name, const std::string& bytes, std::ost
   SafeWrite write;
   if (write.Begin(file, false, err) != kExitOk) return false;
   const int status = write.Write([&](const ModuleFile& fresh) {
-    std::ofstream out(pathFromUtf8(fresh.name), std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathFromUtf8(fresh.name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (out.flush()) return kExitOk;
     err << "stashbox: " << name << ": cannot write the output\n";

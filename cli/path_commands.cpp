@@ -26,17 +26,17 @@ class PathRun {
   // after the save, so that no other writer's change comes in between.
   int load(bool changes) {
     if (command_.file == "-" && command_.prefsFolder) {
-      return usageError(io_.err, "--prefs-folder names a file; standard input is none");
+      return UsageError(io_.err, "--prefs-folder names a file; standard input is none");
     }
     std::string problem;
     if (!ParsePath(host(), command_.path, &steps_, &problem)) {
-      return usageError(io_.err, "PATH '" + command_.path + "': " + problem);
+      return UsageError(io_.err, "PATH '" + command_.path + "': " + problem);
     }
-    file_ = moduleFile(command_.file, command_.prefsFolder);
+    file_ = ModuleFileFor(command_.file, command_.prefsFolder);
     if (command_.file == "-") {
       std::string bytes;
       if (!input_.fillFromInput(io_, &bytes)) return kExitUsage;
-      file_ = input_.moduleFile(kStandardInput);
+      file_ = input_.ModuleFileFor(kStandardInput);
     } else if (changes) {
       if (const int status = write_.Begin(file_, true, io_.err); status != kExitOk) return status;
     }
@@ -63,7 +63,7 @@ class PathRun {
     PipedFile output;
     if (!output.makeEmpty(io_.err)) return kExitModuleFault;
     const int status =
-        Report(calls_.Save(output.moduleFile(kStandardOutput), changed.take(), kStandardOutput),
+        Report(calls_.Save(output.ModuleFileFor(kStandardOutput), changed.take(), kStandardOutput),
                io_.err);
     if (status == kExitOk && !output.copyToOutput(io_)) return kExitModuleFault;
     return status;
@@ -84,14 +84,14 @@ int change(ModuleCalls& calls, const PathCommand& command, Streams& io,
            PathChange how) {
   const bool removes = how == PathChange::kRemove;
   if (command.file == "-" && command.value == "-") {
-    return usageError(io.err, "FILE and VALUE cannot both come from standard input");
+    return UsageError(io.err, "FILE and VALUE cannot both come from standard input");
   }
   PathRun run(calls, command, io);
   hostsim::Host& host = calls.host();
   HeldValue entry(host);
   // The new value is read before the file, so that a mistake in it costs
   // nothing.
-  if (!removes && !readValue(host, "VALUE", command.value, command.json, io, entry.slot())) {
+  if (!removes && !ReadValue(host, "VALUE", command.value, command.json, io, entry.slot())) {
     return kExitUsage;
   }
   if (const int status = run.load(true); status != kExitOk) return status;
@@ -105,7 +105,7 @@ int change(ModuleCalls& calls, const PathCommand& command, Streams& io,
 
 }  // namespace
 
-int runGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   PathRun run(calls, command, io);
   if (const int status = run.load(false); status != kExitOk) return status;
   HeldValue found(calls.host());
@@ -117,15 +117,15 @@ int runGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   return kExitOk;
 }
 
-int runSet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+int RunSet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   return change(calls, command, io, PathChange::kSet);
 }
 
-int runInsert(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+int RunInsert(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   return change(calls, command, io, PathChange::kInsert);
 }
 
-int runRemove(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+int RunRemove(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   return change(calls, command, io, PathChange::kRemove);
 }
 

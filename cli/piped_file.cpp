@@ -12,16 +12,16 @@ namespace cli {
 PipedFile::~PipedFile() {
   if (folder_.empty()) return;
   std::error_code ignored;
-  std::filesystem::remove_all(pathFromUtf8(folder_), ignored);
+  std::filesystem::remove_all(PathFromUtf8(folder_), ignored);
 }
 
 bool PipedFile::makeEmpty(std::ostream& err) {
-  folder_ = makePrivateFolder();
+  folder_ = MakePrivateFolder();
   if (folder_.empty()) {
     err << "stashbox: cannot make a temporary folder for the piped file\n";
     return false;
   }
-  file_ = utf8FromPath(pathFromUtf8(folder_) / "piped.sbx");
+  file_ = Utf8FromPath(PathFromUtf8(folder_) / "piped.sbx");
   return true;
 }
 
@@ -32,7 +32,7 @@ bool PipedFile::fillFromInput(Streams& io, std::string* bytes) {
     return false;
   }
   if (!makeEmpty(io.err)) return false;
-  std::ofstream out(pathFromUtf8(file_), std::ios::binary);
+  std::ofstream out(PathFromUtf8(file_), std::ios::binary);
   out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
   if (!out.flush()) {
     io.err << "stashbox: cannot keep standard input in " << file_ << '\n';
@@ -43,7 +43,7 @@ bool PipedFile::fillFromInput(Streams& io, std::string* bytes) {
 
 bool PipedFile::copyToOutput(Streams& io) const {
   std::string bytes;
-  if (!readWholeFile(file_, &bytes)) {
+  if (!ReadWholeFile(file_, &bytes)) {
     io.err << "stashbox: cannot read back the saved file " << file_ << '\n';
     return false;
   }
@@ -51,8 +51,8 @@ bool PipedFile::copyToOutput(Streams& io) const {
   return true;
 }
 
-bool readWholeFile(const std::string& utf8Name, std::string* bytes) {
-  std::ifstream in(pathFromUtf8(utf8Name), std::ios::binary);
+bool ReadWholeFile(const std::string& utf8Name, std::string* bytes) {
+  std::ifstream in(PathFromUtf8(utf8Name), std::ios::binary);
   if (!in) return false;
   bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();

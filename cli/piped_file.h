@@ -30,7 +30,7 @@ class PipedFile {
   // Copies the file to standard output.
   bool copyToOutput(Streams& io) const;
 
-  ModuleFile moduleFile(const char* shown) const { return {file_, false, shown}; }
+  ModuleFile ModuleFileFor(const char* shown) const { return {file_, false, shown}; }
 
  private:
   std::string folder_;
@@ -38,6 +38,6 @@ class PipedFile {
 };
 
 // The whole file, or false.
-bool readWholeFile(const std::string& utf8Name, std::string* bytes);
+bool ReadWholeFile(const std::string& utf8Name, std::string* bytes);
 
 }  // namespace cli

@@ -9,15 +9,15 @@
 namespace cli {
 
 // The command line as UTF-8 text, the program name first.
-std::vector<std::string> utf8Arguments(int argc, char** argv);
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // Makes standard input, output and error pass bytes unchanged, so that
 // UTF-8 text and line ends go out exactly as written, and a console shows
 // that UTF-8 as the characters it stands for.
-void useBinaryStandardStreams();
+void UseBinaryStandardStreams();
 
 // A new, empty folder in the temporary folder that only this user can
 // reach (UTF-8), or empty when none can be made.
-std::string makePrivateFolder();
+std::string MakePrivateFolder();
 
 }  // namespace cli

@@ -8,13 +8,13 @@
 
 namespace cli {
 
-std::vector<std::string> utf8Arguments(int argc, char** argv) {
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-void useBinaryStandardStreams() {}
+void UseBinaryStandardStreams() {}
 
-std::string makePrivateFolder() {
+std::string MakePrivateFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
       std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/stashbox-XXXXXX";

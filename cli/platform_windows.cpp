@@ -23,7 +23,7 @@ std::string toUtf8(const wchar_t* wide) { return Utf8FromWide(wide); }
 
 }  // namespace
 
-std::vector<std::string> utf8Arguments(int argc, char** argv) {
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
@@ -34,7 +34,7 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
   return args;
 }
 
-void useBinaryStandardStreams() {
+void UseBinaryStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -42,7 +42,7 @@ void useBinaryStandardStreams() {
   WriteConsolesInWholeStrings();
 }
 
-std::string makePrivateFolder() {
+std::string MakePrivateFolder() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
   if (length == 0 || length > MAX_PATH) return {};

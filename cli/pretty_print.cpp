@@ -51,14 +51,14 @@ class TextWriter : public ValueVisitor {
 
 }  // namespace
 
-void writeValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
+void WriteValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
   TextWriter writer(host, pretty, out);
   WalkValue(host, value, writer);
 }
 
-std::string prettyValueText(hostsim::Host& host, const HostValue& value) {
+std::string PrettyValueText(hostsim::Host& host, const HostValue& value) {
   std::ostringstream out;
-  writeValueText(host, value, true, out);
+  WriteValueText(host, value, true, out);
   return out.str();
 }
 

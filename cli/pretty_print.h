@@ -12,8 +12,8 @@
 
 namespace cli {
 
-void writeValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
+void WriteValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
 // The pretty text whole, for a value known to be small.
-std::string prettyValueText(hostsim::Host& host, const HostValue& value);
+std::string PrettyValueText(hostsim::Host& host, const HostValue& value);
 
 }  // namespace cli

@@ -146,6 +146,17 @@ void DisarmSignalCleanup() {
   gSignalArmed = 0;
 }
 
+// A link in a sticky folder that everyone may write (/tmp) is followed only
+// when this user or the folder's owner made it, as the kernel's protected
+// symlinks rule has it: otherwise anyone could point a name there at a file
+// of this user's and have the write replace it.
+bool MayFollowLink(const struct stat& link, const std::string& folder) {
+  struct stat shared;
+  if (stat(OrWorkingFolder(folder), &shared) != 0) return true;
+  const bool sticky = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+  return !sticky || link.st_uid == geteuid() || link.st_uid == shared.st_uid;
+}
+
 }  // namespace
 
 bool FindReplaceTarget(const std::string& path, ReplaceTarget* target, std::string* problem) {
@@ -166,6 +177,12 @@ bool FindReplaceTarget(const std::string& path, ReplaceTarget* target, std::stri
     }
     if (links == kMaxLinks) {
       *problem = "too many levels of symbolic links";
+      return false;
+    }
+    if (!MayFollowLink(info, FolderOf(name))) {
+      *problem =
+          "permission denied: a symbolic link that another user made in a shared folder "
+          "is not followed";
       return false;
     }
     std::string linked(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');

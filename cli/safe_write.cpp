@@ -19,7 +19,7 @@ constexpr size_t kMaxModuleName = 255;
 // short; the module must still be able to take it whole.
 bool ModuleTakes(const std::string& utf8Name) {
   std::string bytes, problem;
-  return hostsim::utf8ToWindows1252(utf8Name, &bytes, &problem) && bytes.size() <= kMaxModuleName;
+  return hostsim::Utf8ToWindows1252(utf8Name, &bytes, &problem) && bytes.size() <= kMaxModuleName;
 }
 
 }  // namespace
@@ -71,10 +71,10 @@ int SafeWrite::Examine() {
 int SafeWrite::SaveByShortName(const ModuleSave& save, const std::string& newFile) {
   PipedFile spare;
   if (!spare.makeEmpty(*err_)) return kExitModuleFault;
-  const ModuleFile shortName = spare.moduleFile(file_.shown.c_str());
+  const ModuleFile shortName = spare.ModuleFileFor(file_.shown.c_str());
   if (const int status = save(shortName); status != kExitOk) return status;
   std::error_code failed;
-  std::filesystem::copy_file(pathFromUtf8(shortName.name), pathFromUtf8(newFile), failed);
+  std::filesystem::copy_file(PathFromUtf8(shortName.name), PathFromUtf8(newFile), failed);
   if (failed) return Refuse("cannot copy the new file beside it: " + failed.message());
   return kExitOk;
 }
@@ -86,7 +86,7 @@ int SafeWrite::Write(const ModuleSave& save) {
     // the new bytes are made whole elsewhere first, then written into it.
     PipedFile spare;
     if (!spare.makeEmpty(*err_)) return kExitModuleFault;
-    const ModuleFile elsewhere = spare.moduleFile(file_.shown.c_str());
+    const ModuleFile elsewhere = spare.ModuleFileFor(file_.shown.c_str());
     if (const int status = save(elsewhere); status != kExitOk) return status;
     std::string problem;
     return WriteInto(target_, elsewhere.name, &problem) ? kExitOk : Refuse(problem);

@@ -15,16 +15,16 @@ bool optionsArgument(hostsim::Host& host, const SaveCommand& command, HostValue*
                      std::ostream& err) {
   HeldValue list(host);
   host.lists()->NewPropertyList(list.slot());
-  if (command.prefsFolder) addPrefsFolderEntry(host, list.get());
+  if (command.prefsFolder) AddPrefsFolderEntry(host, list.get());
   if (command.hasType) {
     HeldValue type(host);
-    if (!stringArgument(host, "--type", command.type, type.slot(), err)) return false;
-    addProperty(host, list.get(), "type", type.get());
+    if (!StringArgument(host, "--type", command.type, type.slot(), err)) return false;
+    AddProperty(host, list.get(), "type", type.get());
   }
   if (command.hasCreator) {
     HeldValue creator(host);
-    if (!stringArgument(host, "--creator", command.creator, creator.slot(), err)) return false;
-    addProperty(host, list.get(), "creator", creator.get());
+    if (!StringArgument(host, "--creator", command.creator, creator.slot(), err)) return false;
+    AddProperty(host, list.get(), "creator", creator.get());
   }
   *options = list.take();
   return true;
@@ -32,21 +32,21 @@ bool optionsArgument(hostsim::Host& host, const SaveCommand& command, HostValue*
 
 }  // namespace
 
-int runSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
+int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   const bool toStdout = command.file == "-";
   if (toStdout && command.prefsFolder) {
-    return usageError(io.err, "--prefs-folder names a file; standard output is none");
+    return UsageError(io.err, "--prefs-folder names a file; standard output is none");
   }
   hostsim::Host& host = calls.host();
   PipedFile piped;
-  ModuleFile file = moduleFile(command.file, command.prefsFolder);
+  ModuleFile file = ModuleFileFor(command.file, command.prefsFolder);
   if (toStdout) {
     if (!piped.makeEmpty(io.err)) return kExitModuleFault;
-    file = piped.moduleFile(kStandardOutput);
+    file = piped.ModuleFileFor(kStandardOutput);
   }
   HeldValue name(host), value(host), options(host);
-  if (!fileNameArgument(host, file.name, name.slot(), io.err)) return kExitUsage;
-  if (!readValue(host, "VALUE", command.value, command.json, io, value.slot())) return kExitUsage;
+  if (!FileNameArgument(host, file.name, name.slot(), io.err)) return kExitUsage;
+  if (!ReadValue(host, "VALUE", command.value, command.json, io, value.slot())) return kExitUsage;
   // Without an option flag the call has two arguments, as a script that
   // gives no options makes it.
   const bool hasOptions = command.prefsFolder || command.hasType || command.hasCreator;
@@ -61,7 +61,7 @@ int runSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
     }
     // A private name beside the file, in its folder: without #prefsFolder.
     HostValue argument = kVoidValue;
-    if (!fileNameArgument(host, saved.name, &argument, io.err)) return kExitUsage;
+    if (!FileNameArgument(host, saved.name, &argument, io.err)) return kExitUsage;
     args.add(argument);
     args.add(value.take());
     SaveCommand others = command;

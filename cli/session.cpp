@@ -39,7 +39,7 @@ Session::~Session() { close(); }
 
 CallResult Session::open(const std::string& modulePath) {
   std::string problem;
-  module_ = loader::loadModule(modulePath, &problem);
+  module_ = loader::LoadModule(modulePath, &problem);
   if (module_) {
     Guid classId{};
     if (problem.empty()) problem = enumerateClasses(&classId);

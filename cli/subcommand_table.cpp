@@ -66,7 +66,7 @@ std::vector<Subcommand> MakeTable() {
        {{"stashbox error 5002", "prints: could not convert from Lingo value"}},
        "",
        [](const Invocation& in, RunContext& c) {
-         return runError(c.calls, ErrorCommand{in.Text("CODE")}, c.io);
+         return RunError(c.calls, ErrorCommand{in.Text("CODE")}, c.io);
        }});
   table.push_back(
       {"save",
@@ -91,7 +91,7 @@ std::vector<Subcommand> MakeTable() {
          command.type = in.Text("--type");
          command.hasCreator = in.Given("--creator");
          command.creator = in.Text("--creator");
-         return runSave(c.calls, command, c.io);
+         return RunSave(c.calls, command, c.io);
        },
        true});
   table.push_back(
@@ -109,7 +109,7 @@ std::vector<Subcommand> MakeTable() {
          command.prefsFolder = in.Flag("--prefs-folder");
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
-         return runLoad(c.calls, command, c.io);
+         return RunLoad(c.calls, command, c.io);
        }});
   table.push_back(
       {"explain",
@@ -129,10 +129,10 @@ std::vector<Subcommand> MakeTable() {
            const auto read =
                std::from_chars(depth.data(), depth.data() + depth.size(), command.depth);
            if (read.ec != std::errc() || read.ptr != depth.data() + depth.size()) {
-             return usageError(c.io.err, "--depth takes a number of levels, not '" + depth + "'");
+             return UsageError(c.io.err, "--depth takes a number of levels, not '" + depth + "'");
            }
          }
-         return runExplain(c.calls, command, c.io);
+         return RunExplain(c.calls, command, c.io);
        }});
   table.push_back(
       {"check",
@@ -147,7 +147,7 @@ std::vector<Subcommand> MakeTable() {
          CheckCommand command;
          command.files = in.Texts("FILE");
          command.quiet = in.Flag("--quiet");
-         return runCheck(c.calls, command, c.io);
+         return RunCheck(c.calls, command, c.io);
        }});
   table.push_back(
       {"diff",
@@ -160,7 +160,7 @@ std::vector<Subcommand> MakeTable() {
        help::kDiffFooter,
        [](const Invocation& in, RunContext& c) {
          DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json")};
-         return runDiff(c.calls, command, c.io);
+         return RunDiff(c.calls, command, c.io);
        }});
   table.push_back(
       {"edit",
@@ -171,7 +171,7 @@ std::vector<Subcommand> MakeTable() {
        Lines({help::kEditFooter, help::kPrefsFolder}),
        [](const Invocation& in, RunContext& c) {
          EditCommand command{in.Text("FILE"), in.Flag("--prefs-folder")};
-         return runEdit(c.calls, command, c.io);
+         return RunEdit(c.calls, command, c.io);
        }});
   table.push_back(
       {"get",
@@ -187,33 +187,33 @@ std::vector<Subcommand> MakeTable() {
          PathCommand command = PathArguments(in, false);
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
-         return runGet(c.calls, command, c.io);
+         return RunGet(c.calls, command, c.io);
        }});
   const std::string changeDetails =
       Lines({help::kPaths, help::kChangeFooter, help::kReplacing});
-  const Parameter valueArgument = Argument("VALUE", kValueHelp);
+  const Parameter valueWord = Argument("VALUE", kValueHelp);
   const Parameter jsonValue = Flag("--json", "VALUE is JSON, not value text");
   table.push_back(
       {"set",
        help::kSet,
-       {File(kReadsInput), Argument("PATH", kPathHelp), valueArgument, PrefsFolder(), jsonValue},
+       {File(kReadsInput), Argument("PATH", kPathHelp), valueWord, PrefsFolder(), jsonValue},
        {{"stashbox set prefs.sbx window.width 800", "replaces a value"},
         {"stashbox set prefs.sbx recent.3 '\"c.txt\"'", "the position after the last appends"},
         {"stashbox set prefs.sbx window.depth 24", "a missing last property is added"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return runSet(c.calls, PathArguments(in, true), c.io);
+         return RunSet(c.calls, PathArguments(in, true), c.io);
        },
        true});
   table.push_back(
       {"insert",
        help::kInsert,
-       {File(kReadsInput), Argument("PATH", kPathHelp), valueArgument, PrefsFolder(), jsonValue},
+       {File(kReadsInput), Argument("PATH", kPathHelp), valueWord, PrefsFolder(), jsonValue},
        {{"stashbox insert prefs.sbx recent.1 '\"z.txt\"'", "before the first entry"},
         {"stashbox insert prefs.sbx recent.-1 '\"y.txt\"'", "before the last entry"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return runInsert(c.calls, PathArguments(in, true), c.io);
+         return RunInsert(c.calls, PathArguments(in, true), c.io);
        },
        true});
   table.push_back(
@@ -224,7 +224,7 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox remove prefs.sbx colour", "removes the property #colour"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return runRemove(c.calls, PathArguments(in, false), c.io);
+         return RunRemove(c.calls, PathArguments(in, false), c.io);
        },
        true});
   table.push_back({"help",

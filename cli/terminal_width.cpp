@@ -20,7 +20,7 @@ size_t columnsVariable() {
 
 }  // namespace
 
-size_t terminalWidth() {
+size_t TerminalWidth() {
 #ifdef _WIN32
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info;

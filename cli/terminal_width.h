@@ -8,6 +8,6 @@ namespace cli {
 
 // Characters per line when standard output is a terminal (its window
 // size, else COLUMNS, else 80); 0 when it is a file or a pipe.
-size_t terminalWidth();
+size_t TerminalWidth();
 
 }  // namespace cli

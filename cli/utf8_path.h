@@ -6,7 +6,7 @@
 
 namespace cli {
 
-using hostsim::pathFromUtf8;
-using hostsim::utf8FromPath;
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;
 
 }  // namespace cli

@@ -5,17 +5,17 @@
 
 namespace cli {
 
-ValueType typeOf(hostsim::Host& host, const HostValue& value) {
+ValueType TypeOf(hostsim::Host& host, const HostValue& value) {
   ValueType type = kTypeVoid;
   host.values()->GetValueType(&value, &type);
   return type;
 }
 
-bool isList(ValueType type) { return type == kTypeList || type == kTypePropList; }
+bool IsList(ValueType type) { return type == kTypeList || type == kTypePropList; }
 
-HostSymbol symbolOf(const HostValue& value) { return static_cast<HostSymbol>(value.payload); }
+HostSymbol SymbolOf(const HostValue& value) { return static_cast<HostSymbol>(value.payload); }
 
-std::string symbolName(hostsim::Host& host, HostSymbol symbol) {
+std::string SymbolName(hostsim::Host& host, HostSymbol symbol) {
   // The host cuts a name short to the buffer; a name that fills it may be
   // longer.
   for (size_t size = 256;; size *= 4) {
@@ -26,7 +26,7 @@ std::string symbolName(hostsim::Host& host, HostSymbol symbol) {
   }
 }
 
-HostValue makeSymbol(hostsim::Host& host, std::string_view windows1252Name) {
+HostValue MakeSymbol(hostsim::Host& host, std::string_view windows1252Name) {
   HostSymbol symbol = 0;
   host.values()->InternSymbol(std::string(windows1252Name).c_str(), &symbol);
   HostValue value = kVoidValue;
@@ -34,23 +34,23 @@ HostValue makeSymbol(hostsim::Host& host, std::string_view windows1252Name) {
   return value;
 }
 
-int32_t entryCount(hostsim::Host& host, const HostValue& list) {
+int32_t EntryCount(hostsim::Host& host, const HostValue& list) {
   return host.lists()->CountEntries(&list);
 }
 
-HostValue entryAt(hostsim::Host& host, const HostValue& list, int32_t position) {
+HostValue EntryAt(hostsim::Host& host, const HostValue& list, int32_t position) {
   HostValue entry = kVoidValue;
   host.lists()->GetEntry(&list, position, &entry);
   return entry;
 }
 
-HostValue propertyAt(hostsim::Host& host, const HostValue& propList, int32_t position) {
+HostValue PropertyAt(hostsim::Host& host, const HostValue& propList, int32_t position) {
   HostValue property = kVoidValue;
   host.lists()->GetPropertyName(&propList, position, &property);
   return property;
 }
 
-HostValue emptyLike(hostsim::Host& host, ValueType listType) {
+HostValue EmptyLike(hostsim::Host& host, ValueType listType) {
   HostValue list = kVoidValue;
   if (listType == kTypePropList) {
     host.lists()->NewPropertyList(&list);
@@ -60,7 +60,7 @@ HostValue emptyLike(hostsim::Host& host, ValueType listType) {
   return list;
 }
 
-void addEntry(hostsim::Host& host, HostValue& list, const HostValue* property,
+void AddEntry(hostsim::Host& host, HostValue& list, const HostValue* property,
               const HostValue& entry) {
   if (property != nullptr) {
     host.lists()->AddProperty(&list, property, &entry);

@@ -13,24 +13,24 @@
 
 namespace cli {
 
-ValueType typeOf(hostsim::Host& host, const HostValue& value);
-bool isList(ValueType type);
+ValueType TypeOf(hostsim::Host& host, const HostValue& value);
+bool IsList(ValueType type);
 // The symbol a symbol value holds (the host keeps it in the payload).
-HostSymbol symbolOf(const HostValue& value);
+HostSymbol SymbolOf(const HostValue& value);
 // A symbol's name in Windows-1252, however long.
-std::string symbolName(hostsim::Host& host, HostSymbol symbol);
-HostValue makeSymbol(hostsim::Host& host, std::string_view windows1252Name);
+std::string SymbolName(hostsim::Host& host, HostSymbol symbol);
+HostValue MakeSymbol(hostsim::Host& host, std::string_view windows1252Name);
 
 // Entries of a list or a property list, counted from 1. Each result holds
 // a reference of its own.
-int32_t entryCount(hostsim::Host& host, const HostValue& list);
-HostValue entryAt(hostsim::Host& host, const HostValue& list, int32_t position);
-HostValue propertyAt(hostsim::Host& host, const HostValue& propList, int32_t position);
+int32_t EntryCount(hostsim::Host& host, const HostValue& list);
+HostValue EntryAt(hostsim::Host& host, const HostValue& list, int32_t position);
+HostValue PropertyAt(hostsim::Host& host, const HostValue& propList, int32_t position);
 // An empty list of the same kind as list.
-HostValue emptyLike(hostsim::Host& host, ValueType listType);
+HostValue EmptyLike(hostsim::Host& host, ValueType listType);
 // Appends entry (with property, for a property list); the list takes
 // references of its own.
-void addEntry(hostsim::Host& host, HostValue& list, const HostValue* property,
+void AddEntry(hostsim::Host& host, HostValue& list, const HostValue* property,
               const HostValue& entry);
 
 }  // namespace cli

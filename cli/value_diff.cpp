@@ -25,9 +25,9 @@ class Differ {
 
   void Compare(const HostValue& a, const HostValue& b, const std::string& path) {
     if (host_.equal(a, b)) return;
-    const ValueType type = typeOf(host_, a);
-    if (type == kTypePropList && typeOf(host_, b) == type) return ComparePropLists(a, b, path);
-    if (type == kTypeList && typeOf(host_, b) == type) return CompareLists(a, b, path);
+    const ValueType type = TypeOf(host_, a);
+    if (type == kTypePropList && TypeOf(host_, b) == type) return ComparePropLists(a, b, path);
+    if (type == kTypeList && TypeOf(host_, b) == type) return CompareLists(a, b, path);
     Add(Kind::kChanged, path, &a, &b);
   }
 
@@ -48,19 +48,19 @@ class Differ {
   // only by position.
   std::string PropertyStep(const HostValue& key, int occurrence, int32_t position) {
     if (occurrence > 0) return std::to_string(position);
-    if (typeOf(host_, key) == kTypeSymbol) {
-      const std::string name = symbolName(host_, symbolOf(key));
+    if (TypeOf(host_, key) == kTypeSymbol) {
+      const std::string name = SymbolName(host_, SymbolOf(key));
       if (IsPlainName(name)) return name;
     }
     return "[" + host_.print(key) + "]";
   }
 
   void CompareLists(const HostValue& a, const HostValue& b, const std::string& path) {
-    const int32_t na = entryCount(host_, a), nb = entryCount(host_, b);
+    const int32_t na = EntryCount(host_, a), nb = EntryCount(host_, b);
     for (int32_t i = 1; i <= std::max(na, nb); ++i) {
       hostsim::HeldValue x(host_), y(host_);
-      if (i <= na) *x.slot() = entryAt(host_, a, i);
-      if (i <= nb) *y.slot() = entryAt(host_, b, i);
+      if (i <= na) *x.slot() = EntryAt(host_, a, i);
+      if (i <= nb) *y.slot() = EntryAt(host_, b, i);
       const std::string at = Join(path, std::to_string(i));
       if (i > nb) {
         Add(Kind::kRemoved, at, &x.get(), nullptr);
@@ -73,10 +73,10 @@ class Differ {
   }
 
   void ComparePropLists(const HostValue& a, const HostValue& b, const std::string& path) {
-    const int32_t na = entryCount(host_, a), nb = entryCount(host_, b);
+    const int32_t na = EntryCount(host_, a), nb = EntryCount(host_, b);
     std::vector<hostsim::HeldValue> keysA, keysB;
-    for (int32_t i = 1; i <= na; ++i) *keysA.emplace_back(host_).slot() = propertyAt(host_, a, i);
-    for (int32_t i = 1; i <= nb; ++i) *keysB.emplace_back(host_).slot() = propertyAt(host_, b, i);
+    for (int32_t i = 1; i <= na; ++i) *keysA.emplace_back(host_).slot() = PropertyAt(host_, a, i);
+    for (int32_t i = 1; i <= nb; ++i) *keysB.emplace_back(host_).slot() = PropertyAt(host_, b, i);
     // Equal keys print alike, so the text finds the candidates and equality
     // decides: a large property list costs no more than one pass.
     std::unordered_map<std::string, std::vector<int32_t>> inB;
@@ -98,14 +98,14 @@ class Differ {
       }
       const std::string at = Join(path, PropertyStep(key, occurrence, i + 1));
       hostsim::HeldValue x(host_);
-      *x.slot() = entryAt(host_, a, i + 1);
+      *x.slot() = EntryAt(host_, a, i + 1);
       if (partner < 0) {
         Add(Kind::kRemoved, at, &x.get(), nullptr);
         continue;
       }
       matched[partner] = true;
       hostsim::HeldValue y(host_);
-      *y.slot() = entryAt(host_, b, partner + 1);
+      *y.slot() = EntryAt(host_, b, partner + 1);
       Compare(x.get(), y.get(), at);
     }
     std::unordered_map<std::string, int> seenB;
@@ -113,7 +113,7 @@ class Differ {
       const int occurrence = seenB[host_.print(keysB[j].get())]++;
       if (matched[j]) continue;
       hostsim::HeldValue y(host_);
-      *y.slot() = entryAt(host_, b, j + 1);
+      *y.slot() = EntryAt(host_, b, j + 1);
       Add(Kind::kAdded, Join(path, PropertyStep(keysB[j].get(), occurrence, j + 1)), nullptr,
           &y.get());
     }

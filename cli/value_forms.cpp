@@ -10,22 +10,22 @@ namespace cli {
 
 void printValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out) {
   if (form.json) {
-    writeJson(host, value, form.pretty, out);
+    WriteJson(host, value, form.pretty, out);
   } else {
-    writeValueText(host, value, form.pretty, out);
+    WriteValueText(host, value, form.pretty, out);
   }
   out << '\n';
 }
 
-bool readValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
+bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
                Streams& io, HostValue* value) {
-  if (!json) return valueArgument(host, argument, value, io);
+  if (!json) return ValueArgument(host, argument, value, io);
   std::string text = argument;
   const bool fromStdin = argument == "-";
   if (fromStdin) {
     text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
     if (io.in.bad()) {
-      usageError(io.err, "cannot read " + name + " from standard input");
+      UsageError(io.err, "cannot read " + name + " from standard input");
       return false;
     }
   }

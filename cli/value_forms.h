@@ -21,7 +21,7 @@ void printValue(hostsim::Host& host, const HostValue& value, ValueForm form, std
 
 // The argument `name` (value text, or JSON with `json`); "-" reads it from
 // standard input. On failure reports on stderr and returns false.
-bool readValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
+bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
                Streams& io, HostValue* value);
 
 }  // namespace cli

@@ -31,23 +31,23 @@ int32_t EntryOfPosition(int32_t position, int32_t n) {
 
 // The property value a step names, holding one reference.
 HostValue StepValue(hostsim::Host& host, const PathStep& step) {
-  if (step.kind == Kind::kName) return makeSymbol(host, step.bytes);
+  if (step.kind == Kind::kName) return MakeSymbol(host, step.bytes);
   if (step.kind == Kind::kKey) return host.parse(step.text, hostsim::ZeroBytes::kRefused);
   return host.makeString(step.bytes);
 }
 
 // The position (from 1) of the entry the step names in the list, or 0.
 int32_t FindEntry(hostsim::Host& host, const HostValue& list, const PathStep& step) {
-  const int32_t n = entryCount(host, list);
+  const int32_t n = EntryCount(host, list);
   if (step.kind == Kind::kPosition) return EntryOfPosition(step.position, n);
-  if (typeOf(host, list) != kTypePropList) return 0;
+  if (TypeOf(host, list) != kTypePropList) return 0;
   // Symbols are one symbol in any case, so equal values match as Lingo
   // matches properties; strings match exactly.
   HeldValue wanted(host);
   *wanted.slot() = StepValue(host, step);
   for (int32_t i = 1; i <= n; ++i) {
     HeldValue property(host);
-    *property.slot() = propertyAt(host, list, i);
+    *property.slot() = PropertyAt(host, list, i);
     if (host.equal(property.get(), wanted.get())) return i;
   }
   return 0;
@@ -55,9 +55,9 @@ int32_t FindEntry(hostsim::Host& host, const HostValue& list, const PathStep& st
 
 std::string Missing(hostsim::Host& host, const HostValue& container,
                     const std::vector<PathStep>& steps, size_t i) {
-  const ValueType type = typeOf(host, container);
+  const ValueType type = TypeOf(host, container);
   const std::string where = i == 0 ? "the value" : "'" + PathUpTo(steps, i) + "'";
-  if (!isList(type))
+  if (!IsList(type))
     return StepName(steps, i) + ": " + where + " is no list: " + host.print(container);
   if (type == kTypeList && steps[i].kind != Kind::kPosition) {
     return StepName(steps, i) + ": " + where +
@@ -65,10 +65,10 @@ std::string Missing(hostsim::Host& host, const HostValue& container,
   }
   if (steps[i].kind == Kind::kPosition) {
     return StepName(steps, i) + ": " + where + " has " +
-           std::to_string(entryCount(host, container)) + " entries";
+           std::to_string(EntryCount(host, container)) + " entries";
   }
   const std::string property =
-      steps[i].kind == Kind::kName ? hostsim::symbolText(steps[i].bytes) : steps[i].shown;
+      steps[i].kind == Kind::kName ? hostsim::SymbolText(steps[i].bytes) : steps[i].shown;
   return StepName(steps, i) + ": " + where + " has no property " + property;
 }
 
@@ -99,9 +99,9 @@ struct Change {
   };
 
   bool LastPlace(const HostValue& container, size_t i, Place* place) {
-    const ValueType type = typeOf(host, container);
+    const ValueType type = TypeOf(host, container);
     const PathStep& step = steps[i];
-    const int32_t n = isList(type) ? entryCount(host, container) : 0;
+    const int32_t n = IsList(type) ? EntryCount(host, container) : 0;
     if (how == PathChange::kInsert) {
       if (type == kTypePropList) {
         return Fail(StepName(steps, i) + ": " + (i == 0 ? std::string("the value") : "'" + PathUpTo(steps, i) + "'") +
@@ -113,11 +113,11 @@ struct Change {
       }
       return Fail(Missing(host, container, steps, i));
     }
-    place->at = isList(type) ? FindEntry(host, container, step) : 0;
+    place->at = IsList(type) ? FindEntry(host, container, step) : 0;
     place->replaces = place->at != 0;
     if (place->at != 0) return true;
     // Adding: a missing last step names a new property, or the next position.
-    const bool adds = how == PathChange::kSet && isList(type) &&
+    const bool adds = how == PathChange::kSet && IsList(type) &&
                       (step.kind == Kind::kPosition ? step.position == int64_t{n} + 1
                                                     : type == kTypePropList);
     if (!adds) return Fail(Missing(host, container, steps, i));
@@ -126,40 +126,40 @@ struct Change {
   }
 
   bool At(const HostValue& container, size_t i, HostValue* changed) {
-    const ValueType type = typeOf(host, container);
+    const ValueType type = TypeOf(host, container);
     const bool last = i + 1 == steps.size();
-    const int32_t n = isList(type) ? entryCount(host, container) : 0;
+    const int32_t n = IsList(type) ? EntryCount(host, container) : 0;
     Place place;
     HeldValue replacement(host);
     if (last) {
       if (!LastPlace(container, i, &place)) return false;
     } else {
-      place.at = isList(type) ? FindEntry(host, container, steps[i]) : 0;
+      place.at = IsList(type) ? FindEntry(host, container, steps[i]) : 0;
       if (place.at == 0) return Fail(Missing(host, container, steps, i));
       HeldValue inner(host);
-      *inner.slot() = entryAt(host, container, place.at);
+      *inner.slot() = EntryAt(host, container, place.at);
       if (!At(inner.get(), i + 1, replacement.slot())) return false;
     }
     HeldValue copy(host);
-    *copy.slot() = emptyLike(host, type);
+    *copy.slot() = EmptyLike(host, type);
     const bool propList = type == kTypePropList;
     for (int32_t k = 1; k <= n + 1; ++k) {
       if (k == place.before) {
         HeldValue key(host);
         if (propList) *key.slot() = StepValue(host, steps[i]);
-        addEntry(host, copy.get(), propList ? &key.get() : nullptr, *entry);
+        AddEntry(host, copy.get(), propList ? &key.get() : nullptr, *entry);
       }
       if (k > n) break;
       HeldValue item(host), property(host);
-      *item.slot() = entryAt(host, container, k);
-      if (propList) *property.slot() = propertyAt(host, container, k);
+      *item.slot() = EntryAt(host, container, k);
+      if (propList) *property.slot() = PropertyAt(host, container, k);
       const HostValue* key = propList ? &property.get() : nullptr;
       if (k != place.at) {
-        addEntry(host, copy.get(), key, item.get());
+        AddEntry(host, copy.get(), key, item.get());
       } else if (!last) {
-        addEntry(host, copy.get(), key, replacement.get());
+        AddEntry(host, copy.get(), key, replacement.get());
       } else if (how == PathChange::kSet) {
-        addEntry(host, copy.get(), key, *entry);
+        AddEntry(host, copy.get(), key, *entry);
       }
     }
     *changed = copy.take();
@@ -257,7 +257,7 @@ bool ParsePath(hostsim::Host& host, std::string_view text, std::vector<PathStep>
     step.shown = std::string(text.substr(start, pos - start));
     std::string why;
     if ((step.kind == Kind::kName || step.kind == Kind::kString) &&
-        !hostsim::utf8ToWindows1252(step.text, &step.bytes, &why)) {
+        !hostsim::Utf8ToWindows1252(step.text, &step.bytes, &why)) {
       *problem = "step '" + step.shown + "' cannot name a Lingo property: " + why;
       return false;
     }
@@ -281,12 +281,12 @@ bool ValueAt(hostsim::Host& host, const HostValue& root, const std::vector<PathS
   HeldValue current(host);
   for (size_t i = 0; i < steps.size(); ++i) {
     const HostValue& container = i == 0 ? root : current.get();
-    const int32_t at = isList(typeOf(host, container)) ? FindEntry(host, container, steps[i]) : 0;
+    const int32_t at = IsList(TypeOf(host, container)) ? FindEntry(host, container, steps[i]) : 0;
     if (at == 0) {
       *problem = Missing(host, container, steps, i);
       return false;
     }
-    const HostValue next = entryAt(host, container, at);
+    const HostValue next = EntryAt(host, container, at);
     *current.slot() = next;
   }
   *found = current.take();

@@ -18,7 +18,7 @@ std::string oneLine(std::string_view text) {
 
 }  // namespace
 
-void reportUnreadableValue(std::ostream& err, std::string_view name, std::string_view text,
+void ReportUnreadableValue(std::ostream& err, std::string_view name, std::string_view text,
                            size_t column, std::string_view reason) {
   err << "stashbox: cannot read " << name << ": " << reason << "\n  " << oneLine(text) << "\n  "
       << std::string(column > 0 ? column - 1 : 0, ' ') << "^\n";

@@ -9,7 +9,7 @@ namespace cli {
 
 // Writes "stashbox: cannot read NAME: REASON", then the text and a caret
 // under the character at `column` (counting characters from 1).
-void reportUnreadableValue(std::ostream& err, std::string_view name, std::string_view text,
+void ReportUnreadableValue(std::ostream& err, std::string_view name, std::string_view text,
                            size_t column, std::string_view reason);
 
 }  // namespace cli

@@ -24,8 +24,8 @@ void WalkValue(hostsim::Host& host, const HostValue& value, ValueVisitor& visito
   auto visit = [&](HeldValue entry, bool held) {
     const int depth = static_cast<int>(frames.size());
     const HostValue v = held ? entry.get() : value;
-    const ValueType type = typeOf(host, v);
-    const int32_t count = isList(type) ? entryCount(host, v) : 0;
+    const ValueType type = TypeOf(host, v);
+    const int32_t count = IsList(type) ? EntryCount(host, v) : 0;
     if (count <= 0) {
       visitor.Scalar(v, depth);
       return;
@@ -40,7 +40,7 @@ void WalkValue(hostsim::Host& host, const HostValue& value, ValueVisitor& visito
     if (top.type == kTypePropList && top.next > 0 && !top.propertyDone) {
       top.propertyDone = true;
       visitor.BeforeValue(depth);
-      HeldValue entry(host, entryAt(host, top.list, top.next));
+      HeldValue entry(host, EntryAt(host, top.list, top.next));
       visit(std::move(entry), true);  // may push: `top` is not used after this
       continue;
     }
@@ -53,10 +53,10 @@ void WalkValue(hostsim::Host& host, const HostValue& value, ValueVisitor& visito
     visitor.BeforeEntry(top.next, depth);
     if (top.type == kTypePropList) {
       top.propertyDone = false;
-      HeldValue property(host, propertyAt(host, top.list, top.next));
+      HeldValue property(host, PropertyAt(host, top.list, top.next));
       visit(std::move(property), true);
     } else {
-      HeldValue entry(host, entryAt(host, top.list, top.next));
+      HeldValue entry(host, EntryAt(host, top.list, top.next));
       visit(std::move(entry), true);
     }
   }

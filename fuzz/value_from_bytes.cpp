@@ -65,7 +65,7 @@ class Generator {
         Both(Int());
         break;
       case 2:
-        Both(hostsim::formatFloat(Double()));
+        Both(hostsim::FormatFloat(Double()));
         break;
       case 3:
       case 4:
@@ -112,7 +112,7 @@ class Generator {
         Both("quad18(" + Hex(Bytes(4)) + ")");
         break;
       case 21:
-        Both("double19(" + hostsim::formatFloat(Double()) + ")");
+        Both("double19(" + hostsim::FormatFloat(Double()) + ")");
         break;
       case 22:
         Opaque();
@@ -183,7 +183,7 @@ class Generator {
     } else {
       bytes = TextBytes(shape % 24);
     }
-    Both(hostsim::quoteText(bytes));
+    Both(hostsim::QuoteText(bytes));
   }
   void Symbol() {
     const uint8_t shape = in_.Byte();
@@ -200,7 +200,7 @@ class Generator {
     } else {
       name = TextBytes(1 + shape % 12);
     }
-    Both(hostsim::symbolText(name));
+    Both(hostsim::SymbolText(name));
   }
   void Opaque() {
     static const uint32_t codes[] = {4, 13, 14, 15, 21, 99, 0xFFFFFFFFu};

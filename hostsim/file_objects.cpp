@@ -15,7 +15,7 @@ PathnameObject::PathnameObject(HostState& state, std::string name)
 
 HostStatus PathnameObject::SetFromText(const char* text, int32_t a, int32_t b, int32_t c) {
   const auto args = [&] {
-    return textArgument(text) + ", " + std::to_string(a) + ", " + std::to_string(b) + ", " +
+    return TextArgument(text) + ", " + std::to_string(a) + ", " + std::to_string(b) + ", " +
            std::to_string(c);
   };
   return operation("SetFromText", args, [&](const Gate&) {
@@ -33,7 +33,7 @@ HostStatus PathnameObject::Check(int32_t flags) {
       "Check", [&] { return std::to_string(flags); },
       [&](const Gate& g) {
         if (g.faulted) return g.status;
-        return platform::isFolder(platform::folderOf(text_)) ? kStatusOk : kStatusFileNotFound;
+        return platform::IsFolder(platform::FolderOf(text_)) ? kStatusOk : kStatusFileNotFound;
       });
 }
 
@@ -43,7 +43,7 @@ HostStatus PathnameObject::PathnameStep() {
 
 HostStatus PathnameObject::TextStep(const char* text) {
   return operation(
-      "TextStep", [&] { return textArgument(text); }, [](const Gate&) { return kStatusOk; });
+      "TextStep", [&] { return TextArgument(text); }, [](const Gate&) { return kStatusOk; });
 }
 
 HostStatus PathnameObject::GetText(char* buffer, int32_t size, int32_t flags) {
@@ -70,7 +70,7 @@ bool File2Object::bound(const char* op) {
 HostStatus File2Object::SetPath(HostPathname* pathname) {
   auto* ours = dynamic_cast<PathnameObject*>(pathname);
   const bool live = ours != nullptr && !ours->dead();
-  const auto args = [&] { return live ? textArgument(ours->text().c_str()) : std::string("null"); };
+  const auto args = [&] { return live ? TextArgument(ours->text().c_str()) : std::string("null"); };
   return operation("SetPath", args, [&](const Gate&) {
     if (!live) {
       misuse("SetPath without a live pathname");
@@ -110,19 +110,19 @@ HostStatus File2Object::Prepare() {
 // name is none, and stat tells without opening it.
 int32_t File2Object::Exists() {
   return counting("Exists", noArguments, std::nullopt, 0,
-                  [&] { return bound("Exists") && platform::isRegularFile(*path_) ? 1 : 0; });
+                  [&] { return bound("Exists") && platform::IsRegularFile(*path_) ? 1 : 0; });
 }
 
 HostStatus File2Object::CreateFile() {
   return operation("CreateFile", noArguments, [&](const Gate&) {
-    if (!bound("CreateFile") || !platform::createEmptyFile(*path_)) return kStatusFailed;
+    if (!bound("CreateFile") || !platform::CreateEmptyFile(*path_)) return kStatusFailed;
     return kStatusOk;
   });
 }
 
 HostStatus File2Object::DeleteFile() {
   return operation("DeleteFile", noArguments, [&](const Gate&) {
-    if (!bound("DeleteFile") || !platform::removeFile(*path_)) return kStatusFailed;
+    if (!bound("DeleteFile") || !platform::RemoveFile(*path_)) return kStatusFailed;
     return kStatusOk;
   });
 }

@@ -48,7 +48,7 @@ class HostImpl {
         lines.push_back("... and " + std::to_string(live.size() - kLeaksNamed) + " more values");
         break;
       }
-      lines.push_back("live value: " + printValueText(state, live[i], kLeakTextLimit));
+      lines.push_back("live value: " + PrintValueText(state, live[i], kLeakTextLimit));
     }
     for (std::string& line :
          state.handles.describeLive(state.ledger.baselineStamp(), kLeaksNamed)) {
@@ -98,12 +98,12 @@ const IntegerRecord& Host::lastIntegerMade() const { return impl_->state.lastInt
 uint64_t Host::calls() const { return impl_->state.calls; }
 
 HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes, size_t maxLists) {
-  return parseValueText(impl_->state, text, zeroBytes, maxLists);
+  return ParseValueText(impl_->state, text, zeroBytes, maxLists);
 }
 
-std::string Host::print(const HostValue& value) { return printValueText(impl_->state, value); }
+std::string Host::print(const HostValue& value) { return PrintValueText(impl_->state, value); }
 
-bool Host::equal(const HostValue& a, const HostValue& b) { return valuesEqual(impl_->state, a, b); }
+bool Host::equal(const HostValue& a, const HostValue& b) { return ValuesEqual(impl_->state, a, b); }
 
 void Host::release(const HostValue& value) { impl_->state.values.release(value, "Host::release"); }
 

@@ -60,7 +60,7 @@ CallbackObject::CallbackObject(HostState& state, std::vector<ServiceEntry> servi
 
 HostStatus CallbackObject::QueryInterface(const Guid* iid, void** object) {
   return operation(
-      "QueryInterface", [&] { return guidName(iid); },
+      "QueryInterface", [&] { return GuidName(iid); },
       Place<void*>{object, nullptr, "a place for the service"},
       [&](const Gate& g) {
         for (const ServiceEntry& entry : services_) {
@@ -75,7 +75,7 @@ HostStatus CallbackObject::QueryInterface(const Guid* iid, void** object) {
 }
 
 HostStatus CallbackObject::CreateInstance(const Guid* classId, const Guid* iid, void** object) {
-  const auto args = [&] { return guidName(classId) + ", " + guidName(iid); };
+  const auto args = [&] { return GuidName(classId) + ", " + GuidName(iid); };
   return operation(
       "CreateInstance", args, Place<void*>{object, nullptr, "a place for the object"},
       [&](const Gate&) {
@@ -103,7 +103,7 @@ DictionaryObject::DictionaryObject(HostState& state, std::string name, const Gui
 
 HostStatus DictionaryObject::Put(int32_t entryType, const void* data, int32_t size,
                                  const char* key) {
-  const auto args = [&] { return std::to_string(entryType) + ", " + textArgument(key); };
+  const auto args = [&] { return std::to_string(entryType) + ", " + TextArgument(key); };
   return operation("Put", args, [&](const Gate&) {
     if (key == nullptr || data == nullptr) {
       misuse("Put without a key or data");
@@ -131,7 +131,7 @@ RegistryObject::RegistryObject(HostState& state, std::vector<RegistryEntry>& ent
 
 HostStatus RegistryObject::AddRegistryEntry(HostDictionary* xtraDictionary, const Guid* classId,
                                             const Guid* iid, HostDictionary** entry) {
-  const auto args = [&] { return guidName(classId) + ", " + guidName(iid); };
+  const auto args = [&] { return GuidName(classId) + ", " + GuidName(iid); };
   return operation(
       "AddRegistryEntry", args, Place<HostDictionary*>{entry, nullptr, "a place for the entry"},
       [&](const Gate&) {

@@ -49,7 +49,7 @@ HostStatus ListService::NewPropertyList(HostValue* propList) {
 
 HostStatus ListService::AppendToList(HostValue* list, const HostValue* entry) {
   const auto args = [&] {
-    return valueArgument(state_, list) + ", " + valueArgument(state_, entry);
+    return ValueArgument(state_, list) + ", " + ValueArgument(state_, entry);
   };
   return operation("AppendToList", args, [&](const Gate&) {
     ValueData* data = listData(list, true, false, "AppendToList");
@@ -62,7 +62,7 @@ HostStatus ListService::AppendToList(HostValue* list, const HostValue* entry) {
 
 int32_t ListService::CountEntries(const HostValue* list) {
   return counting(
-      "CountEntries", [&] { return valueArgument(state_, list); }, std::nullopt, 0,
+      "CountEntries", [&] { return ValueArgument(state_, list); }, std::nullopt, 0,
       [&] {
         const ValueData* data = listData(list, true, true, "CountEntries");
         if (data == nullptr) return 0;
@@ -73,7 +73,7 @@ int32_t ListService::CountEntries(const HostValue* list) {
 }
 
 HostStatus ListService::GetEntry(const HostValue* list, int32_t position, HostValue* entry) {
-  const auto args = [&] { return valueArgument(state_, list) + ", " + std::to_string(position); };
+  const auto args = [&] { return ValueArgument(state_, list) + ", " + std::to_string(position); };
   return operation("GetEntry", args, Place<HostValue>{entry, kVoidValue, "a place for the entry"},
                    [&](const Gate&) {
                      const ValueData* data = listData(list, true, true, "GetEntry");
@@ -91,8 +91,8 @@ HostStatus ListService::GetEntry(const HostValue* list, int32_t position, HostVa
 HostStatus ListService::AddProperty(HostValue* propList, const HostValue* property,
                                     const HostValue* entry) {
   const auto args = [&] {
-    return valueArgument(state_, propList) + ", " + valueArgument(state_, property) + ", " +
-           valueArgument(state_, entry);
+    return ValueArgument(state_, propList) + ", " + ValueArgument(state_, property) + ", " +
+           ValueArgument(state_, entry);
   };
   return operation("AddProperty", args, [&](const Gate&) {
     ValueData* data = listData(propList, false, true, "AddProperty");
@@ -115,7 +115,7 @@ HostStatus ListService::AddProperty(HostValue* propList, const HostValue* proper
 HostStatus ListService::GetProperty(const HostValue* propList, const HostValue* property,
                                     HostValue* entry) {
   const auto args = [&] {
-    return valueArgument(state_, propList) + ", " + valueArgument(state_, property);
+    return ValueArgument(state_, propList) + ", " + ValueArgument(state_, property);
   };
   return operation("GetProperty", args,
                    Place<HostValue>{entry, kVoidValue, "a place for the entry"}, [&](const Gate&) {
@@ -124,7 +124,7 @@ HostStatus ListService::GetProperty(const HostValue* propList, const HostValue* 
                        return kStatusFailed;
                      }
                      for (size_t i = 0; i + 1 < data->items.size(); i += 2) {
-                       if (valuesEqual(state_, data->items[i], *property)) {
+                       if (ValuesEqual(state_, data->items[i], *property)) {
                          return handOut(data->items[i + 1], entry);
                        }
                      }
@@ -135,7 +135,7 @@ HostStatus ListService::GetProperty(const HostValue* propList, const HostValue* 
 HostStatus ListService::GetPropertyName(const HostValue* propList, int32_t position,
                                         HostValue* property) {
   const auto args = [&] {
-    return valueArgument(state_, propList) + ", " + std::to_string(position);
+    return ValueArgument(state_, propList) + ", " + std::to_string(position);
   };
   return operation("GetPropertyName", args,
                    Place<HostValue>{property, kVoidValue, "a place for the property"},

@@ -39,7 +39,7 @@ const NamedId kNamedIds[] = {
 
 }  // namespace
 
-std::string guidText(const Guid& id) {
+std::string GuidText(const Guid& id) {
   char text[40];
   std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
                 static_cast<unsigned>(id.data1), id.data2, id.data3, id.data4[0], id.data4[1],
@@ -47,23 +47,23 @@ std::string guidText(const Guid& id) {
   return text;
 }
 
-std::string guidName(const Guid* id) {
+std::string GuidName(const Guid* id) {
   if (id == nullptr) return "null";
   for (const NamedId& named : kNamedIds) {
     if (*named.id == *id) return named.name;
   }
-  return guidText(*id);
+  return GuidText(*id);
 }
 
-std::string textArgument(const char* text) { return text == nullptr ? "null" : quoteText(text); }
+std::string TextArgument(const char* text) { return text == nullptr ? "null" : QuoteText(text); }
 
-std::string valueArgument(const HostState& state, const HostValue* value) {
+std::string ValueArgument(const HostState& state, const HostValue* value) {
   if (value == nullptr) return "null";
-  return printValueText(state, *value, kValueArgumentLimit);
+  return PrintValueText(state, *value, kValueArgumentLimit);
 }
 
-std::string symbolArgument(const HostState& state, HostSymbol symbol) {
-  return printValueText(state, ValueStore::symbol(symbol));
+std::string SymbolArgument(const HostState& state, HostSymbol symbol) {
+  return PrintValueText(state, ValueStore::symbol(symbol));
 }
 
 }  // namespace hostsim

@@ -12,13 +12,13 @@ struct HostState;
 
 // The name of a known id ("HostValueInterface", "File2Class", "NullId"),
 // else the id in registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-std::string guidName(const Guid* id);
-std::string guidText(const Guid& id);
+std::string GuidName(const Guid* id);
+std::string GuidText(const Guid& id);
 // A zero-terminated Windows-1252 text quoted as value text, or "null".
-std::string textArgument(const char* text);
+std::string TextArgument(const char* text);
 // A value as short value text ("[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1..."),
 // or "null".
-std::string valueArgument(const HostState& state, const HostValue* value);
-std::string symbolArgument(const HostState& state, HostSymbol symbol);
+std::string ValueArgument(const HostState& state, const HostValue* value);
+std::string SymbolArgument(const HostState& state, HostSymbol symbol);
 
 }  // namespace hostsim

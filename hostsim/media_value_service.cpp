@@ -11,7 +11,7 @@ MediaValueService::MediaValueService(HostState& state)
 
 HostStatus MediaValueService::GetType20Handle(const HostValue* value, HostHandle* handle) {
   return operation(
-      "GetType20Handle", [&] { return valueArgument(state_, value); },
+      "GetType20Handle", [&] { return ValueArgument(state_, value); },
       Place<HostHandle>{handle, nullptr, "a place for the handle"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, kTypeHandle20, "GetType20Handle");
@@ -23,7 +23,7 @@ HostStatus MediaValueService::GetType20Handle(const HostValue* value, HostHandle
 
 HostStatus MediaValueService::GetType5Handle(const HostValue* value, HostHandle* handle) {
   return operation(
-      "GetType5Handle", [&] { return valueArgument(state_, value); },
+      "GetType5Handle", [&] { return ValueArgument(state_, value); },
       Place<HostHandle>{handle, nullptr, "a place for the handle"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, kTypeHandle5, "GetType5Handle");

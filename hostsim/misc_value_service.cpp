@@ -13,7 +13,7 @@ MiscValueService::MiscValueService(HostState& state)
 
 HostStatus MiscValueService::GetType11Record(const HostValue* value, HostWordPair* record) {
   return operation(
-      "GetType11Record", [&] { return valueArgument(state_, value); },
+      "GetType11Record", [&] { return ValueArgument(state_, value); },
       Place<HostWordPair>{record, HostWordPair{}, "a place for the record"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, kTypePair11, "GetType11Record");
@@ -42,7 +42,7 @@ HostStatus MiscValueService::MakeType11Value(const HostWordPair* record, HostVal
 HostStatus MiscValueService::getShort(const char* op, ValueType type, const HostValue* value,
                                       int16_t* number) {
   return operation(
-      op, [&] { return valueArgument(state_, value); },
+      op, [&] { return ValueArgument(state_, value); },
       Place<int16_t>{number, 0, "a place for the number"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, type, op);

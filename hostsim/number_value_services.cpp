@@ -15,7 +15,7 @@ DoubleValueService::DoubleValueService(HostState& state)
 
 HostStatus DoubleValueService::MakeType19Value(double number, HostValue* value) {
   return operation(
-      "MakeType19Value", [&] { return formatFloat(number); },
+      "MakeType19Value", [&] { return FormatFloat(number); },
       Place<HostValue>{value, kVoidValue, "a place for the value"},
       [&](const Gate&) {
         ValueData* data;
@@ -27,7 +27,7 @@ HostStatus DoubleValueService::MakeType19Value(double number, HostValue* value) 
 
 HostStatus DoubleValueService::GetType19Value(const HostValue* value, double* number) {
   return operation(
-      "GetType19Value", [&] { return valueArgument(state_, value); },
+      "GetType19Value", [&] { return ValueArgument(state_, value); },
       Place<double>{number, 0, "a place for the number"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, kTypeDouble19, "GetType19Value");
@@ -42,7 +42,7 @@ LongValueService::LongValueService(HostState& state)
 
 HostStatus LongValueService::GetType18Value(const HostValue* value, HostQuad* quad) {
   return operation(
-      "GetType18Value", [&] { return valueArgument(state_, value); },
+      "GetType18Value", [&] { return ValueArgument(state_, value); },
       Place<HostQuad>{quad, HostQuad{}, "a place for the bytes"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, kTypeQuad18, "GetType18Value");

@@ -78,7 +78,7 @@ ValueData* ObjectCore::typedValue(const HostValue* value, ValueType type, std::s
 
 HostStatus ObjectCore::queryInterface(const Guid* iid, void** object, void* self) {
   return operation(
-      "QueryInterface", [&] { return guidName(iid); },
+      "QueryInterface", [&] { return GuidName(iid); },
       Place<void*>{object, nullptr, "a place for the object"},
       [&](const Gate& g) {
         if (iid == nullptr || ownInterfaceId_ == nullptr || !(*iid == *ownInterfaceId_)) {

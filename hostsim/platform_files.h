@@ -9,21 +9,21 @@
 
 namespace hostsim::platform {
 
-bool isSeparator(char c);
+bool IsSeparator(char c);
 // The folder part of a path; "" for a path without one, which means the
 // working directory.
-std::string folderOf(const std::string& path);
+std::string FolderOf(const std::string& path);
 // "" is the working directory.
-bool isFolder(const std::string& path);
-bool isRegularFile(const std::string& path);
+bool IsFolder(const std::string& path);
+bool IsRegularFile(const std::string& path);
 // Creates an empty file, or empties an existing one; false at once,
 // touching nothing, when the name holds anything but a regular file.
-bool createEmptyFile(const std::string& path);
+bool CreateEmptyFile(const std::string& path);
 // Removes a regular file; false for anything else.
-bool removeFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 // An existing regular file, unbuffered, for reading or for reading and
 // writing, with its size; null for anything else of the name.
-std::FILE* openFile(const std::string& path, bool forWriting, uint64_t* size);
-bool seekTo(std::FILE* file, uint64_t offset);
+std::FILE* OpenFile(const std::string& path, bool forWriting, uint64_t* size);
+bool SeekTo(std::FILE* file, uint64_t offset);
 
 }  // namespace hostsim::platform

@@ -11,33 +11,33 @@ namespace {
 // Plain ASCII, the commonest path, is the same in both.
 std::string native(const std::string& path) {
   for (char c : path) {
-    if (static_cast<unsigned char>(c) >= 0x80) return windows1252ToUtf8(path);
+    if (static_cast<unsigned char>(c) >= 0x80) return Windows1252ToUtf8(path);
   }
   return path;
 }
 
 }  // namespace
 
-bool isSeparator(char c) { return c == '/'; }
+bool IsSeparator(char c) { return c == '/'; }
 
-std::string folderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
   const size_t last = path.find_last_of('/');
   if (last == std::string::npos) return "";
   if (last == 0) return "/";
   return path.substr(0, last);
 }
 
-bool isFolder(const std::string& path) {
+bool IsFolder(const std::string& path) {
   struct stat info;
   return stat(path.empty() ? "." : native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool isRegularFile(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(native(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool createEmptyFile(const std::string& path) {
+bool CreateEmptyFile(const std::string& path) {
   if (path.empty()) return false;
   const std::string name = native(path);
   // Whatever else holds the name (a folder, a FIFO, a device) is refused
@@ -52,14 +52,14 @@ bool createEmptyFile(const std::string& path) {
   return close(fd) == 0 && regular;
 }
 
-bool removeFile(const std::string& path) {
-  return isRegularFile(path) && unlink(native(path).c_str()) == 0;
+bool RemoveFile(const std::string& path) {
+  return IsRegularFile(path) && unlink(native(path).c_str()) == 0;
 }
 
 // One open and one fstat tell what the name holds and how large it is.
 // O_NONBLOCK keeps a FIFO from waiting for a writer before it is refused;
 // on a regular file it changes nothing.
-std::FILE* openFile(const std::string& path, bool forWriting, uint64_t* size) {
+std::FILE* OpenFile(const std::string& path, bool forWriting, uint64_t* size) {
   if (path.empty()) return nullptr;
   const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const int fd = open(native(path).c_str(), flags);
@@ -79,7 +79,7 @@ std::FILE* openFile(const std::string& path, bool forWriting, uint64_t* size) {
   return file;
 }
 
-bool seekTo(std::FILE* file, uint64_t offset) {
+bool SeekTo(std::FILE* file, uint64_t offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 

@@ -23,9 +23,9 @@ bool statOf(const std::string& path, struct _stat64* info) {
 
 }  // namespace
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::string folderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
   const size_t last = path.find_last_of("\\/");
   const bool drive = path.size() >= 2 && path[1] == ':';
   if (last == std::string::npos) return drive ? path.substr(0, 2) : "";
@@ -34,17 +34,17 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, last);
 }
 
-bool isFolder(const std::string& path) {
+bool IsFolder(const std::string& path) {
   struct _stat64 info;
   return statOf(path, &info) && (info.st_mode & _S_IFDIR) != 0;
 }
 
-bool isRegularFile(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   struct _stat64 info;
   return !path.empty() && statOf(path, &info) && (info.st_mode & _S_IFREG) != 0;
 }
 
-bool createEmptyFile(const std::string& path) {
+bool CreateEmptyFile(const std::string& path) {
   if (path.empty()) return false;
   // Whatever else holds the name (a folder, a device) is refused before it
   // is opened; a device name (NUL, CON, ...) that stat does not see is
@@ -57,12 +57,12 @@ bool createEmptyFile(const std::string& path) {
   return std::fclose(file) == 0 && regular;
 }
 
-bool removeFile(const std::string& path) {
-  return isRegularFile(path) && _wremove(native(path).c_str()) == 0;
+bool RemoveFile(const std::string& path) {
+  return IsRegularFile(path) && _wremove(native(path).c_str()) == 0;
 }
 
-std::FILE* openFile(const std::string& path, bool forWriting, uint64_t* size) {
-  if (!isRegularFile(path)) return nullptr;
+std::FILE* OpenFile(const std::string& path, bool forWriting, uint64_t* size) {
+  if (!IsRegularFile(path)) return nullptr;
   std::FILE* file = _wfopen(native(path).c_str(), forWriting ? L"r+b" : L"rb");
   if (file == nullptr) return nullptr;
   struct _stat64 info;
@@ -75,7 +75,7 @@ std::FILE* openFile(const std::string& path, bool forWriting, uint64_t* size) {
   return file;
 }
 
-bool seekTo(std::FILE* file, uint64_t offset) {
+bool SeekTo(std::FILE* file, uint64_t offset) {
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
 }
 

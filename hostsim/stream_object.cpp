@@ -36,7 +36,7 @@ HostStatus StreamObject::Open(int32_t mode, int32_t flags) {
     // it is kept for the next Open of the stream.
     if (window_ == nullptr) window_.reset(new uint8_t[kWindowSize]);
     writable_ = mode == kStreamWrite;
-    file_ = platform::openFile(path_, writable_, &size_);
+    file_ = platform::OpenFile(path_, writable_, &size_);
     if (file_ == nullptr) return kStatusFailed;
     position_ = 0;
     atStart_ = true;
@@ -74,15 +74,15 @@ HostStatus StreamObject::Close() {
 // A file just opened stands at its start: the first read or write there
 // needs no seek. Every later one seeks, as C's streams want between a
 // read and a write.
-bool StreamObject::seekTo(uint64_t offset) {
+bool StreamObject::SeekTo(uint64_t offset) {
   const bool there = atStart_ && offset == 0;
   atStart_ = false;
-  return there || platform::seekTo(file_, offset);
+  return there || platform::SeekTo(file_, offset);
 }
 
 bool StreamObject::flush() {
   if (!dirty_) return true;
-  if (!seekTo(windowStart_) ||
+  if (!SeekTo(windowStart_) ||
       std::fwrite(window_.get(), 1, windowLength_, file_) != windowLength_) {
     return false;
   }
@@ -96,7 +96,7 @@ bool StreamObject::moveWindow(uint64_t offset) {
   windowLength_ = 0;
   if (offset >= size_) return true;
   const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - offset));
-  if (!seekTo(offset)) return false;
+  if (!SeekTo(offset)) return false;
   windowLength_ = std::fread(window_.get(), 1, wanted, file_);
   return windowLength_ == wanted;
 }
@@ -128,7 +128,7 @@ uint32_t StreamObject::readBytes(uint8_t* out, uint32_t count) {
 size_t StreamObject::readDirect(uint8_t* out, size_t count) {
   if (!flush()) return 0;
   const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, size_ - position_));
-  if (!seekTo(position_)) return 0;
+  if (!SeekTo(position_)) return 0;
   const size_t got = std::fread(out, 1, wanted, file_);
   position_ += got;
   return got;
@@ -137,7 +137,7 @@ size_t StreamObject::readDirect(uint8_t* out, size_t count) {
 size_t StreamObject::writeDirect(const uint8_t* in, size_t count) {
   // The window's bytes go first; the window then starts afresh after the
   // bytes written, so it never holds what the file no longer does.
-  if (!flush() || !seekTo(position_)) return 0;
+  if (!flush() || !SeekTo(position_)) return 0;
   const size_t put = std::fwrite(in, 1, count, file_);
   position_ += put;
   size_ = std::max(size_, position_);

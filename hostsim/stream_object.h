@@ -38,7 +38,7 @@ class StreamObject final : public HostObject<HostStream> {
 
  private:
   void lastReleased() override;
-  bool seekTo(uint64_t offset);
+  bool SeekTo(uint64_t offset);
   bool flush();
   // Moves the window to start at `offset`, loading what the file has there.
   bool moveWindow(uint64_t offset);

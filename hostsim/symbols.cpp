@@ -1,7 +1,5 @@
 #include "hostsim/symbols.h"
 
-#include <algorithm>
-
 namespace hostsim {
 namespace {
 
@@ -34,10 +32,8 @@ HostSymbol Symbols::intern(std::string_view name) {
     const HostSymbol s = slots_[i];
     if (hashes_[s - 1] == hash && sameFolded(names_[s - 1], name)) return s;
   }
-  // Doubling, not one more: room for exactly one more name each time
-  // would move every name on every new symbol.
-  if (names_.size() == names_.capacity()) names_.reserve(std::max<size_t>(64, 2 * names_.size()));
-  if (hashes_.size() == hashes_.capacity()) hashes_.reserve(names_.capacity());
+  if (names_.size() == names_.capacity()) names_.reserve(2 * names_.size() + 64);
+  if (hashes_.size() == hashes_.capacity()) hashes_.reserve(2 * hashes_.size() + 64);
   names_.emplace_back(name);
   hashes_.push_back(hash);
   const auto symbol = static_cast<HostSymbol>(names_.size());

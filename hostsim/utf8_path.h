@@ -9,12 +9,12 @@
 
 namespace hostsim {
 
-inline std::filesystem::path pathFromUtf8(std::string_view utf8) {
+inline std::filesystem::path PathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(
       std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-inline std::string utf8FromPath(const std::filesystem::path& path) {
+inline std::string Utf8FromPath(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }

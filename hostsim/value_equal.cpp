@@ -25,14 +25,14 @@ bool sameHandleBytes(const HostState& state, HostHandle a, HostHandle b) {
 
 }  // namespace
 
-bool valuesEqual(const HostState& state, const HostValue& first, const HostValue& second) {
+bool ValuesEqual(const HostState& state, const HostValue& first, const HostValue& second) {
   std::vector<std::pair<HostValue, HostValue>> pending{{first, second}};
   std::set<std::pair<const ValueData*, const ValueData*>> entered;
   while (!pending.empty()) {
     const auto [a, b] = pending.back();
     pending.pop_back();
     ValueType typeA, typeB;
-    if (!state.values.typeOf(a, &typeA) || !state.values.typeOf(b, &typeB)) return false;
+    if (!state.values.TypeOf(a, &typeA) || !state.values.TypeOf(b, &typeB)) return false;
     if (typeA != typeB) return false;
     if (!state.values.isCounted(a)) {
       if (a.payload != b.payload) return false;

@@ -31,7 +31,7 @@ ValueService::ValueService(HostState& state)
 
 HostStatus ValueService::InternSymbol(const char* text, HostSymbol* symbol) {
   return operation(
-      "InternSymbol", [&] { return textArgument(text); },
+      "InternSymbol", [&] { return TextArgument(text); },
       Place<HostSymbol>{symbol, 0, "a text or a place for the symbol", text != nullptr},
       [&](const Gate&) {
         *symbol = state_.symbols.intern(text);
@@ -40,7 +40,7 @@ HostStatus ValueService::InternSymbol(const char* text, HostSymbol* symbol) {
 }
 
 HostStatus ValueService::SymbolToText(HostSymbol symbol, char* buffer, int32_t size) {
-  const auto args = [&] { return symbolArgument(state_, symbol) + ", " + std::to_string(size); };
+  const auto args = [&] { return SymbolArgument(state_, symbol) + ", " + std::to_string(size); };
   return operation("SymbolToText", args, textPlace<Place<char>>(buffer, size), [&](const Gate&) {
     const std::string* name = state_.symbols.name(symbol);
     if (name == nullptr) {
@@ -54,10 +54,10 @@ HostStatus ValueService::SymbolToText(HostSymbol symbol, char* buffer, int32_t s
 
 HostStatus ValueService::GetValueType(const HostValue* value, ValueType* type) {
   return operation(
-      "GetValueType", [&] { return valueArgument(state_, value); },
+      "GetValueType", [&] { return ValueArgument(state_, value); },
       Place<ValueType>{type, kTypeVoid, "a place for the type"},
       [&](const Gate&) {
-        if (value == nullptr || !state_.values.typeOf(*value, type)) {
+        if (value == nullptr || !state_.values.TypeOf(*value, type)) {
           misuse("GetValueType of a record that is no live value");
           return kStatusFailed;
         }
@@ -67,7 +67,7 @@ HostStatus ValueService::GetValueType(const HostValue* value, ValueType* type) {
 
 HostStatus ValueService::ReleaseValue(HostValue* value) {
   return operation(
-      "ReleaseValue", [&] { return valueArgument(state_, value); },
+      "ReleaseValue", [&] { return ValueArgument(state_, value); },
       [&](const Gate&) {
         if (value == nullptr) {
           misuse("ReleaseValue without a value");
@@ -79,7 +79,7 @@ HostStatus ValueService::ReleaseValue(HostValue* value) {
 
 HostStatus ValueService::ValueToFloat(const HostValue* value, double* number) {
   return operation(
-      "ValueToFloat", [&] { return valueArgument(state_, value); },
+      "ValueToFloat", [&] { return ValueArgument(state_, value); },
       Place<double>{number, 0, "a place for the number"},
       [&](const Gate&) {
         if (value != nullptr && value->tag == kIntegerTag) {
@@ -96,10 +96,10 @@ HostStatus ValueService::ValueToFloat(const HostValue* value, double* number) {
 // Integers in decimal, strings as their bytes, symbols by name, VOID as
 // nothing, everything else as its value text.
 HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32_t size) {
-  const auto args = [&] { return valueArgument(state_, value) + ", " + std::to_string(size); };
+  const auto args = [&] { return ValueArgument(state_, value) + ", " + std::to_string(size); };
   return operation("ValueToText", args, textPlace<Place<char>>(buffer, size), [&](const Gate&) {
     ValueType type;
-    if (value == nullptr || !state_.values.typeOf(*value, &type)) {
+    if (value == nullptr || !state_.values.TypeOf(*value, &type)) {
       misuse("ValueToText of a record that is no live value");
       return kStatusFailed;
     }
@@ -121,7 +121,7 @@ HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32
         copyText(state_.values.data(*value)->bytes, buffer, size);
         return kStatusOk;
       default:
-        utf8ToWindows1252(printValueText(state_, *value), &text, nullptr);
+        Utf8ToWindows1252(PrintValueText(state_, *value), &text, nullptr);
         break;
     }
     copyText(text, buffer, size);
@@ -131,7 +131,7 @@ HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32
 
 HostStatus ValueService::GetStringPointer(const HostValue* value, const char** text) {
   return operation(
-      "GetStringPointer", [&] { return valueArgument(state_, value); },
+      "GetStringPointer", [&] { return ValueArgument(state_, value); },
       Place<const char*>{text, nullptr, "a place for the pointer"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, kTypeString, "GetStringPointer");
@@ -144,7 +144,7 @@ HostStatus ValueService::GetStringPointer(const HostValue* value, const char** t
 
 HostStatus ValueService::ReleaseStringPointer(const HostValue* value) {
   return operation(
-      "ReleaseStringPointer", [&] { return valueArgument(state_, value); },
+      "ReleaseStringPointer", [&] { return ValueArgument(state_, value); },
       [&](const Gate&) {
         const bool unpinned =
             value != nullptr && state_.values.unpin(*value, "value.ReleaseStringPointer");
@@ -154,7 +154,7 @@ HostStatus ValueService::ReleaseStringPointer(const HostValue* value) {
 
 HostStatus ValueService::ValueToPoint(const HostValue* value, HostPoint* point) {
   return operation(
-      "ValueToPoint", [&] { return valueArgument(state_, value); },
+      "ValueToPoint", [&] { return ValueArgument(state_, value); },
       Place<HostPoint>{point, HostPoint{}, "a place for the point"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, kTypePoint, "ValueToPoint");
@@ -166,7 +166,7 @@ HostStatus ValueService::ValueToPoint(const HostValue* value, HostPoint* point) 
 
 HostStatus ValueService::ValueToRect(const HostValue* value, HostRect* rect) {
   return operation(
-      "ValueToRect", [&] { return valueArgument(state_, value); },
+      "ValueToRect", [&] { return ValueArgument(state_, value); },
       Place<HostRect>{rect, HostRect{}, "a place for the rect"},
       [&](const Gate&) {
         const ValueData* data = typedValue(value, kTypeRect, "ValueToRect");
@@ -189,7 +189,7 @@ HostStatus ValueService::MakeIntegerValue(int32_t number, HostValue* value) {
 
 HostStatus ValueService::MakeSymbolValue(HostSymbol symbol, HostValue* value) {
   return operation(
-      "MakeSymbolValue", [&] { return symbolArgument(state_, symbol); },
+      "MakeSymbolValue", [&] { return SymbolArgument(state_, symbol); },
       Place<HostValue>{value, kVoidValue, "a place for the value"},
       [&](const Gate&) {
         if (state_.symbols.name(symbol) == nullptr) {
@@ -203,7 +203,7 @@ HostStatus ValueService::MakeSymbolValue(HostSymbol symbol, HostValue* value) {
 
 HostStatus ValueService::MakeFloatValue(double number, HostValue* value) {
   return operation(
-      "MakeFloatValue", [&] { return formatFloat(number); },
+      "MakeFloatValue", [&] { return FormatFloat(number); },
       Place<HostValue>{value, kVoidValue, "a place for the value"},
       [&](const Gate&) {
         ValueData* data;
@@ -215,7 +215,7 @@ HostStatus ValueService::MakeFloatValue(double number, HostValue* value) {
 
 HostStatus ValueService::MakeStringValue(const char* text, HostValue* value) {
   return operation(
-      "MakeStringValue", [&] { return textArgument(text); },
+      "MakeStringValue", [&] { return TextArgument(text); },
       Place<HostValue>{value, kVoidValue, "a text or a place for the value", text != nullptr},
       [&](const Gate&) {
         std::string bytes = text;  // before the value is made, so that no memory fault leaks it

@@ -51,18 +51,18 @@ inline constexpr size_t kAnyNesting = static_cast<size_t>(-1);
 
 // A value holding one reference; throws ParseError (the text makes no
 // value behind).
-HostValue parseValueText(HostState& state, std::string_view text,
+HostValue ParseValueText(HostState& state, std::string_view text,
                          ZeroBytes zeroBytes = ZeroBytes::kAllowed, size_t maxLists = kAnyNesting);
 // At most about `limit` characters: longer text is cut and ends in "...".
-std::string printValueText(const HostState& state, const HostValue& value,
+std::string PrintValueText(const HostState& state, const HostValue& value,
                            size_t limit = std::string::npos);
 // Same type code and contents; floats compare by their bits.
-bool valuesEqual(const HostState& state, const HostValue& a, const HostValue& b);
+bool ValuesEqual(const HostState& state, const HostValue& a, const HostValue& b);
 
-std::string formatFloat(double number);
+std::string FormatFloat(double number);
 // A quoted string of Windows-1252 bytes, with its escapes.
-std::string quoteText(std::string_view bytes);
+std::string QuoteText(std::string_view bytes);
 // #name, or symbol("...") for a name that is no plain word.
-std::string symbolText(std::string_view name);
+std::string SymbolText(std::string_view name);
 
 }  // namespace hostsim

@@ -465,11 +465,11 @@ class Parser {
         bytes += escape();
       } else {
         char32_t ch;
-        if (!decodeUtf8(text_, pos_, ch)) fail("text is not UTF-8");
-        const int b = unicodeToWindows1252(ch);
+        if (!DecodeUtf8(text_, pos_, ch)) fail("text is not UTF-8");
+        const int b = UnicodeToWindows1252(ch);
         if (b < 0) {
           pos_ = at;
-          fail("character " + describeCharacter(ch) + " has no Windows-1252 byte");
+          fail("character " + DescribeCharacter(ch) + " has no Windows-1252 byte");
         }
         bytes += static_cast<char>(b);
       }
@@ -565,8 +565,8 @@ class Parser {
   [[noreturn]] void failAtCharacter(const std::string& message) {
     size_t at = pos_;
     char32_t c;
-    if (!decodeUtf8(text_, at, c)) fail("text is not UTF-8");
-    fail(message + describeCharacter(c));
+    if (!DecodeUtf8(text_, at, c)) fail("text is not UTF-8");
+    fail(message + DescribeCharacter(c));
   }
 
   HostState& state_;
@@ -580,7 +580,7 @@ class Parser {
 
 }  // namespace
 
-HostValue parseValueText(HostState& state, std::string_view text, ZeroBytes zeroBytes,
+HostValue ParseValueText(HostState& state, std::string_view text, ZeroBytes zeroBytes,
                          size_t maxLists) {
   return Parser(state, text, zeroBytes, maxLists).parse();
 }

@@ -76,7 +76,7 @@ class Printer {
         return;
       case kSymbolTag:
         if (const std::string* name = state_.symbols.name(value.payload)) {
-          out_ += symbolText(*name);
+          out_ += SymbolText(*name);
         } else {
           out_ += "<unknown symbol " + std::to_string(value.payload) + ">";
         }
@@ -129,13 +129,13 @@ class Printer {
     };
     switch (kind.payload) {
       case format::Payload::kText:
-        out_ += quoteText(data.bytes);
+        out_ += QuoteText(data.bytes);
         return;
       case format::Payload::kDouble:
         if (text != nullptr && text->word == nullptr) {
-          out_ += formatFloat(data.number);
+          out_ += FormatFloat(data.number);
         } else {
-          call(formatFloat(data.number));
+          call(FormatFloat(data.number));
         }
         return;
       case format::Payload::kWords: {
@@ -175,7 +175,7 @@ class Printer {
 
 }  // namespace
 
-std::string formatFloat(double number) {
+std::string FormatFloat(double number) {
   if (std::isnan(number)) return "nan";
   if (std::isinf(number)) return number < 0 ? "-inf" : "inf";
   char buffer[64];
@@ -185,7 +185,7 @@ std::string formatFloat(double number) {
   return text;
 }
 
-std::string quoteText(std::string_view bytes) {
+std::string QuoteText(std::string_view bytes) {
   std::string out = "\"";
   for (char c : bytes) {
     const auto byte = static_cast<uint8_t>(c);
@@ -206,24 +206,24 @@ std::string quoteText(std::string_view bytes) {
         out += "\\t";
         continue;
     }
-    if (byte < 0x20 || byte == 0x7F || isUnassignedInWindows1252(byte)) {
+    if (byte < 0x20 || byte == 0x7F || IsUnassignedInWindows1252(byte)) {
       out += "\\x" + HexText(&byte, 1);
     } else {
-      appendUtf8(out, windows1252ToUnicode(byte));
+      AppendUtf8(out, windows1252ToUnicode(byte));
     }
   }
   out += '"';
   return out;
 }
 
-std::string symbolText(std::string_view name) {
+std::string SymbolText(std::string_view name) {
   bool plain = !name.empty() && isWordStart(name[0]);
   for (char c : name) plain = plain && isWordChar(c);
   if (plain) return "#" + std::string(name);
-  return "symbol(" + quoteText(name) + ")";
+  return "symbol(" + QuoteText(name) + ")";
 }
 
-std::string printValueText(const HostState& state, const HostValue& value, size_t limit) {
+std::string PrintValueText(const HostState& state, const HostValue& value, size_t limit) {
   return Printer(state, limit).print(value);
 }
 

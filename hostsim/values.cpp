@@ -64,7 +64,7 @@ const ValueData* ValueStore::data(const HostValue& value) const {
   return slot(value) == nullptr ? nullptr : &contents(value.payload).data;
 }
 
-bool ValueStore::typeOf(const HostValue& value, ValueType* type) const {
+bool ValueStore::TypeOf(const HostValue& value, ValueType* type) const {
   switch (value.tag) {
     case kIntegerTag:
       *type = kTypeInteger;
@@ -85,7 +85,7 @@ bool ValueStore::typeOf(const HostValue& value, ValueType* type) const {
 
 bool ValueStore::isLive(const HostValue& value) const {
   ValueType type;
-  return typeOf(value, &type);
+  return TypeOf(value, &type);
 }
 
 void ValueStore::retain(const HostValue& value) {

@@ -54,7 +54,7 @@ class ValueStore {
   ValueData* data(const HostValue& value);
   const ValueData* data(const HostValue& value) const;
   // False when the record is no live value.
-  bool typeOf(const HostValue& value, ValueType* type) const;
+  bool TypeOf(const HostValue& value, ValueType* type) const;
   bool isLive(const HostValue& value) const;
   bool isCounted(const HostValue& value) const { return (value.tag & 0xFF) == kCountedTag; }
 

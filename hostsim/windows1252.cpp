@@ -21,7 +21,7 @@ char32_t windows1252ToUnicode(uint8_t byte) {
   return byte;
 }
 
-int unicodeToWindows1252(char32_t c) {
+int UnicodeToWindows1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
   for (int i = 0; i < 32; ++i) {
     if (kHighControls[i] == c) return 0x80 + i;
@@ -29,11 +29,11 @@ int unicodeToWindows1252(char32_t c) {
   return -1;
 }
 
-bool isUnassignedInWindows1252(uint8_t byte) {
+bool IsUnassignedInWindows1252(uint8_t byte) {
   return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -51,7 +51,7 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-bool decodeUtf8(std::string_view text, size_t& pos, char32_t& c) {
+bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& c) {
   if (pos >= text.size()) return false;
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   const uint8_t lead = byte(pos);
@@ -83,40 +83,40 @@ bool decodeUtf8(std::string_view text, size_t& pos, char32_t& c) {
   return true;
 }
 
-std::string describeCharacter(char32_t c) {
+std::string DescribeCharacter(char32_t c) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
   std::string text = code;
   if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
     text += " '";
-    appendUtf8(text, c);
+    AppendUtf8(text, c);
     text += "'";
   }
   return text;
 }
 
-std::string windows1252ToUtf8(std::string_view bytes) {
+std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  for (char b : bytes) appendUtf8(text, windows1252ToUnicode(static_cast<uint8_t>(b)));
+  for (char b : bytes) AppendUtf8(text, windows1252ToUnicode(static_cast<uint8_t>(b)));
   return text;
 }
 
-bool utf8ToWindows1252(std::string_view text, std::string* bytes, std::string* problem) {
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string* problem) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
   size_t column = 1;
   while (pos < text.size()) {
     char32_t c;
-    if (!decodeUtf8(text, pos, c)) {
+    if (!DecodeUtf8(text, pos, c)) {
       if (problem) *problem = "character " + std::to_string(column) + ": not UTF-8";
       return false;
     }
-    const int b = unicodeToWindows1252(c);
+    const int b = UnicodeToWindows1252(c);
     if (b < 0) {
       if (problem) {
-        *problem = "character " + std::to_string(column) + ": " + describeCharacter(c) +
+        *problem = "character " + std::to_string(column) + ": " + DescribeCharacter(c) +
                    " has no Windows-1252 byte";
       }
       return false;

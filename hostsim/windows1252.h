@@ -14,19 +14,19 @@ namespace hostsim {
 
 char32_t windows1252ToUnicode(uint8_t byte);
 // The Windows-1252 byte of a character, or -1 when it has none.
-int unicodeToWindows1252(char32_t c);
-bool isUnassignedInWindows1252(uint8_t byte);
+int UnicodeToWindows1252(char32_t c);
+bool IsUnassignedInWindows1252(uint8_t byte);
 
-std::string windows1252ToUtf8(std::string_view bytes);
+std::string Windows1252ToUtf8(std::string_view bytes);
 // False, with `problem` saying what and where, when the text is not UTF-8
 // or holds a character that has no Windows-1252 byte.
-bool utf8ToWindows1252(std::string_view text, std::string* bytes, std::string* problem);
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string* problem);
 
 // Reads one UTF-8 character at text[pos], advancing pos; false on a
 // malformed sequence (pos is then left where it was).
-bool decodeUtf8(std::string_view text, size_t& pos, char32_t& c);
-void appendUtf8(std::string& out, char32_t c);
+bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& c);
+void AppendUtf8(std::string& out, char32_t c);
 // "U+20AC '€'", for messages.
-std::string describeCharacter(char32_t c);
+std::string DescribeCharacter(char32_t c);
 
 }  // namespace hostsim

@@ -115,8 +115,11 @@ cross_platform_tests() {
 }
 
 # Emscripten keeps the C library it builds for WebAssembly in a cache;
-# where its own folder is not writable, one inside the build tree.
+# where its own folder is not writable, one inside the build tree. Its
+# JavaScript optimizer finds its packages (acorn) in Debian's folder.
 web_environment() {
+  NODE_PATH=/usr/share/nodejs
+  export NODE_PATH
   if [ ! -w /usr/share/emscripten/cache ]; then
     EM_CACHE="$build_web/emscripten-cache"
     export EM_CACHE

@@ -214,7 +214,7 @@
     let next = 0;
     state.rows.forEach((row, r) => {
       row.node = null;
-      if (row.depth >= 1 && next < nodes.length) {
+      if (row.record && next < nodes.length) {
         row.node = nodes[next++];
         row.node.row = r;
       }
@@ -224,15 +224,15 @@
     const open = [];
     let valueEnd = state.fileBytes ? state.fileBytes.length : 0;
     state.rows.forEach((row, r) => {
-      if (row.depth === 0 && r > 0 && state.rows[r - 1].depth >= 1) valueEnd = row.offset;
+      if (!row.record && r > 0 && state.rows[r - 1].record) valueEnd = Math.min(valueEnd, row.offset);
     });
     state.rows.forEach((row, r) => {
-      if (row.depth < 1) return;
+      if (!row.record) return;
       while (open.length && state.rows[open[open.length - 1]].depth >= row.depth) ends[open.pop()] = row.offset;
       open.push(r);
     });
     while (open.length) ends[open.pop()] = valueEnd;
-    state.rows.forEach((row, r) => { row.end = row.depth >= 1 ? ends[r] : row.offset + row.length; });
+    state.rows.forEach((row, r) => { row.end = row.record ? ends[r] : row.offset + row.length; });
   }
 
   // ---------------------------------------------------------------------
@@ -292,7 +292,12 @@
     state.selected = null;
     const explanation = showBytes(bytes);
     checkResult(bytes, explanation, failure);
-    if (failure && failure.offset !== undefined) selectRow(explanation.length - 1, false);
+    if (failure && failure.offset !== undefined) {
+      // The field in which the damage lies.
+      let at = 0;
+      explanation.forEach((row, r) => { if (row.offset <= failure.offset) at = r; });
+      selectRow(at, false);
+    }
     rebuildTree();
     if (state.root) select(state.root, false);
     updateButtons();
@@ -341,6 +346,7 @@
       })(state.root, 1);
     }
     state.visible = visible;
+    ui.tree.dataset.empty = state.root ? '' : 'The file holds no value that loads.';
     visible.forEach((v, i) => { v.node.index = i; });
     ui.tree.querySelector('.spacer').style.height = `${visible.length * ROW_HEIGHT}px`;
     renderTree();

@@ -23,8 +23,12 @@
  */
 
 /**
- * One field of a file, as `stashbox explain` shows it.
- * @typedef {{offset: number, length: number, meaning: string, depth: number}} ExplainRow
+ * One field of a file, as `stashbox explain` shows it: `depth` 1 for the
+ * file's value, one more per enclosing list, 0 outside the value; `record`
+ * for the value's records (a list's record before its entries, a property
+ * before its value), which stand in the order of the value's parts.
+ * @typedef {{offset: number, length: number, meaning: string, depth: number,
+ *   record: boolean}} ExplainRow
  */
 
 /**
@@ -121,12 +125,13 @@ export default async function createStashbox() {
       const meanings = answer.meanings.split('\n');
       const numbers = answer.numbers;
       const rows = /** @type {Explanation} */ ([]);
-      for (let i = 0; i * 3 < numbers.length; ++i) {
+      for (let i = 0; i * 4 < numbers.length; ++i) {
         rows.push({
-          offset: numbers[3 * i],
-          length: numbers[3 * i + 1],
+          offset: numbers[4 * i],
+          length: numbers[4 * i + 1],
           meaning: meanings[i],
-          depth: numbers[3 * i + 2],
+          depth: numbers[4 * i + 2],
+          record: numbers[4 * i + 3] === 1,
         });
       }
       rows.summary = answer.summary;

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/file_explainer.h"
@@ -35,7 +35,8 @@ using cli::HeldArguments;
 using cli::HeldValue;
 using emscripten::val;
 
-constexpr const char* kFile = "/tmp/stashbox-api.sbx";
+// In the working folder of emscripten's memory file system.
+constexpr const char* kFile = "stashbox-api.sbx";
 
 val failure(const std::string& code, const std::string& message) {
   val out = val::object();
@@ -70,19 +71,31 @@ std::string readFile() {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-class DamageOnly final : public WalkObserver {
+// Each field of the walk as a row of the explainer, and whether it is one
+// of the value's records: those stand in the order of the value's parts,
+// which the page maps to its tree.
+class FieldRows final : public WalkObserver {
  public:
-  void OnField(const WalkField& /*field*/) override {}
-  void OnDamage(const WalkDamage& damage) override { damage_ = damage; }
-  std::optional<WalkDamage> damage_;
+  struct Row {
+    uint64_t offset;
+    uint64_t size;
+    uint32_t depth;
+    bool record;
+  };
+  void OnField(const WalkField& field) override {
+    if (field.kind == FieldKind::kAfterZero && !rows.empty()) {
+      // The explainer shows a text's record up to here, these bytes apart.
+      Row& text = rows.back();
+      text.size = field.offset - text.offset;
+      rows.push_back({field.offset, field.size, text.depth, false});
+      return;
+    }
+    const bool record = field.kind == FieldKind::kRecord;
+    rows.push_back({field.offset, field.size, record ? field.depth : 0, record});
+  }
+  void OnDamage(const WalkDamage& /*damage*/) override {}
+  std::vector<Row> rows;
 };
-
-std::optional<WalkDamage> walkDamage(const std::string& bytes) {
-  MemoryBytes source(bytes.data(), bytes.size());
-  DamageOnly observer;
-  WalkFile(source, observer);
-  return observer.damage_;
-}
 
 class Stashbox {
  public:
@@ -102,16 +115,13 @@ class Stashbox {
     if (result.failed()) {
       const int32_t code = *result.failureCode;
       val out = failure(code, messageText(code));
-      // Where the damage lies, when the file walker finds the module's
-      // code in the bytes alone (a host's refusal has no place), and what
-      // lies there in the explainer's words.
-      const std::optional<WalkDamage> damage = walkDamage(bytes);
-      if (damage && damage->code.value() == code) {
-        out.set("offset", static_cast<double>(damage->offset));
-        const cli::FileExplanation explanation = cli::explainBytes(bytes);
-        if (explanation.damage && explanation.damage->offset == damage->offset) {
-          out.set("what", explanation.damage->what);
-        }
+      // Where the damage lies, when the explainer (on the format's file
+      // walker) finds the module's code in the bytes alone: a host's
+      // refusal has no place.
+      const cli::FileExplanation explanation = cli::explainBytes(bytes);
+      if (explanation.damage && explanation.damage->code == code) {
+        out.set("offset", static_cast<double>(explanation.damage->offset));
+        out.set("what", explanation.damage->what);
       }
       return out;
     }
@@ -152,20 +162,27 @@ class Stashbox {
 
   val explain(const std::string& bytes) {
     const cli::FileExplanation explanation = cli::explainBytes(bytes);
-    std::vector<uint32_t> numbers;
-    numbers.reserve(explanation.fields.size() * 3);
-    std::string meanings;
+    std::unordered_map<uint64_t, const std::string*> meanings;
     for (const cli::ExplainedField& field : explanation.fields) {
-      numbers.push_back(static_cast<uint32_t>(field.offset));
-      numbers.push_back(static_cast<uint32_t>(field.size));
-      numbers.push_back(field.depth);
-      meanings += field.meaning;
-      meanings += '\n';
+      meanings.emplace(field.offset, &field.meaning);
+    }
+    MemoryBytes source(bytes.data(), bytes.size());
+    FieldRows fields;
+    WalkFile(source, fields);
+    std::vector<double> numbers;  // offset, size, depth, record: doubles hold 53 bits
+    numbers.reserve(fields.rows.size() * 4);
+    std::string meaningText;
+    for (const FieldRows::Row& row : fields.rows) {
+      numbers.insert(numbers.end(), {static_cast<double>(row.offset), static_cast<double>(row.size),
+                                     static_cast<double>(row.depth), row.record ? 1.0 : 0.0});
+      const auto found = meanings.find(row.offset);
+      if (found != meanings.end()) meaningText += *found->second;
+      meaningText += '\n';
     }
     val out = success();
     out.set("numbers", val(emscripten::typed_memory_view(numbers.size(), numbers.data()))
                            .call<val>("slice"));
-    out.set("meanings", meanings);
+    out.set("meanings", meaningText);
     out.set("summary", explanation.summary);
     if (explanation.damage) {
       val damage = val::object();
@@ -220,14 +237,14 @@ class Stashbox {
   }
 
   std::string messageText(int32_t code) {
-    HeldArguments args(host());
     HostValue number;
     host().values()->MakeIntegerValue(code, &number);
-    args.add(number);
-    hostsim::HeldValue result(host());
-    std::ostringstream ignored;
-    if (!cli::runCall(session_, "stashBoxGetError", args, result, ignored)) return {};
-    return cli::stringResult(host(), result.get()).value_or("");
+    HeldValue argument(host());
+    *argument.slot() = number;
+    const HostValue args[] = {argument.get()};
+    hostsim::LingoResult result(host());
+    if (!session_.call("stashBoxGetError", args, &result).message.empty()) return {};
+    return cli::stringResult(host(), result.value.get()).value_or("");
   }
 
   cli::Session session_;

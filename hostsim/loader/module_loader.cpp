@@ -10,7 +10,7 @@ namespace {
 // export's own type is made here, where that type is known.
 template <class Fn>
 bool find(void* library, const char* name, Fn* function, std::string* missing) {
-  void* address = platform::findFunction(library, name);
+  void* address = platform::FindFunction(library, name);
   if (address == nullptr) {
     *missing = name;
     return false;
@@ -21,15 +21,15 @@ bool find(void* library, const char* name, Fn* function, std::string* missing) {
 
 }  // namespace
 
-LoadedModule::~LoadedModule() { platform::closeLibrary(library_); }
+LoadedModule::~LoadedModule() { platform::CloseLibrary(library_); }
 
-std::unique_ptr<LoadedModule> loadModule(const std::string& path, std::string* error) {
+std::unique_ptr<LoadedModule> LoadModule(const std::string& path, std::string* error) {
   if (path.empty()) {
     *error = "cannot load module: no file name given";
     return nullptr;
   }
   std::string reason;
-  void* library = platform::openLibrary(path, &reason);
+  void* library = platform::OpenLibrary(path, &reason);
   if (library == nullptr) {
     *error = "cannot load module " + path + ": " + reason;
     return nullptr;
@@ -41,7 +41,7 @@ std::unique_ptr<LoadedModule> loadModule(const std::string& path, std::string* e
       !find(library, "DllGetClassInfo", &exports.getClassInfo, &missing) ||
       !find(library, "DllGetClassObject", &exports.getClassObject, &missing) ||
       !find(library, "DllGetInterface", &exports.getInterface, &missing)) {
-    platform::closeLibrary(library);
+    platform::CloseLibrary(library);
     *error = "not a stashBox module: " + path + " has no export " + missing;
     return nullptr;
   }
@@ -58,7 +58,7 @@ const char* moduleFileName() {
 #endif
 }
 
-std::string directoryOf(const std::string& path) {
+std::string DirectoryOf(const std::string& path) {
   const std::string::size_type end = path.find_last_of(platform::pathSeparators());
   if (end == std::string::npos) return {};
   std::string folder = path.substr(0, end);
@@ -67,10 +67,10 @@ std::string directoryOf(const std::string& path) {
   return folder;
 }
 
-std::string executableDirectory() { return directoryOf(platform::executablePath()); }
+std::string ExecutableDirectory() { return DirectoryOf(platform::ExecutablePath()); }
 
-std::string moduleBesideExecutable() {
-  std::string folder = executableDirectory();
+std::string ModuleBesideExecutable() {
+  std::string folder = ExecutableDirectory();
   if (folder.empty()) return moduleFileName();
   const std::string separators = platform::pathSeparators();
   if (separators.find(folder.back()) == std::string::npos) folder += separators[0];

@@ -29,7 +29,7 @@ class LoadedModule {
   const ModuleExports& exports() const { return exports_; }
 
  private:
-  friend std::unique_ptr<LoadedModule> loadModule(const std::string& path, std::string* error);
+  friend std::unique_ptr<LoadedModule> LoadModule(const std::string& path, std::string* error);
   LoadedModule(void* library, const ModuleExports& exports)
       : library_(library), exports_(exports) {}
 
@@ -40,7 +40,7 @@ class LoadedModule {
 // Loads the module file at path (UTF-8; relative paths are taken from the
 // working directory, never looked up in a search path) and finds all five
 // exports. On failure returns null and sets *error to a one-line message.
-std::unique_ptr<LoadedModule> loadModule(const std::string& path, std::string* error);
+std::unique_ptr<LoadedModule> LoadModule(const std::string& path, std::string* error);
 
 // The module's file name in this build: "stashbox.so", "stashbox.X32" on
 // Windows, or "stashbox.wasm" for the module linked into a WebAssembly
@@ -49,13 +49,13 @@ const char* moduleFileName();
 
 // The folder part of path: everything before its last separator, a root
 // with its separator (/ or C:\), or empty when path names no folder.
-std::string directoryOf(const std::string& path);
+std::string DirectoryOf(const std::string& path);
 
 // The folder that holds the running program (UTF-8, no trailing
 // separator), or empty when the system does not say.
-std::string executableDirectory();
+std::string ExecutableDirectory();
 
 // The module file beside the running program, where the build puts it.
-std::string moduleBesideExecutable();
+std::string ModuleBesideExecutable();
 
 }  // namespace loader

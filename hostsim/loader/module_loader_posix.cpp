@@ -10,7 +10,7 @@
 
 namespace loader::platform {
 
-void* openLibrary(const std::string& path, std::string* error) {
+void* OpenLibrary(const std::string& path, std::string* error) {
   // dlopen looks a bare file name up in the library search path; a name
   // given to us means the file of that name here.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
@@ -22,11 +22,11 @@ void* openLibrary(const std::string& path, std::string* error) {
   return library;
 }
 
-void* findFunction(void* library, const char* name) { return dlsym(library, name); }
+void* FindFunction(void* library, const char* name) { return dlsym(library, name); }
 
-void closeLibrary(void* library) { dlclose(library); }
+void CloseLibrary(void* library) { dlclose(library); }
 
-std::string executablePath() {
+std::string ExecutablePath() {
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());

@@ -33,7 +33,7 @@ int linkedModule;
 
 }  // namespace
 
-void* openLibrary(const std::string& path, std::string* error) {
+void* OpenLibrary(const std::string& path, std::string* error) {
   const std::string name = moduleFileName();
   const std::string::size_type start = path.find_last_of('/');
   if (path.compare(start == std::string::npos ? 0 : start + 1, std::string::npos, name) != 0) {
@@ -43,7 +43,7 @@ void* openLibrary(const std::string& path, std::string* error) {
   return &linkedModule;
 }
 
-void* findFunction(void* library, const char* name) {
+void* FindFunction(void* library, const char* name) {
   if (library != &linkedModule) return nullptr;
   for (const Export& entry : kExports) {
     if (std::strcmp(entry.name, name) == 0) return entry.address;
@@ -51,9 +51,9 @@ void* findFunction(void* library, const char* name) {
   return nullptr;
 }
 
-void closeLibrary(void* /*library*/) {}
+void CloseLibrary(void* /*library*/) {}
 
-std::string executablePath() { return {}; }
+std::string ExecutablePath() { return {}; }
 
 const char* pathSeparators() { return "/"; }
 

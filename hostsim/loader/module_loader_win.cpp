@@ -62,7 +62,7 @@ std::wstring fullPath(const std::wstring& path) {
 
 }  // namespace
 
-void* openLibrary(const std::string& path, std::string* error) {
+void* OpenLibrary(const std::string& path, std::string* error) {
   const std::wstring wide = widen(path);
   if (wide.empty()) {
     *error = "the path is not valid UTF-8 text";
@@ -77,13 +77,13 @@ void* openLibrary(const std::string& path, std::string* error) {
   return reinterpret_cast<void*>(library);
 }
 
-void* findFunction(void* library, const char* name) {
+void* FindFunction(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
-std::string executablePath() {
+std::string ExecutablePath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD length =

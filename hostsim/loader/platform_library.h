@@ -8,15 +8,15 @@ namespace loader::platform {
 
 // Opens the library file at path (UTF-8). Returns null on failure, with the
 // system's reason in *error.
-void* openLibrary(const std::string& path, std::string* error);
+void* OpenLibrary(const std::string& path, std::string* error);
 
 // The address of the exported function name, or null.
-void* findFunction(void* library, const char* name);
+void* FindFunction(void* library, const char* name);
 
-void closeLibrary(void* library);
+void CloseLibrary(void* library);
 
 // Full path of the running program (UTF-8), or empty.
-std::string executablePath();
+std::string ExecutablePath();
 
 // The characters that separate folders in a path, the preferred one first.
 const char* pathSeparators();

@@ -45,7 +45,7 @@ const Case kCases[] = {
 
 class DiffTest : public testing::TestWithParam<Case> {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 TEST_P(DiffTest, PrintsOneLinePerDifference) {
@@ -70,7 +70,7 @@ class DiffFilesTest : public testing::Test {
     ASSERT_EQ(runStashbox({"save", a_, "[#w: 640, #old: 1, #r: [1]]"}).status, 0);
     ASSERT_EQ(runStashbox({"save", b_, "[#w: 800, #r: [1, #two]]"}).status, 0);
   }
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string a_ = folder_.file("a.sbx"), b_ = folder_.file("b.sbx");
 };
 
@@ -92,14 +92,14 @@ TEST_F(DiffFilesTest, AFileThatDoesNotLoadIsTroubleWithItsCode) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "stashbox: " + missing + ": error 9002: file not found\n");
   const std::string damaged = folder_.file("damaged.sbx");
-  cli_test::writeBytes(cli_test::pathFromUtf8(damaged), std::string("\x00\x02\x00\x04", 4));
+  cli_test::writeBytes(cli_test::PathFromUtf8(damaged), std::string("\x00\x02\x00\x04", 4));
   const CommandRun second = runStashbox({"diff", damaged, a_});
   EXPECT_EQ(second.status, 2);
   EXPECT_EQ(second.err.rfind("stashbox: " + damaged + ": error ", 0), 0u) << second.err;
 }
 
 TEST_F(DiffFilesTest, OneFileMayComeFromStandardInput) {
-  const std::string bytes = cli_test::readBytes(cli_test::pathFromUtf8(b_));
+  const std::string bytes = cli_test::readBytes(cli_test::PathFromUtf8(b_));
   const CommandRun run = runStashbox({"diff", a_, "-"}, bytes);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "w: 640 -> 800\n- old\n+ r.2: #two\n");

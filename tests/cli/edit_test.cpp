@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/editor.h"
 #include "hostsim/loader/module_loader.h"
 #include "tests/cli/run_command.h"
 #include "tests/support/scoped_environment.h"
@@ -22,9 +23,9 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string FakeEditor() {
 #ifdef _WIN32
-  return loader::executableDirectory() + "\\fake_editor.exe";
+  return loader::ExecutableDirectory() + "\\fake_editor.exe";
 #else
-  return loader::executableDirectory() + "/fake_editor";
+  return loader::ExecutableDirectory() + "/fake_editor";
 #endif
 }
 
@@ -33,7 +34,7 @@ class EditTest : public testing::Test {
   void SetUp() override {
     visual_.unset();
     ASSERT_EQ(runStashbox({"save", file_, "[#window: [#width: 640], #name: \"Ada\"]"}).status, 0);
-    before_ = readBytes(cli_test::pathFromUtf8(file_));
+    before_ = readBytes(cli_test::PathFromUtf8(file_));
   }
 
   // EDITOR is the fake editor with these words before the file, each
@@ -44,13 +45,13 @@ class EditTest : public testing::Test {
     for (std::string word; in >> word;) command += " " + Quoted(word);
     editor_.set(command);
   }
-  std::string Log() { return readBytes(cli_test::pathFromUtf8(log_)); }
+  std::string Log() { return readBytes(cli_test::PathFromUtf8(log_)); }
   std::string Loaded() { return runStashbox({"load", file_}).out; }
-  bool Untouched() { return readBytes(cli_test::pathFromUtf8(file_)) == before_; }
+  bool Untouched() { return readBytes(cli_test::PathFromUtf8(file_)) == before_; }
 
   ScopedEnvironment editor_{"EDITOR"};
   ScopedEnvironment visual_{"VISUAL"};
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("prefs.sbx");
   const std::string log_ = folder_.file("editor.log");
   std::string before_;
@@ -149,8 +150,36 @@ TEST_F(EditTest, AFileThatDoesNotLoadIsNeverEdited) {
   const CommandRun run = runStashbox({"edit", missing});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "stashbox: " + missing + ": error 9002: file not found\n");
-  EXPECT_FALSE(std::filesystem::exists(cli_test::pathFromUtf8(log_)));
+  EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(log_)));
   EXPECT_EQ(runStashbox({"edit", "-"}).status, 2);
+}
+
+// $VISUAL, else $EDITOR, else the system's own editor; an empty setting
+// counts as none.
+TEST(EditorCommandTest, FollowsVisualThenEditorThenTheSystem) {
+  ScopedEnvironment visual("VISUAL"), editor("EDITOR");
+#ifdef _WIN32
+  const std::string system = "notepad";
+#else
+  const std::string system = "vi";
+#endif
+  struct Case {
+    const char* visual;  // null: unset
+    const char* editor;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"code --wait", "nano", "code --wait"},
+      {nullptr, "nano", "nano"},
+      {"", "nano", "nano"},
+      {nullptr, nullptr, system},
+      {"", "", system},
+  };
+  for (const Case& c : cases) {
+    c.visual ? visual.set(c.visual) : visual.unset();
+    c.editor ? editor.set(c.editor) : editor.unset();
+    EXPECT_EQ(cli::EditorCommand(), c.chosen) << (c.visual ? c.visual : "(unset)");
+  }
 }
 
 #ifndef _WIN32

@@ -22,10 +22,10 @@ class ExplainCheckTest : public testing::Test {
  protected:
   std::string fileOf(const std::string& name, const std::string& bytes) {
     const std::string file = folder_.file(name);
-    writeBytes(cli_test::pathFromUtf8(file), bytes);
+    writeBytes(cli_test::PathFromUtf8(file), bytes);
     return file;
   }
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 // The worked example of the format: [#a: 1, #b: "x"].
@@ -173,14 +173,14 @@ TEST_F(ExplainCheckTest, CheckGivesOneLinePerFileAndFailsWhenAnyFileFails) {
 
 TEST_F(ExplainCheckTest, AFolderStandsForTheFilesInItInTheOrderOfTheirNames) {
   const std::string saves = folder_.file("saves");
-  std::filesystem::create_directory(cli_test::pathFromUtf8(saves));
+  std::filesystem::create_directory(cli_test::PathFromUtf8(saves));
   fileOf("saves/b.sbx", kExample.substr(0, 12));
   fileOf("saves/a.sbx", kExample);
-  std::filesystem::create_directory(cli_test::pathFromUtf8(saves + "/inner"));
+  std::filesystem::create_directory(cli_test::PathFromUtf8(saves + "/inner"));
   const CommandRun run = runStashbox({"check", saves});
   EXPECT_EQ(run.status, 1);
-  const std::string a = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "a.sbx");
-  const std::string b = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "b.sbx");
+  const std::string a = cli_test::Utf8FromPath(cli_test::PathFromUtf8(saves) / "a.sbx");
+  const std::string b = cli_test::Utf8FromPath(cli_test::PathFromUtf8(saves) / "b.sbx");
   EXPECT_EQ(run.out, a + ": ok, property list of 2 entries, 2 symbols, 56 bytes\n" + b +
                          ": error 6005: problem positioning stream (at byte 4: the symbol table's "
                          "position 48 lies past the end of the 12 bytes of the file)\n");
@@ -204,7 +204,7 @@ TEST_F(ExplainCheckTest, ANameThatHoldsNoRegularFileAnswersFileNotFoundWithoutAR
   };
   std::vector<Case> cases;
   const std::string folder = folder_.file("a folder");
-  std::filesystem::create_directory(cli_test::pathFromUtf8(folder));
+  std::filesystem::create_directory(cli_test::PathFromUtf8(folder));
   cases.push_back({folder, "a folder"});
 #ifndef _WIN32
   const std::string fifo = folder_.file("pipe");
@@ -341,16 +341,16 @@ TEST_F(ExplainCheckTest, AHugeStringTakesAFewLines) {
 // own line and the check goes on; an empty folder says so.
 TEST_F(ExplainCheckTest, CheckSaysWhichFileItCannotNameAndWhenAFolderIsEmpty) {
   const std::string saves = folder_.file("saves");
-  std::filesystem::create_directory(cli_test::pathFromUtf8(saves));
+  std::filesystem::create_directory(cli_test::PathFromUtf8(saves));
   fileOf("saves/a.sbx", kExample);
   fileOf("saves/\xC4\x80.sbx", kExample);  // U+0100 has no Windows-1252 byte
   const std::string empty = folder_.file("empty");
-  std::filesystem::create_directory(cli_test::pathFromUtf8(empty));
+  std::filesystem::create_directory(cli_test::PathFromUtf8(empty));
   const CommandRun run = runStashbox({"check", saves, empty});
   EXPECT_EQ(run.status, 2);
-  const std::string a = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) / "a.sbx");
-  const std::string odd = cli_test::utf8FromPath(cli_test::pathFromUtf8(saves) /
-                                                 cli_test::pathFromUtf8("\xC4\x80.sbx"));
+  const std::string a = cli_test::Utf8FromPath(cli_test::PathFromUtf8(saves) / "a.sbx");
+  const std::string odd = cli_test::Utf8FromPath(cli_test::PathFromUtf8(saves) /
+                                                 cli_test::PathFromUtf8("\xC4\x80.sbx"));
   const std::string oddLine = odd + ": the name cannot be a Lingo string: ";
   EXPECT_EQ(
       run.out.rfind(a + ": ok, property list of 2 entries, 2 symbols, 56 bytes\n" + oddLine, 0), 0u)

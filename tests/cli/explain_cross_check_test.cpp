@@ -70,7 +70,7 @@ Explained explain(const std::string& bytes) {
   cli::ExplainOptions options;
   options.full = true;
   std::ostringstream out;
-  const cli::FileVerdict verdict = cli::explainFile(source, options, &out);
+  const cli::FileVerdict verdict = cli::ExplainFile(source, options, &out);
   return {verdict.damage ? verdict.damage->code : 0, out.str()};
 }
 
@@ -150,7 +150,7 @@ TEST(ExplainCrossCheckTest, LinesAreCutToTheWidth) {
     cli::ExplainOptions options;
     options.width = width;
     std::ostringstream out;
-    cli::explainFile(source, options, &out);
+    cli::ExplainFile(source, options, &out);
     std::istringstream lines(out.str());
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) {

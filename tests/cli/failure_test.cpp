@@ -25,7 +25,7 @@ std::string testName(std::string name) {
 
 class FailureTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 // Files the load is pointed at, by their bytes.
@@ -49,7 +49,7 @@ class LoadFailureTest : public FailureTest, public testing::WithParamInterface<L
 
 TEST_P(LoadFailureTest, ReportsTheResultCode) {
   const std::string file = folder_.file("f");
-  cli_test::writeBytes(cli_test::pathFromUtf8(file), GetParam().bytes);
+  cli_test::writeBytes(cli_test::PathFromUtf8(file), GetParam().bytes);
   const CommandRun run = runStashbox({"load", file});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
@@ -165,7 +165,7 @@ TEST_F(FailureTest, AFileNameOf255WindowsBytesIsTaken) {
   for (int i = 0; i < 100; ++i) folder += "\xC3\xA9";  // é: two bytes of UTF-8, one of Lingo
   file = folder + std::string(54, 'e');
   const std::string name = folder + "/" + file;  // 255 bytes in Windows-1252
-  std::filesystem::create_directory(folder_.path() / cli_test::pathFromUtf8(folder));
+  std::filesystem::create_directory(folder_.path() / cli_test::PathFromUtf8(folder));
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder_.path());
   const CommandRun save = runStashbox({"save", name, "1"});
@@ -173,7 +173,7 @@ TEST_F(FailureTest, AFileNameOf255WindowsBytesIsTaken) {
   std::filesystem::current_path(before);
   EXPECT_EQ(save.status, 0) << save.err;
   EXPECT_EQ(longer.status, 2);
-  EXPECT_TRUE(std::filesystem::exists(folder_.path() / cli_test::pathFromUtf8(name)));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / cli_test::PathFromUtf8(name)));
 }
 
 // The text, and a caret under the character where reading stopped.
@@ -223,7 +223,7 @@ TEST_F(FailureTest, AZeroByteFromStandardInputIsShownAsASpace) {
 TEST_F(FailureTest, AModuleThatCannotBeLoadedIsExitStatus3) {
   const std::string missing = folder_.file("missing.module");
   const std::string text = folder_.file("text.module");
-  cli_test::writeBytes(cli_test::pathFromUtf8(text), "not a module\n");
+  cli_test::writeBytes(cli_test::PathFromUtf8(text), "not a module\n");
   for (const std::string& module : {missing, text}) {
     const CommandRun run = runStashbox({"--module", module, "error", "5000"});
     EXPECT_EQ(run.status, 3);
@@ -238,7 +238,7 @@ TEST_F(FailureTest, OutputThatCannotBeWrittenIsExitStatus3) {
   std::ostream out(nullptr);  // every write fails
   std::ostringstream err;
   cli::Streams io{in, out, err};
-  EXPECT_EQ(cli::runCommand({"stashbox", "error", "5000"}, io), 3);
+  EXPECT_EQ(cli::RunCommand({"stashbox", "error", "5000"}, io), 3);
   EXPECT_EQ(err.str(), "stashbox: cannot write the output\n");
 }
 
@@ -256,7 +256,7 @@ TEST_F(FailureTest, AFileWithoutReadPermissionSaysPermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string file = folder_.file("private.sbx");
   ASSERT_EQ(runStashbox({"save", file, "[1]"}).status, 0);
-  std::filesystem::permissions(cli_test::pathFromUtf8(file), std::filesystem::perms::none);
+  std::filesystem::permissions(cli_test::PathFromUtf8(file), std::filesystem::perms::none);
   const std::string verdict = "error 6003: problem opening stream (permission denied)";
   for (const char* command : {"load", "explain"}) {
     const CommandRun run = runStashbox({command, file});
@@ -267,7 +267,7 @@ TEST_F(FailureTest, AFileWithoutReadPermissionSaysPermissionDenied) {
   const CommandRun check = runStashbox({"check", file});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.out, file + ": " + verdict + "\n");
-  std::filesystem::permissions(cli_test::pathFromUtf8(file), std::filesystem::perms::owner_all);
+  std::filesystem::permissions(cli_test::PathFromUtf8(file), std::filesystem::perms::owner_all);
 #endif
 }
 

@@ -14,7 +14,7 @@ using cli_test::runStashbox;
 
 class JsonTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 struct JsonCase {
@@ -67,7 +67,7 @@ TEST_P(JsonRoundTripTest, PrintsTheKindAndSavesTheSameBytes) {
 
   const CommandRun save = runStashbox({"save", second, "-", "--json"}, json.out);
   ASSERT_EQ(save.status, 0) << save.err;
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(second)), readBytes(cli_test::pathFromUtf8(first)));
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(second)), readBytes(cli_test::PathFromUtf8(first)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JsonRoundTripTest, testing::ValuesIn(kJsonCases));
@@ -86,7 +86,7 @@ TEST_F(JsonTest, EveryByteOfAStringAndEveryBitOfANaNSurvive) {
   for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(end >> (24 - 8 * i));
   const std::string original = header + record;
   const std::string first = folder_.file("first.sbx");
-  cli_test::writeBytes(cli_test::pathFromUtf8(first), original);
+  cli_test::writeBytes(cli_test::PathFromUtf8(first), original);
 
   const CommandRun json = runStashbox({"load", first, "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
@@ -94,7 +94,7 @@ TEST_F(JsonTest, EveryByteOfAStringAndEveryBitOfANaNSurvive) {
       << json.out;
   const std::string second = folder_.file("second.sbx");
   ASSERT_EQ(runStashbox({"save", second, "-", "--json"}, json.out).status, 0);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(second)), original);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(second)), original);
 }
 
 TEST_F(JsonTest, PrettyJsonIsIndented) {
@@ -147,7 +147,7 @@ TEST_P(BadJsonTest, IsRefusedWithThePlaceAndTheCause) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("json.exception"), std::string::npos) << run.err;  // the library's words
-  EXPECT_FALSE(std::filesystem::exists(cli_test::pathFromUtf8(file)));
+  EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadJsonTest, testing::ValuesIn(kBadJson));

@@ -38,13 +38,13 @@ std::string Trimmed(const std::string& line) {
 
 class ManualTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 TEST_F(ManualTest, EveryExampleRendersOnALineOfItsOwn) {
   if (!Has("groff")) GTEST_SKIP() << "no groff";
   const std::string page = folder_.file("stashbox.1");
-  cli_test::writeBytes(cli_test::pathFromUtf8(page), cli::ManualPage("1.2.3"));
+  cli_test::writeBytes(cli_test::PathFromUtf8(page), cli::ManualPage("1.2.3"));
   const std::string rendered =
       Output("groff -man -Tutf8 -P-cbou -ww '" + page + "' 2>&1");
   std::set<std::string> lines;
@@ -99,7 +99,7 @@ const CompletionCase kCompletionCases[] = {
 TEST_F(ManualTest, BashCompletesSubcommandsAndOptions) {
   if (!Has("bash")) GTEST_SKIP() << "no bash";
   const std::string script = folder_.file("stashbox.bash");
-  cli_test::writeBytes(cli_test::pathFromUtf8(script), cli::BashCompletion());
+  cli_test::writeBytes(cli_test::PathFromUtf8(script), cli::BashCompletion());
   EXPECT_EQ(Output("bash -c 'source \"$0\" && complete -p stashbox' '" + script + "'"),
             "complete -o filenames -F _stashbox stashbox\n");
   for (const CompletionCase& c : kCompletionCases) {

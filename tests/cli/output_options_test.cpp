@@ -20,7 +20,7 @@ class OutputOptionsTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(runStashbox({"save", good_, "[#a: 1]"}).status, 0);
-    cli_test::writeBytes(cli_test::pathFromUtf8(bad_), std::string("\x00\x02\x00\x04", 4));
+    cli_test::writeBytes(cli_test::PathFromUtf8(bad_), std::string("\x00\x02\x00\x04", 4));
   }
 
   // The command as it runs with standard output on a terminal.
@@ -30,11 +30,11 @@ class OutputOptionsTest : public testing::Test {
     std::istringstream in(input);
     std::ostringstream out, err;
     cli::Streams io{in, out, err, true};
-    const int status = cli::runCommand(line, io);
+    const int status = cli::RunCommand(line, io);
     return {status, out.str(), err.str()};
   }
 
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string good_ = folder_.file("good.sbx");
   const std::string bad_ = folder_.file("bad.sbx");
   const std::string out_ = folder_.file("out.txt");
@@ -88,17 +88,17 @@ TEST_P(OutputFileTest, WritesWhatStandardOutputWouldGet) {
     if (args[i] == out_) args.erase(args.begin() + static_cast<long>(i) - 1, args.begin() + static_cast<long>(i) + 1);
   }
   const CommandRun toStdout = runStashbox(args);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(out_)), toStdout.out);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(out_)), toStdout.out);
   EXPECT_FALSE(toStdout.out.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, OutputFileTest, testing::ValuesIn(kOutputCases));
 
 TEST_F(OutputOptionsTest, AFailureThatPrintsNothingLeavesTheOutputFile) {
-  cli_test::writeBytes(cli_test::pathFromUtf8(out_), "kept");
+  cli_test::writeBytes(cli_test::PathFromUtf8(out_), "kept");
   const CommandRun run = runStashbox({"load", folder_.file("missing.sbx"), "-o", out_});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(out_)), "kept");
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(out_)), "kept");
   const CommandRun nowhere =
       runStashbox({"load", good_, "-o", folder_.file("no/such/folder/out.txt")});
   EXPECT_EQ(nowhere.status, 3);
@@ -106,7 +106,7 @@ TEST_F(OutputOptionsTest, AFailureThatPrintsNothingLeavesTheOutputFile) {
 }
 
 TEST_F(OutputOptionsTest, AFilesBytesAreKeptOffATerminal) {
-  const std::string bytes = readBytes(cli_test::pathFromUtf8(good_));
+  const std::string bytes = readBytes(cli_test::PathFromUtf8(good_));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"save", "-", "1"}, {"set", "-", "a", "2"}, {"remove", "-", "a"},
         {"insert", "-", "1", "2"}}) {
@@ -121,7 +121,7 @@ TEST_F(OutputOptionsTest, AFilesBytesAreKeptOffATerminal) {
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_FALSE(forced.out.empty());
   EXPECT_EQ(OnTerminal({"save", "-", "1", "-o", out_}).status, 0);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(out_)), forced.out);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(out_)), forced.out);
   // Text goes to a terminal as ever.
   EXPECT_EQ(OnTerminal({"load", good_}).out, "[#a: 1]\n");
 }

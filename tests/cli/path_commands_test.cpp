@@ -25,7 +25,7 @@ class PathCommandsTest : public testing::Test {
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kSettings}).status, 0); }
   std::string load() { return runStashbox({"load", file_}).out; }
 
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("settings.sbx");
 };
 
@@ -81,7 +81,7 @@ const MissingCase kMissingCases[] = {
 class MissingPathTest : public PathCommandsTest, public testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingPathTest, NamesTheStepAndChangesNothing) {
-  const std::string before = readBytes(cli_test::pathFromUtf8(file_));
+  const std::string before = readBytes(cli_test::PathFromUtf8(file_));
   const std::string expected = "stashbox: " + file_ + ": " + GetParam().says + "\n";
   const CommandRun get = runStashbox({"get", file_, GetParam().path});
   EXPECT_EQ(get.status, 1);
@@ -89,7 +89,7 @@ TEST_P(MissingPathTest, NamesTheStepAndChangesNothing) {
   const CommandRun remove = runStashbox({"remove", file_, GetParam().path});
   EXPECT_EQ(remove.status, 1);
   EXPECT_EQ(remove.err, expected);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file_)), before);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file_)), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MissingPathTest, testing::ValuesIn(kMissingCases));
@@ -138,14 +138,14 @@ TEST_P(ChangeTest, SavesTheChangedValue) {
 INSTANTIATE_TEST_SUITE_P(Changes, ChangeTest, testing::ValuesIn(kChangeCases));
 
 TEST_F(PathCommandsTest, AValueTheModuleRefusesLeavesTheOldFileAsItWas) {
-  const std::string before = readBytes(cli_test::pathFromUtf8(file_));
+  const std::string before = readBytes(cli_test::PathFromUtf8(file_));
   const std::string longName(63, 'n');
   const CommandRun run = runStashbox({"set", file_, "window.width", "#" + longName});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "stashbox: " + file_ +
                          ": error 5002: could not convert from Lingo value (a symbol name of 63 "
                          "characters, at most 62)\n");
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file_)), before);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file_)), before);
   EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 1);
 }
 
@@ -165,17 +165,17 @@ TEST_F(PathCommandsTest, AFileInThePreferencesFolderIsChangedInItsPlace) {
   EXPECT_EQ(runStashbox({"get", name, "a", "--prefs-folder"}).out, "2\n");
   EXPECT_FALSE(std::filesystem::exists(prefs / (name + ".stashbox-new")));
   EXPECT_EQ(runStashbox({"get", name, "b", "--prefs-folder"}).err,
-            "stashbox: " + cli_test::utf8FromPath(prefs / name) +
+            "stashbox: " + cli_test::Utf8FromPath(prefs / name) +
                 ": step 1 'b': the value has no property #b\n");
 }
 
 TEST_F(PathCommandsTest, AChangeOfStandardInputGoesToStandardOutput) {
-  const std::string before = readBytes(cli_test::pathFromUtf8(file_));
+  const std::string before = readBytes(cli_test::PathFromUtf8(file_));
   const CommandRun run = runStashbox({"set", "-", "window.width", "1"}, before);
   ASSERT_EQ(run.status, 0) << run.err;
   const CommandRun loaded = runStashbox({"get", "-", "window"}, run.out);
   EXPECT_EQ(loaded.out, "[#width: 1, #height: 480]\n");
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file_)), before);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file_)), before);
 }
 
 struct BadPath {

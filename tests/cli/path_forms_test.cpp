@@ -21,7 +21,7 @@ class PathFormsTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kValue}).status, 0); }
 
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("forms.sbx");
 };
 
@@ -127,13 +127,13 @@ class PathFormsRefusedTest : public PathFormsTest,
                              public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(PathFormsRefusedTest, LeavesTheFileAsItWas) {
-  const std::string before = readBytes(cli_test::pathFromUtf8(file_));
+  const std::string before = readBytes(cli_test::PathFromUtf8(file_));
   std::vector<std::string> args = GetParam().args;
   args.insert(args.begin() + 1, file_);
   const CommandRun run = runStashbox(args);
   EXPECT_EQ(run.status, GetParam().status);
   EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file_)), before);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file_)), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PathFormsRefusedTest, testing::ValuesIn(kRefusedCases));

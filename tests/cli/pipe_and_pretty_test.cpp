@@ -16,7 +16,7 @@ using cli_test::runStashbox;
 
 class PipeTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 TEST_F(PipeTest, SaveToStandardOutputWritesTheFilesBytes) {
@@ -24,7 +24,7 @@ TEST_F(PipeTest, SaveToStandardOutputWritesTheFilesBytes) {
   ASSERT_EQ(runStashbox({"save", file, "[#a: 1, #b: \"x\"]"}).status, 0);
   const CommandRun run = runStashbox({"save", "-", "[#a: 1, #b: \"x\"]"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, readBytes(cli_test::pathFromUtf8(file)));
+  EXPECT_EQ(run.out, readBytes(cli_test::PathFromUtf8(file)));
   EXPECT_FALSE(std::filesystem::exists("-"));
 
   const CommandRun load = runStashbox({"load", "-"}, run.out);
@@ -43,7 +43,7 @@ TEST_F(PipeTest, NothingIsLeftInTheTemporaryFolder) {
   const char* before = std::getenv("TMPDIR");
   const std::string saved = before != nullptr ? before : "";
   setenv("TMPDIR", temporary.c_str(), 1);
-  EXPECT_EQ(runStashbox({"load", "-"}, readBytes(cli_test::pathFromUtf8(file))).status, 0);
+  EXPECT_EQ(runStashbox({"load", "-"}, readBytes(cli_test::PathFromUtf8(file))).status, 0);
   EXPECT_EQ(runStashbox({"load", "-"}, "damaged").status, 1);
   EXPECT_EQ(runStashbox({"save", "-", "[2]"}).status, 0);
   EXPECT_EQ(runStashbox({"save", "-", "#" + std::string(63, 'x')}).status, 1);
@@ -81,7 +81,7 @@ TEST_F(PipeTest, PrettyTextReadsBackToTheSameValue) {
             "]\n");
   const std::string again = folder_.file("again.sbx");
   ASSERT_EQ(runStashbox({"save", again, "-"}, pretty.out).status, 0);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(again)), readBytes(cli_test::pathFromUtf8(file)));
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(again)), readBytes(cli_test::PathFromUtf8(file)));
 }
 
 // A save refused with 5002 says which limit of the file the value breaks,

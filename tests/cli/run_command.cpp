@@ -14,7 +14,7 @@ CommandRun runStashbox(const std::vector<std::string>& args, const std::string& 
   std::istringstream in(input);
   std::ostringstream out, err;
   cli::Streams io{in, out, err};
-  const int status = cli::runCommand(commandLine, io);
+  const int status = cli::RunCommand(commandLine, io);
   return {status, out.str(), err.str()};
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "hostsim/utf8_path.h"
+// The tests of the command make their folders with TempDir, as every test
+// program does.
 #include "tests/support/temp_dir.h"
 
 namespace cli_test {
@@ -20,12 +22,8 @@ struct CommandRun {
 // args without the program name.
 CommandRun runStashbox(const std::vector<std::string>& args, const std::string& input = {});
 
-// A fresh, empty folder of the test's own, removed with everything in it:
-// the fixture every test program uses.
-using TempFolder = ::TempDir;
-
-using hostsim::pathFromUtf8;
-using hostsim::utf8FromPath;
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;
 std::string readBytes(const std::filesystem::path& path);
 // The names in the folder, but for the file that the command's writers lock
 // on Windows, which stays there for the next writer.

@@ -64,7 +64,7 @@ std::string testName(std::string name) {
 std::vector<std::string> privateFolders(const fs::path& folder) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = cli_test::utf8FromPath(entry.path().filename());
+    const std::string name = cli_test::Utf8FromPath(entry.path().filename());
     if (name.rfind(".stashbox-", 0) == 0) found.push_back(name);
   }
   return found;
@@ -75,7 +75,7 @@ class SafeWriteTest : public testing::Test {
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0); }
   std::string loaded(const std::string& file) { return runStashbox({"load", file}).out; }
 
-  cli_test::TempFolder folder_;
+  TempDir folder_;
   const std::string file_ = folder_.file("settings.sbx");
 };
 
@@ -91,7 +91,7 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   fs::permissions(leftover, fs::perms::owner_all, fs::perm_options::replace);
   cli_test::writeBytes(leftover / "new", "half a file");
   for (const fs::path& checked : {folder, leftover}) {
-    const CommandRun check = runStashbox({"check", cli_test::utf8FromPath(checked)});
+    const CommandRun check = runStashbox({"check", cli_test::Utf8FromPath(checked)});
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(check.out, checked == folder
                              ? file_ + ": ok, property list of 2 entries, 2 symbols, 54 bytes\n"
@@ -116,7 +116,7 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
 // still shows the user's file alone.
 TEST_P(WriterTest, LeavesNothingThatCheckReports) {
   ASSERT_EQ(runStashbox(GetParam().args(file_)).status, 0);
-  const CommandRun check = runStashbox({"check", cli_test::utf8FromPath(folder_.path())});
+  const CommandRun check = runStashbox({"check", cli_test::Utf8FromPath(folder_.path())});
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.out, file_ + ": ok, property list of 2 entries, 2 symbols, 54 bytes\n");
   EXPECT_TRUE(privateFolders(folder_.path()).empty());
@@ -140,11 +140,11 @@ TEST_P(WriterTest, ReplacesAFileWhoseNameTakes255Bytes) {
 // A short name in a long path: the new file's name beside it is longer than
 // the module takes, so the module saves it elsewhere and it is copied over.
 TEST_P(WriterTest, ReplacesAFileWhosePathLeavesNoRoomForTheNewName) {
-  const size_t taken = cli_test::utf8FromPath(folder_.path()).size();
+  const size_t taken = cli_test::Utf8FromPath(folder_.path()).size();
   ASSERT_LT(taken, 240u);
   const fs::path deep = folder_.path() / std::string(250 - taken, 'd');
   fs::create_directory(deep);
-  const std::string file = cli_test::utf8FromPath(deep / "x");
+  const std::string file = cli_test::Utf8FromPath(deep / "x");
   ASSERT_EQ(runStashbox({"save", file, kOld}).status, 0);
   const CommandRun run = runStashbox(GetParam().args(file));
   EXPECT_EQ(run.status, 0) << run.err;
@@ -321,7 +321,7 @@ class KeptTest : public SafeWriteTest,
 TEST_P(KeptTest, KeepsWhatTheFileWas) {
   const auto& [writer, situation] = GetParam();
   if (situation.needsRoot && !isRoot()) GTEST_SKIP() << "needs root";
-  const fs::path file = cli_test::pathFromUtf8(file_);
+  const fs::path file = cli_test::PathFromUtf8(file_);
   const fs::path named = situation.make(file);
   const CommandRun run = runStashbox(writer.args(named.string()));
   ASSERT_EQ(run.status, 0) << run.err;
@@ -387,7 +387,7 @@ const OtherUserCase kOtherUserCases[] = {
 
 TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
   if (!isRoot()) GTEST_SKIP() << "needs root, to run the command as another user";
-  const cli_test::TempFolder errFolder;
+  const TempDir errFolder;
   const std::string err = errFolder.file("err.txt");
   for (const OtherUserCase& c : kOtherUserCases) {
     ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0);
@@ -413,6 +413,37 @@ TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
     EXPECT_EQ(modeIs(file_, c.fileMode), "") << c.name;
     EXPECT_TRUE(privateFolders(folder_.path()).empty()) << c.name;
   }
+}
+
+// A link that another user planted in a folder everyone may write (/tmp)
+// could point anywhere: it is not followed, as the kernel's protected
+// symlinks rule has it, and the file it points at stays as it was. A link
+// the user made there is followed.
+TEST_P(WriterTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (!isRoot()) GTEST_SKIP() << "needs root, to make a link of another user's";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const fs::path shared = folder_.path() / "shared";
+  fs::create_directory(shared);
+  chmod(shared.c_str(), 01777);
+  const fs::path planted = shared / "planted.sbx";
+  fs::create_symlink(file_, planted);
+  ASSERT_EQ(lchown(planted.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const std::string before = readBytes(file_);
+
+  const CommandRun refused = runStashbox(GetParam().args(planted.string()));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "stashbox: " + planted.string() +
+                             ": permission denied: a symbolic link that another user made in "
+                             "a shared folder is not followed\n");
+  EXPECT_EQ(readBytes(file_), before);
+  EXPECT_TRUE(fs::is_symlink(planted));
+
+  const fs::path own = shared / "own.sbx";
+  fs::create_symlink(file_, own);
+  EXPECT_EQ(runStashbox(GetParam().args(own.string())).status, 0);
+  EXPECT_EQ(loaded(file_), std::string(kNew) + "\n");
+  EXPECT_TRUE(fs::is_symlink(own));
 }
 
 TEST_F(SafeWriteTest, TwoSetsAtOnceKeepBothChanges) {
@@ -454,7 +485,7 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
   // Strings long enough that the write takes a few milliseconds.
   const std::string oldString = "\"" + std::string(1 << 18, 'o') + "\"";
   const std::string newString = "\"" + std::string(1 << 18, 'n') + "\"";
-  const cli_test::TempFolder inputFolder;
+  const TempDir inputFolder;
   const std::string input = inputFolder.file("input.txt");
   cli_test::writeBytes(input, c.save ? "[#a: " + newString + ", #b: 2]" : newString);
   ASSERT_EQ(runStashbox({"save", file_, "-"}, "[#a: " + oldString + ", #b: 2]").status, 0);
@@ -477,7 +508,7 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
   }
   std::mt19937 random(20261224);
   std::uniform_int_distribution<long> moment(0, span.count() * 11 / 10);
-  const std::string folder = cli_test::utf8FromPath(folder_.path());
+  const std::string folder = cli_test::Utf8FromPath(folder_.path());
   int outcomes[2] = {0, 0};
   int leftovers = 0;  // tries after which a private folder was there
   for (int attempt = 0; attempt < c.tries; ++attempt) {

@@ -15,7 +15,7 @@ using cli_test::runStashbox;
 
 class SaveLoadTest : public testing::Test {
  protected:
-  cli_test::TempFolder folder_;
+  TempDir folder_;
 };
 
 struct RoundTrip {
@@ -79,7 +79,7 @@ TEST_F(SaveLoadTest, SavesThePropertyListAsTheDocumentedBytes) {
       "\x00\x02\x61\x00"                          // symbol 0: length 2, "a" and zero
       "\x00\x02\x62\x00",                         // symbol 1: length 2, "b" and zero
       56);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file)), expected);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file)), expected);
 }
 
 // UTF-8 on the command line, Windows-1252 in Lingo, Mac Roman in the file.
@@ -93,14 +93,14 @@ TEST_F(SaveLoadTest, StoresCommandLineTextInMacRoman) {
       "\x00\x00\x00\x03\x00\x00\x00\x02"  // code 3, string of 2 bytes
       "\x8E\x00",                         // e acute in Mac Roman, and zero
       22);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file)), expected);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file)), expected);
 }
 
 TEST_F(SaveLoadTest, TakesFileNamesOutsideAscii) {
   const std::string name = "caf\xC3\xA9 \xE2\x82\xAC.bin";  // café €.bin
   const std::string file = folder_.file(name);
   ASSERT_EQ(runStashbox({"save", file, "[7]"}).status, 0);
-  EXPECT_TRUE(std::filesystem::exists(folder_.path() / cli_test::pathFromUtf8(name)));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / cli_test::PathFromUtf8(name)));
   EXPECT_EQ(runStashbox({"load", file}).out, "[7]\n");
 }
 
@@ -108,7 +108,7 @@ TEST_F(SaveLoadTest, SavingAgainReplacesTheFile) {
   const std::string file = folder_.file("f");
   ASSERT_EQ(runStashbox({"save", file, "[\"a long list\", \"of several strings\"]"}).status, 0);
   ASSERT_EQ(runStashbox({"save", file, "1"}).status, 0);
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(file)).size(), 20u);  // header and one integer
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file)).size(), 20u);  // header and one integer
   EXPECT_EQ(runStashbox({"load", file}).out, "1\n");
 }
 
@@ -165,7 +165,7 @@ TEST_F(SaveLoadTest, TypeAndCreatorChangeNothingInTheFile) {
   const CommandRun save =
       runStashbox({"save", typed, "[#a: \"b\"]", "--type", "TEXT", "--creator", "ttxt"});
   ASSERT_EQ(save.status, 0) << save.err;
-  EXPECT_EQ(readBytes(cli_test::pathFromUtf8(typed)), readBytes(cli_test::pathFromUtf8(plain)));
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(typed)), readBytes(cli_test::PathFromUtf8(plain)));
 }
 
 TEST_F(SaveLoadTest, PrefsFolderPutsTheFileInThePreferencesFolder) {
@@ -189,7 +189,7 @@ TEST_F(SaveLoadTest, PrefsFolderPutsTheFileInThePreferencesFolder) {
   EXPECT_EQ(runStashbox({"load", name, "--prefs-folder"}).out, "[#where: #prefs]\n");
   // Messages name the path that the module used.
   EXPECT_EQ(runStashbox({"load", name + "x", "--prefs-folder"}).err,
-            "stashbox: " + cli_test::utf8FromPath(prefs / (name + "x")) +
+            "stashbox: " + cli_test::Utf8FromPath(prefs / (name + "x")) +
                 ": error 9002: file not found\n");
   // Without the flag the name means the working directory, where it is not.
   EXPECT_EQ(runStashbox({"load", name}).err,

@@ -16,7 +16,7 @@ std::string Problem(const cli::CallResult& result) { return result.ok() ? "" : r
 
 class SessionTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(Problem(session_.open(loader::moduleBesideExecutable())), ""); }
+  void SetUp() override { ASSERT_EQ(Problem(session_.open(loader::ModuleBesideExecutable())), ""); }
 
   // stashBoxGetError(code) through the session.
   std::string message(int32_t code) {

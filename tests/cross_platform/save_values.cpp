@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   cli::Session session;
-  if (const cli::CallResult opened = session.open(loader::moduleBesideExecutable());
+  if (const cli::CallResult opened = session.open(loader::ModuleBesideExecutable());
       !opened.ok()) {
     std::cerr << "save_values: " << opened.Text() << "\n";
     return 3;

@@ -146,12 +146,26 @@ double RandomDouble(std::mt19937_64& random, int shape) {
 
 constexpr int kSeeds = 4;
 
+// The sanitizers make big-integer arithmetic some hundred times slower:
+// there a fiftieth of the rounds, the same kinds of value.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRoundsDivisor = 50;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kRoundsDivisor = 50;
+#else
+constexpr int kRoundsDivisor = 1;
+#endif
+#else
+constexpr int kRoundsDivisor = 1;
+#endif
+
 class DoubleTextRandom : public testing::TestWithParam<int> {};
 
 // Printed text reads back to the same bits on every platform.
 TEST_P(DoubleTextRandom, EveryPrintReadsBack) {
   std::mt19937_64 random(static_cast<uint64_t>(GetParam()));
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 200000 / kRoundsDivisor; ++i) {
     const double value = RandomDouble(random, i % 2);
     if (std::isnan(value)) continue;
     const std::string text = Print(value);
@@ -163,10 +177,11 @@ TEST_P(DoubleTextRandom, EveryPrintReadsBack) {
 }
 
 #if defined(__cpp_lib_to_chars)
-// The library's own functions as the reference: 500,000 patterns per seed.
+// The library's own functions as the reference: 500,000 patterns per seed,
+// two million in all.
 TEST_P(DoubleTextRandom, PrintsAndReadsAsTheLibrary) {
   std::mt19937_64 random(1000 + static_cast<uint64_t>(GetParam()));
-  for (int i = 0; i < 500000; ++i) {
+  for (int i = 0; i < 500000 / kRoundsDivisor; ++i) {
     const double value = RandomDouble(random, i % 4 == 0 ? 1 : 0);
     char expected[64];
     const auto printed = std::to_chars(expected, expected + sizeof expected, value);
@@ -191,7 +206,7 @@ TEST_P(DoubleTextRandom, PrintsAndReadsAsTheLibrary) {
 // library's reading of them.
 TEST_P(DoubleTextRandom, ReadsLongTextsAsTheLibrary) {
   std::mt19937_64 random(2000 + static_cast<uint64_t>(GetParam()));
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 20000 / kRoundsDivisor; ++i) {
     std::string text = random() % 2 == 0 ? "-" : "";
     const int digits = 1 + static_cast<int>(random() % 40);
     for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);

@@ -24,7 +24,7 @@ class FileObjectsTest : public HostTest {
     HostPathname* pathname = nullptr;
     EXPECT_EQ(file2->NewPathname(&pathname), kStatusOk);
     std::string bytes;
-    EXPECT_TRUE(hostsim::utf8ToWindows1252(path, &bytes, nullptr)) << path;
+    EXPECT_TRUE(hostsim::Utf8ToWindows1252(path, &bytes, nullptr)) << path;
     EXPECT_EQ(pathname->SetFromText(bytes.c_str(), -1, 0, 0), kStatusOk);
     return pathname;
   }

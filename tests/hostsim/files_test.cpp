@@ -19,8 +19,8 @@ TEST_F(FilesTest, CheckFailsOnlyWhenTheFolderIsMissing) {
   const Case kCases[] = {
       {dir.file("new.sav"), kStatusOk},  // the file itself need not exist yet
       {dir.file("exists.sav"), kStatusOk},
-      {utf8FromPath(dir.path() / "missing" / "new.sav"), kStatusFileNotFound},
-      {utf8FromPath(dir.path() / "plain-file" / "new.sav"), kStatusFileNotFound},
+      {Utf8FromPath(dir.path() / "missing" / "new.sav"), kStatusFileNotFound},
+      {Utf8FromPath(dir.path() / "plain-file" / "new.sav"), kStatusFileNotFound},
       {"no-folder-means-the-working-directory.sav", kStatusOk},
       {"", kStatusOk},
   };
@@ -69,7 +69,7 @@ TEST_F(FilesTest, CreateExistsAndDelete) {
   EXPECT_EQ(readFileBytes(path), Bytes{});
   EXPECT_EQ(file2->DeleteFile(), kStatusOk);
   EXPECT_EQ(file2->Exists(), 0);
-  EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(path)));
+  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(path)));
   file2->Release();
 }
 
@@ -84,7 +84,7 @@ TEST_F(FilesTest, AFolderIsNoFile) {
 }
 
 TEST_F(FilesTest, CreateFailsInAMissingFolder) {
-  HostFile2* file2 = bound(utf8FromPath(dir.path() / "missing" / "a.sav"));
+  HostFile2* file2 = bound(Utf8FromPath(dir.path() / "missing" / "a.sav"));
   EXPECT_NE(file2->CreateFile(), kStatusOk);
   EXPECT_EQ(file2->Exists(), 0);
   file2->Release();
@@ -94,7 +94,7 @@ TEST_F(FilesTest, NamesAreWindows1252OnTheHostAndUnicodeOnDisk) {
   const std::string name = "caf\xC3\xA9 \xE2\x82\xAC.sav";  // café €.sav
   HostFile2* file2 = bound(dir.file(name));
   EXPECT_EQ(file2->CreateFile(), kStatusOk);
-  EXPECT_TRUE(std::filesystem::is_regular_file(pathFromUtf8(dir.file(name))));
+  EXPECT_TRUE(std::filesystem::is_regular_file(PathFromUtf8(dir.file(name))));
   EXPECT_NE(host.log().matching("file2.SetPath")[0].find("caf\xC3\xA9 \xE2\x82\xAC.sav\")"),
             std::string::npos);
   file2->Release();

@@ -38,7 +38,7 @@ std::vector<NotAFile> notFiles(const TempDir& dir) {
 
 bool stillThere(const NotAFile& kind) {
   std::error_code ignored;
-  return !kind.inFolder || std::filesystem::exists(pathFromUtf8(kind.path), ignored);
+  return !kind.inFolder || std::filesystem::exists(PathFromUtf8(kind.path), ignored);
 }
 
 using NotAFileTest = FileObjectsTest;

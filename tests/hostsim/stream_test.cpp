@@ -144,7 +144,7 @@ TEST_F(StreamTest, OpenNeedsAnExistingFileAndAKnownMode) {
     EXPECT_EQ(host.ledger().counts().openStreams, c.opens ? 1 : 0);
     if (stream != nullptr) close(stream);
   }
-  EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(dir.file("missing.sav"))));
+  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(dir.file("missing.sav"))));
 }
 
 TEST_F(StreamTest, AReadStreamDoesNotWrite) {

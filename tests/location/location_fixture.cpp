@@ -9,7 +9,7 @@ void LocationTest::SetUp() {
 #ifndef _WIN32
   const std::filesystem::path prefs = dir.path() / "prefs";
   std::filesystem::create_directory(prefs);
-  configHome.set(utf8FromPath(prefs));
+  configHome.set(Utf8FromPath(prefs));
 #endif
   char buffer[256] = {};
   const uint32_t length = SystemDirectory(buffer, sizeof buffer);

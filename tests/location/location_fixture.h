@@ -43,7 +43,7 @@ class LocationTest : public LingoTest {
   std::string boundPath();
   // How the call log writes the binding of file2 to this path.
   static std::string bindingOf(std::string_view path) {
-    return "file2.SetPath(" + hostsim::quoteText(path) + ")";
+    return "file2.SetPath(" + hostsim::QuoteText(path) + ")";
   }
 
   // The directory that stands for the system directory, and the path of a

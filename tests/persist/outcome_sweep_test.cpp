@@ -38,7 +38,7 @@ struct Node {
 };
 
 Node Leaf(std::string text, char kind = 'v') { return {std::move(text), kind, {}}; }
-Node Sym(const std::string& name) { return Leaf(hostsim::symbolText(name), '#'); }
+Node Sym(const std::string& name) { return Leaf(hostsim::SymbolText(name), '#'); }
 
 // Every type code, 30 distinct symbols (more than one growth of the
 // table), upper bytes in strings and names, nesting, and a symbol used
@@ -145,7 +145,7 @@ class OutcomeSweep : public PersistTest {
   void SetUp() override {
     PersistTest::SetUp();
 #ifndef _WIN32
-    configHome_.set(utf8FromPath(prefs_.path()));
+    configHome_.set(Utf8FromPath(prefs_.path()));
 #endif
     char directory[256] = {};
     ASSERT_GT(SystemDirectory(directory, sizeof directory), 0u);
@@ -157,8 +157,8 @@ class OutcomeSweep : public PersistTest {
   // Where the name alone puts the file: beside, in the working folder.
   void RemoveFiles() {
     std::error_code ignored;
-    std::filesystem::remove(pathFromUtf8(file_), ignored);
-    std::filesystem::remove(pathFromUtf8(kName), ignored);
+    std::filesystem::remove(PathFromUtf8(file_), ignored);
+    std::filesystem::remove(PathFromUtf8(kName), ignored);
   }
   void TearDown() override {
     RemoveFiles();
@@ -405,7 +405,7 @@ Outcome LoadOutcome(const std::string& op, int k, bool null) {
 TEST_F(OutcomeSweep, Load) {
   const HostValue v = Value(Text(value_));
   ASSERT_EQ(SaveIt(v), error::kOk);
-  Sweep([&] { std::filesystem::remove(pathFromUtf8(kName)); },
+  Sweep([&] { std::filesystem::remove(PathFromUtf8(kName)); },
         [&] {
           HostValue loaded;
           const ErrorCode code = LoadIt(&loaded);

@@ -131,7 +131,7 @@ TEST_F(SaveOperationTest, WithoutTheValueNothingIsTouched) {
   EXPECT_EQ(SaveOperation(services(), &call), error::kFromLingo);
   host.release(file);
   EXPECT_TRUE(host.log().lines().empty()) << host.log().text();
-  EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f"))));
+  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(Path("f"))));
 }
 
 struct SaveFault {
@@ -154,7 +154,7 @@ TEST_P(SaveFaults, EndWithTheirCodeAndLeaveThisFile) {
   host.faults().failOn(c.op, c.k, {c.status});
   EXPECT_EQ(Save(v), c.expected);
   if (c.fileAfter == nullptr) {
-    EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f"))));
+    EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(Path("f"))));
   } else {
     EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(c.fileAfter)));
   }

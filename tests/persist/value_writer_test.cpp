@@ -31,7 +31,7 @@ TEST_P(GetterFaults, EndTheWriteWithTheirCode) {
   EXPECT_EQ(Save(v), c.expected);
   // The writer works in memory: a refused value never reaches the disk.
   if (c.expected != error::kOk) {
-    EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f"))));
+    EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(Path("f"))));
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(ValueWriterTest, MoreThan65535EntriesAreRefusedBeforeTheCount) {
   for (const Case& c : {Case{false, "00000007"}, Case{true, "0000000A"}}) {
     EXPECT_EQ(Save(ListText(format::kMaxEntries + 1, "1", c.properties)), error::kFromLingo)
         << c.code;
-    EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f")))) << c.code;
+    EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(Path("f")))) << c.code;
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(ValueWriterTest, NestingUpToTheBoundSavesAndLoads) {
 TEST_F(ValueWriterTest, NestingBeyondTheBoundIsRefused) {
   host.log().enable(false);
   EXPECT_EQ(Save(Nested(format::kMaxNesting + 1)), error::kFromLingo);
-  EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(Path("f"))));
+  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(Path("f"))));
 }
 
 TEST_F(ValueWriterTest, AListThatHoldsItselfIsRefused) {

@@ -80,7 +80,7 @@ TEST_F(CallTest, SaveThatSucceedsLeavesTheResultAlone) {
   const CallInfo info = callWith(Lingo::kSave, preset, args);
   EXPECT_TRUE(sameRecord(info.result, preset));
   EXPECT_TRUE(host.log().matching("value.MakeIntegerValue").empty());
-  EXPECT_TRUE(std::filesystem::exists(pathFromUtf8(file)));
+  EXPECT_TRUE(std::filesystem::exists(PathFromUtf8(file)));
   for (HostValue& arg : args) host.release(arg);
 }
 

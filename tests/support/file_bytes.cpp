@@ -9,7 +9,7 @@
 #include "hostsim/hex_text.h"
 
 Bytes readFileBytes(const std::string& path) {
-  std::ifstream in(pathFromUtf8(path), std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     ADD_FAILURE() << "cannot read " << path;
     return {};
@@ -18,7 +18,7 @@ Bytes readFileBytes(const std::string& path) {
 }
 
 void writeFileBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out) ADD_FAILURE() << "cannot write " << path;

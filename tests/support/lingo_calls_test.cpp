@@ -23,7 +23,7 @@ TEST_F(LingoTest, AValueSavedLoadsBackEqual) {
 TEST_F(LingoTest, FileNamesReachTheFileSystemAsWritten) {
   const std::string name = "caf\xC3\xA9 \xE2\x82\xAC.sav";  // café €.sav
   EXPECT_EQ(lingo.save(dir.file(name), "1"), "VOID");
-  EXPECT_TRUE(std::filesystem::is_regular_file(pathFromUtf8(dir.file(name))));
+  EXPECT_TRUE(std::filesystem::is_regular_file(PathFromUtf8(dir.file(name))));
   EXPECT_EQ(lingo.load(dir.file(name)), "1");
 }
 

@@ -30,5 +30,5 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::file(std::string_view name) const {
-  return utf8FromPath(path_ / pathFromUtf8(name));
+  return Utf8FromPath(path_ / PathFromUtf8(name));
 }

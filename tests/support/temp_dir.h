@@ -24,5 +24,5 @@ class TempDir {
 };
 
 // Paths from UTF-8 text and back, on every platform.
-using hostsim::pathFromUtf8;
-using hostsim::utf8FromPath;
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;

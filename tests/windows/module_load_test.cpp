@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kVersion = 0x01040080;
 
 std::string fileBesideExecutable(const char* name) {
-  const std::string folder = loader::executableDirectory();
+  const std::string folder = loader::ExecutableDirectory();
   return folder.empty() ? name : folder + "/" + name;
 }
 
@@ -31,7 +31,7 @@ class ModuleLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    module = loader::loadModule(loader::moduleBesideExecutable(), &error);
+    module = loader::LoadModule(loader::ModuleBesideExecutable(), &error);
     ASSERT_NE(module, nullptr) << error;
     dll = &module->exports();
     host.ledger().markBaseline();
@@ -232,7 +232,7 @@ TEST(ModuleLoader, RefusesFilesThatAreNotTheModule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
-    EXPECT_EQ(loader::loadModule(c.path, &error), nullptr);
+    EXPECT_EQ(loader::LoadModule(c.path, &error), nullptr);
     EXPECT_EQ(error.substr(0, c.messageStart.size()), c.messageStart) << error;
   }
 }
@@ -257,14 +257,14 @@ TEST(ModuleLoader, DirectoryOfAPath) {
 #endif
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(loader::directoryOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(loader::DirectoryOf(c.path), c.folder) << c.path;
   }
 }
 
 TEST(ModuleLoader, ModuleLiesBesideTheRunningProgram) {
-  const std::string folder = loader::executableDirectory();
+  const std::string folder = loader::ExecutableDirectory();
   ASSERT_FALSE(folder.empty());
-  const std::string path = loader::moduleBesideExecutable();
+  const std::string path = loader::ModuleBesideExecutable();
   EXPECT_EQ(path.substr(0, folder.size()), folder);
   EXPECT_EQ(path.substr(path.size() - std::string(loader::moduleFileName()).size()),
             loader::moduleFileName());

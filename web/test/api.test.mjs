@@ -62,6 +62,7 @@ test('a damaged file throws the module code, its message and where the damage li
       assert.equal(error.code, c.code);
       assert.equal(error.message, sb.message(c.code));
       assert.equal(error.offset, c.offset);
+      assert.equal(typeof error.what, 'string');
       return true;
     });
   }
@@ -87,8 +88,11 @@ test('a value beyond the format is refused with 5002 and the limit it breaks', (
 test('explain answers the rows of the explainer, and the damage', () => {
   const rows = sb.explain(Buffer.from(example, 'hex'));
   assert.equal(rows.length, 11);
-  assert.deepEqual(rows[4], { offset: 12, length: 6, meaning: 'property list, 2 pairs', depth: 1 });
-  assert.deepEqual(rows[10], { offset: 52, length: 4, meaning: 'symbol 1: length 2, #b', depth: 0 });
+  assert.deepEqual(rows[4], { offset: 12, length: 6, meaning: 'property list, 2 pairs', depth: 1, record: true });
+  assert.deepEqual(rows[5],
+    { offset: 18, length: 6, meaning: 'property: symbol #a (index 0)', depth: 2, record: true });
+  assert.deepEqual(rows[10],
+    { offset: 52, length: 4, meaning: 'symbol 1: length 2, #b', depth: 0, record: false });
   assert.equal(rows.summary, 'property list of 2 entries, 2 symbols, 56 bytes');
   assert.equal(rows.damage, undefined);
   const damaged = sb.explain(Buffer.from(example, 'hex').subarray(0, 40));

@@ -203,11 +203,12 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     const damaged = join(work, 'damaged.sbx');
     writeFileSync(damaged, good.subarray(0, 40));
     await openFile(damaged);
-    // The place is the file walker's: the table's position, which lies
-    // past the file's end.
-    assert.match(await status(), /^error 6005: problem positioning stream \(at byte 4\b/);
+    const place = "at byte 4: the symbol table's position 48 lies past the end of the 40 bytes of the file";
+    assert.equal(await status(), `error 6005: problem positioning stream (${place})`);
     const lines = await page.$$eval('#bytes .row', (r) => r.map((e) => e.textContent));
-    assert.match(lines.at(-1), /^damaged at byte \d+: the file is too short for 2 symbols from offset 48$/);
+    assert.equal(lines.at(-1), `damaged ${place}`);
+    // The field where the damage lies is the one chosen.
+    assert.match(await page.$eval('#bytes .row.selected', (e) => e.textContent), /^ {7}4 {2}00 00 00 30 /);
     assert.equal((await treeRows()).length, 0);
   });
 
