@@ -82,7 +82,7 @@ int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
     return status;
   }
   const ValueWriter write = [&](const HostValue& value) {
-    return command.json ? jsonText(host, value) : host.print(value);
+    return command.json ? JsonText(host, value) : host.print(value);
   };
   const std::vector<ValueDifference> differences =
       DiffValues(host, first.get(), second.get(), write);

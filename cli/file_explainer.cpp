@@ -5,10 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "hostsim/grouped_number.h"
+#include "hostsim/hex_text.h"
 #include "hostsim/value_text.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
-#include "hostsim/hex_text.h"
 
 namespace cli {
 namespace {
@@ -45,16 +46,6 @@ constexpr uint64_t kShortened = 2 * kBytesPerLine;
 
 std::string plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string grouped(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 std::string hexLiteral(const std::vector<uint8_t>& bytes) {
@@ -321,7 +312,8 @@ class Explainer final : public WalkObserver {
         return "the symbol table's position " + std::to_string(d.a) + " lies past the end of the " +
                plural(d.b, "byte", "bytes") + " of the file";
       case DamageReason::kTooManySymbols:
-        return plural(d.a, "symbol", "symbols") + ", more than " + grouped(format::kMaxSymbols);
+        return plural(d.a, "symbol", "symbols") + ", more than " +
+               hostsim::GroupedNumber(format::kMaxSymbols);
       case DamageReason::kTableCut:
         return "the file ends inside symbol " + std::to_string(d.a) + " of the " +
                plural(d.b, "symbol", "symbols") + " of the table";
@@ -345,7 +337,7 @@ class Explainer final : public WalkObserver {
         return "symbol index " + std::to_string(d.a) + ", beyond the " +
                plural(d.b, "symbol", "symbols") + " of the table";
       case DamageReason::kTooDeep:
-        return "a list nested deeper than " + grouped(d.a) + " levels";
+        return "a list nested deeper than " + hostsim::GroupedNumber(d.a) + " levels";
       case DamageReason::kValueEndsEarly:
         return "the value ends here, not at the symbol table's position " + std::to_string(d.b);
       case DamageReason::kUnreadable:
@@ -364,7 +356,8 @@ class Explainer final : public WalkObserver {
       char start[24];
       std::snprintf(start, sizeof start, "%8llu  ", static_cast<unsigned long long>(at));
       const std::vector<uint8_t> bytes = bytesAt(at, count);
-      std::string hex = hostsim::HexText(bytes.data(), bytes.size(), hostsim::HexDigits::kUpper, " ");
+      std::string hex =
+          hostsim::HexText(bytes.data(), bytes.size(), hostsim::HexDigits::kUpper, " ");
       hex.resize(3 * kBytesPerLine - 1, ' ');
       std::string out = start + hex;
       if (!text.empty()) out += "  " + indent + text;
@@ -423,7 +416,7 @@ FileVerdict ExplainFile(ByteSource& source, const ExplainOptions& options, std::
   return Explainer(source, options, out).run();
 }
 
-FileExplanation explainBytes(std::string_view bytes, const ExplainOptions& options) {
+FileExplanation ExplainBytes(std::string_view bytes, const ExplainOptions& options) {
   MemoryBytes source(bytes.data(), bytes.size());
   FileExplanation explanation;
   FileVerdict verdict = Explainer(source, options, nullptr, &explanation.fields).run();

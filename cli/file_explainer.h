@@ -55,6 +55,6 @@ struct FileExplanation {
   std::string summary;
 };
 
-FileExplanation explainBytes(std::string_view bytes, const ExplainOptions& options = {});
+FileExplanation ExplainBytes(std::string_view bytes, const ExplainOptions& options = {});
 
 }  // namespace cli

@@ -126,7 +126,8 @@ inline constexpr const char* kCheck = "check that each FILE loads: one line per 
 inline constexpr const char* kCheckFooter =
     R"-(Prints "FILE: ok, SUMMARY" or "FILE: error CODE: MESSAGE (at byte N: WHAT)" for
 each file, loaded through the module; a folder stands for the files in it.
-Exit status 0 when all load, else 1.
+Exit status 0 when all load, 1 when one does not, 2 when a file's name cannot
+be a Lingo string (that file gets a line of its own and the others are checked).
 )-";
 
 inline constexpr const char* kDiff = "compare the values of files A and B: one line per difference";

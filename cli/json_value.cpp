@@ -12,9 +12,10 @@
 #include "cli/value_access.h"
 #include "cli/value_walk.h"
 #include "hostsim/double_text.h"
+#include "hostsim/grouped_number.h"
+#include "hostsim/hex_text.h"
 #include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
-#include "hostsim/hex_text.h"
 
 namespace cli {
 namespace {
@@ -44,17 +45,6 @@ constexpr const JsonKind* JsonKindOf(ValueType code) {
 // Lists nested one level past the file's limit still reach the module,
 // which refuses them naming the limit; nothing deeper is built.
 constexpr uint32_t kMaxJsonLists = format::kMaxNesting + 1;
-
-// 1000 as "1,000", as the messages write the limits.
-std::string grouped(uint32_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string hexOf(const uint8_t* bytes, size_t size) { return hostsim::HexText(bytes, size); }
 
@@ -479,9 +469,9 @@ class FromJson {
     }
     if (frames_.size() + 1 > kMaxJsonLists) {
       // The place would be thousands of steps long.
-      problem_ = "at the top: lists nested more than " + grouped(kMaxJsonLists) +
-                 " levels deep; a file takes lists nested at most " + grouped(format::kMaxNesting) +
-                 " levels deep";
+      problem_ = "at the top: lists nested more than " + hostsim::GroupedNumber(kMaxJsonLists) +
+                 " levels deep; a file takes lists nested at most " +
+                 hostsim::GroupedNumber(format::kMaxNesting) + " levels deep";
       return false;
     }
     HeldValue list(host_);
@@ -731,13 +721,13 @@ void WriteJson(hostsim::Host& host, const HostValue& value, bool pretty, std::os
   WalkValue(host, value, writer);
 }
 
-std::string jsonText(hostsim::Host& host, const HostValue& value) {
+std::string JsonText(hostsim::Host& host, const HostValue& value) {
   std::ostringstream out;
   WriteJson(host, value, false, out);
   return out.str();
 }
 
-bool jsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
                  std::string* problem) {
   DocumentReader reader(text.size());
   // The parser keeps its own stack of the open arrays and objects: no

@@ -34,7 +34,7 @@ namespace cli {
 // compact, or indented by two spaces a level with `pretty`.
 void WriteJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
 // The same compact JSON as a text, for a value known to be small.
-std::string jsonText(hostsim::Host& host, const HostValue& value);
+std::string JsonText(hostsim::Host& host, const HostValue& value);
 
 // The value that the JSON text makes, holding one reference; false with
 // `problem` naming the place ("at /1/0: ...", a JSON pointer, or "at line
@@ -42,7 +42,7 @@ std::string jsonText(hostsim::Host& host, const HostValue& value);
 // deeper than one level past the file's limit are refused here, so that
 // the module names the limit for the level just past it and nothing
 // deeper is ever built.
-bool jsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
                  std::string* problem);
 
 }  // namespace cli

@@ -102,7 +102,7 @@ std::optional<int32_t> IntegerResult(hostsim::Host& host, const HostValue& resul
   return static_cast<int32_t>(result.payload);  // the host keeps integers in the payload
 }
 
-std::optional<std::string> stringResult(hostsim::Host& host, const HostValue& result) {
+std::optional<std::string> StringResult(hostsim::Host& host, const HostValue& result) {
   ValueType type = kTypeVoid;
   host.values()->GetValueType(&result, &type);
   if (type != kTypeString) return std::nullopt;

@@ -46,6 +46,6 @@ void AddPrefsFolderEntry(hostsim::Host& host, HostValue& propList);
 std::optional<int32_t> IntegerResult(hostsim::Host& host, const HostValue& result);
 
 // The text of a Lingo string result, as UTF-8, if it is a string.
-std::optional<std::string> stringResult(hostsim::Host& host, const HostValue& result);
+std::optional<std::string> StringResult(hostsim::Host& host, const HostValue& result);
 
 }  // namespace cli

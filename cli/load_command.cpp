@@ -20,7 +20,7 @@ int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {
   }
   HeldValue value(calls.host());
   if (const CallResult loaded = calls.Load(file, value); !loaded.ok()) return Report(loaded, io.err);
-  printValue(calls.host(), value.get(), {command.json, command.pretty}, io.out);
+  PrintValue(calls.host(), value.get(), {command.json, command.pretty}, io.out);
   return kExitOk;
 }
 

@@ -124,7 +124,7 @@ CallResult ModuleCalls::Message(int32_t code, std::string* text) {
   args.add(number);
   LingoResult result(host);
   if (CallResult ran = Run("stashBoxGetError", args, result); !ran.ok()) return ran;
-  const std::optional<std::string> message = stringResult(host, result.value.get());
+  const std::optional<std::string> message = StringResult(host, result.value.get());
   if (!message) {
     return CallResult::Fault("stashBoxGetError answered " + host.print(result.value.get()) +
                              ", not a message");

@@ -8,7 +8,7 @@
 
 namespace cli {
 
-void printValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out) {
+void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out) {
   if (form.json) {
     WriteJson(host, value, form.pretty, out);
   } else {
@@ -31,7 +31,7 @@ bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& 
   }
   const std::string source = fromStdin ? name + " (standard input)" : name;
   std::string problem;
-  if (!jsonToValue(host, text, value, &problem)) {
+  if (!JsonToValue(host, text, value, &problem)) {
     io.err << "stashbox: cannot read " << source << " as JSON: " << problem << '\n';
     return false;
   }

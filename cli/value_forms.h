@@ -17,7 +17,7 @@ struct ValueForm {
 };
 
 // The value and a line end.
-void printValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out);
+void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out);
 
 // The argument `name` (value text, or JSON with `json`); "-" reads it from
 // standard input. On failure reports on stderr and returns false.

@@ -4,22 +4,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "hostsim/grouped_number.h"
 #include "hostsim/held_value.h"
 #include "persist/saved_value_format.h"
 
 namespace hostsim {
 namespace {
-
-// 65535 as "65,535", as the messages write the limits.
-std::string Grouped(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string Ordinal(uint64_t n) {
   const uint64_t lastTwo = n % 100;
@@ -28,7 +18,7 @@ std::string Ordinal(uint64_t n) {
                        : n % 10 == 2                  ? "nd"
                        : n % 10 == 3                  ? "rd"
                                                       : "th";
-  return Grouped(n) + suffix;
+  return GroupedNumber(n) + suffix;
 }
 
 class LimitWalk {
@@ -59,12 +49,12 @@ class LimitWalk {
   bool List(const HostValue& list, ValueType type, uint32_t level) {
     if (level > format::kMaxNesting) {
       return Broken("lists nested " + std::to_string(level) + " or more levels deep, at most " +
-                    Grouped(format::kMaxNesting));
+                    GroupedNumber(format::kMaxNesting));
     }
     const int32_t count = host_.lists()->CountEntries(&list);
     if (count > 0 && static_cast<uint32_t>(count) > format::kMaxEntries) {
       return Broken("a list of " + std::to_string(count) + " entries, at most " +
-                    Grouped(format::kMaxEntries));
+                    GroupedNumber(format::kMaxEntries));
     }
     for (int32_t i = 1; i <= count; ++i) {
       if (type == kTypePropList) {
@@ -85,7 +75,7 @@ class LimitWalk {
     if (symbols_.count(symbol) > 0) return false;
     if (symbols_.size() >= format::kMaxSymbols) {
       return Broken("the " + Ordinal(uint64_t{format::kMaxSymbols} + 1) + " symbol, at most " +
-                    Grouped(format::kMaxSymbols));
+                    GroupedNumber(format::kMaxSymbols));
     }
     const size_t length = NameLength(symbol);
     if (length > format::kMaxSymbolNameLength) {

@@ -118,7 +118,7 @@ class Stashbox {
       // Where the damage lies, when the explainer (on the format's file
       // walker) finds the module's code in the bytes alone: a host's
       // refusal has no place.
-      const cli::FileExplanation explanation = cli::explainBytes(bytes);
+      const cli::FileExplanation explanation = cli::ExplainBytes(bytes);
       if (explanation.damage && explanation.damage->code == code) {
         out.set("offset", static_cast<double>(explanation.damage->offset));
         out.set("what", explanation.damage->what);
@@ -126,7 +126,7 @@ class Stashbox {
       return out;
     }
     std::ostringstream json;
-    cli::printValue(host(), result.value.get(), {.json = true}, json);
+    cli::PrintValue(host(), result.value.get(), {.json = true}, json);
     val out = success();
     out.set("json", json.str());
     return out;
@@ -161,7 +161,7 @@ class Stashbox {
   }
 
   val explain(const std::string& bytes) {
-    const cli::FileExplanation explanation = cli::explainBytes(bytes);
+    const cli::FileExplanation explanation = cli::ExplainBytes(bytes);
     std::unordered_map<uint64_t, const std::string*> meanings;
     for (const cli::ExplainedField& field : explanation.fields) {
       meanings.emplace(field.offset, &field.meaning);
@@ -212,7 +212,7 @@ class Stashbox {
       return out;
     }
     val out = success();
-    out.set("json", cli::jsonText(host(), value.get()));
+    out.set("json", cli::JsonText(host(), value.get()));
     return out;
   }
 
@@ -230,7 +230,7 @@ class Stashbox {
   // Null on success.
   val fromJson(const std::string& jsonText, HostValue* value) {
     std::string problem;
-    if (!cli::jsonToValue(host(), jsonText, value, &problem)) {
+    if (!cli::JsonToValue(host(), jsonText, value, &problem)) {
       return failure("json", "the JSON makes no Lingo value: " + problem);
     }
     return val::null();
@@ -244,7 +244,7 @@ class Stashbox {
     const HostValue args[] = {argument.get()};
     hostsim::LingoResult result(host());
     if (!session_.call("stashBoxGetError", args, &result).message.empty()) return {};
-    return cli::stringResult(host(), result.value.get()).value_or("");
+    return cli::StringResult(host(), result.value.get()).value_or("");
   }
 
   cli::Session session_;

@@ -27,7 +27,7 @@ class SessionTest : public testing::Test {
     args.add(number);
     hostsim::LingoResult result(host);
     EXPECT_EQ(Problem(session_.call("stashBoxGetError", args.span(), &result)), "");
-    return cli::stringResult(host, result.value.get()).value_or("(no string)");
+    return cli::StringResult(host, result.value.get()).value_or("(no string)");
   }
 
   cli::Session session_;
