@@ -24,6 +24,10 @@ CallResult CallResult::Code(int32_t code, std::string file) {
   return {kExitResultCode, code, std::move(file), {}, {}};
 }
 
+CallResult CallResult::Refused(std::string message, std::string file) {
+  return {kExitResultCode, std::nullopt, std::move(file), std::move(message), {}};
+}
+
 int Report(const CallResult& result, std::ostream& err) {
   if (result.ok()) return kExitOk;
   err << "stashbox: " << result.Text() << '\n';

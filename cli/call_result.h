@@ -35,6 +35,10 @@ struct CallResult {
   static CallResult Usage(std::string message, std::string file = {});
   // A method answered a result code (exit status 1).
   static CallResult Code(int32_t code, std::string file);
+  // The command would not go on with the file, for a cause of its own that
+  // no result code names (exit status 1): a write it may not make, a lock
+  // it cannot get.
+  static CallResult Refused(std::string message, std::string file);
 };
 
 // "stashbox: TEXT" on err, with the pointer to --help after a usage error;

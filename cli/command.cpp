@@ -158,9 +158,10 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   if (const CallResult closed = calls.Close(); !closed.ok()) status = Report(closed, io.err);
   // A subcommand that failed before it printed anything leaves the file
   // as it was.
-  if (toFile && (status == kExitOk || !kept.str().empty()) &&
-      !WriteOutputFile(output, kept.str(), io.err)) {
-    status = kExitModuleFault;
+  if (toFile && (status == kExitOk || !kept.str().empty())) {
+    if (const CallResult written = WriteOutputFile(output, kept.str()); !written.ok()) {
+      status = Report(written, io.err);
+    }
   }
   if (!io.out.flush()) {
     io.err << "stashbox: cannot write the output\n";

@@ -128,14 +128,14 @@ class EditRun {
       offered = edited;
       HeldValue changed(calls_.host());
       if (!Read(edited, &changed, &error)) continue;
-      refused_ = CallResult::Ok();
-      const int status = Save(changed);
-      if (status == kExitOk) return kExitOk;
-      if (!refused_.code) {
+      bool valueRefused = false;
+      const CallResult saved = Save(changed, &valueRefused);
+      if (saved.ok()) return kExitOk;
+      if (!valueRefused) {
         keepText_ = true;
-        return status;
+        return Report(saved, io_.err);
       }
-      error = "stashbox: " + refused_.Text() + "\n";  // the user may mend the value
+      error = "stashbox: " + saved.Text() + "\n";  // the user may mend the value
     }
   }
 
@@ -143,24 +143,22 @@ class EditRun {
   // Saved as set saves, under the folder's lock; the lock is not held while
   // the user edits, so the file is loaded again under it first: a change
   // that another writer made meanwhile is never overwritten.
-  // A value the module refuses is kept in refused_, not reported.
-  int Save(HeldValue& changed) {
+  // *valueRefused tells the module's refusal of the new value, which the
+  // user may mend, from a failure of the file or of the module.
+  CallResult Save(HeldValue& changed, bool* valueRefused) {
     SafeWrite write;
-    if (const int status = write.Begin(file_, true, io_.err); status != kExitOk) return status;
+    if (CallResult begun = write.Begin(file_, true); !begun.ok()) return begun;
     HeldValue now(calls_.host());
-    if (const CallResult loaded = calls_.Load(file_, now); !loaded.ok()) {
-      return Report(loaded, io_.err);
-    }
+    if (CallResult loaded = calls_.Load(file_, now); !loaded.ok()) return loaded;
     if (!calls_.host().equal(now.get(), value_.get())) {
-      io_.err << "stashbox: " << file_.shown << ": the file changed while it was being edited; "
-              << "it is as the other writer left it\n";
-      return kExitResultCode;
+      return CallResult::Refused(
+          "the file changed while it was being edited; it is as the other writer left it",
+          file_.shown);
     }
     return write.Write([&](const ModuleFile& file) {
-      const CallResult saved = calls_.Save(file, changed.take(), file_.shown);
-      if (!saved.code) return Report(saved, io_.err);
-      refused_ = saved;
-      return saved.status;
+      CallResult saved = calls_.Save(file, changed.take(), file_.shown);
+      *valueRefused = saved.code.has_value();
+      return saved;
     });
   }
 
@@ -210,7 +208,6 @@ class EditRun {
   const EditCommand& command_;
   Streams& io_;
   ModuleCalls& calls_;
-  CallResult refused_;
   HeldValue value_;
   ModuleFile file_;
   std::string folder_;

@@ -24,20 +24,18 @@ std::string withoutLineEnd(std::string text) {
   return text;
 }
 
-bool TextArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
-                  size_t maxBytes, HostValue* value, std::ostream& err) {
+CallResult TextArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
+                        size_t maxBytes, HostValue* value) {
   std::string text, problem;
   if (!hostsim::Utf8ToWindows1252(utf8, &text, &problem)) {
-    UsageError(err, std::string(name) + " cannot be a Lingo string: " + problem);
-    return false;
+    return CallResult::Usage(std::string(name) + " cannot be a Lingo string: " + problem);
   }
   if (text.size() > maxBytes) {
-    UsageError(err, std::string(name) + " is longer than " + std::to_string(maxBytes) +
-                        " bytes in Windows-1252, the most the module takes");
-    return false;
+    return CallResult::Usage(std::string(name) + " is longer than " + std::to_string(maxBytes) +
+                             " bytes in Windows-1252, the most the module takes");
   }
   host.values()->MakeStringValue(text.c_str(), value);
-  return true;
+  return CallResult::Ok();
 }
 
 }  // namespace
@@ -48,12 +46,16 @@ int UsageError(std::ostream& err, const std::string& message) {
 
 bool StringArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
                     HostValue* value, std::ostream& err) {
-  return TextArgument(host, name, utf8, std::string::npos, value, err);
+  return Report(TextArgument(host, name, utf8, std::string::npos, value), err) == kExitOk;
+}
+
+CallResult FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value) {
+  return TextArgument(host, "FILE", utf8, kMaxFileNameBytes, value);
 }
 
 bool FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value,
                       std::ostream& err) {
-  return TextArgument(host, "FILE", utf8, kMaxFileNameBytes, value, err);
+  return Report(FileNameArgument(host, utf8, value), err) == kExitOk;
 }
 
 bool ValueArgument(hostsim::Host& host, const std::string& argument, HostValue* value,

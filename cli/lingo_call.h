@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/call_result.h"
 #include "cli/streams.h"
 #include "hostsim/held_value.h"
 #include "hostsim/lingo_driver.h"
@@ -26,7 +27,9 @@ bool StringArgument(hostsim::Host& host, std::string_view name, std::string_view
                     HostValue* value, std::ostream& err);
 
 // The file name argument: a Lingo string that the module can take whole
-// (at most 255 bytes of Windows-1252).
+// (at most 255 bytes of Windows-1252), or the usage error that says why not.
+CallResult FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value);
+// The same, reported on stderr.
 bool FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* value,
                       std::ostream& err);
 

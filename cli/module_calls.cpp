@@ -1,7 +1,5 @@
 #include "cli/module_calls.h"
 
-#include <sstream>
-
 #include "cli/exit_status.h"
 #include "cli/lingo_call.h"
 #include "cli/open_problem.h"
@@ -17,16 +15,6 @@ HostValue prefsFolderOptions(hostsim::Host& host) {
   host.lists()->NewPropertyList(options.slot());
   AddPrefsFolderEntry(host, options.get());
   return options.take();
-}
-
-// The file name as a Lingo string, or why the module cannot take it.
-CallResult FileArgument(hostsim::Host& host, const ModuleFile& file, HostValue* argument) {
-  std::ostringstream said;
-  if (FileNameArgument(host, file.name, argument, said)) return CallResult::Ok();
-  std::string line = said.str();
-  line = line.substr(0, line.find('\n'));
-  const std::string prefix = "stashbox: ";
-  return CallResult::Usage(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
 }
 
 }  // namespace
@@ -69,7 +57,7 @@ CallResult ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (CallResult named = FileArgument(host, file, &argument); !named.ok()) return named;
+  if (CallResult named = FileNameArgument(host, file.name, &argument); !named.ok()) return named;
   args.add(argument);
   if (file.prefsFolder) args.add(prefsFolderOptions(host));
   LingoResult result(host);
@@ -91,7 +79,7 @@ CallResult ModuleCalls::Save(const ModuleFile& file, HostValue value, const std:
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (CallResult named = FileArgument(host, file, &argument); !named.ok()) {
+  if (CallResult named = FileNameArgument(host, file.name, &argument); !named.ok()) {
     host.release(value);
     return named;
   }

@@ -8,18 +8,19 @@
 
 namespace cli {
 
-bool WriteOutputFile(const std::string& name, const std::string& bytes, std::ostream& err) {
+CallResult WriteOutputFile(const std::string& name, const std::string& bytes) {
   const ModuleFile file{name, false, name};
   SafeWrite write;
-  if (write.Begin(file, false, err) != kExitOk) return false;
-  const int status = write.Write([&](const ModuleFile& fresh) {
-    std::ofstream out(PathFromUtf8(fresh.name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out.flush()) return kExitOk;
-    err << "stashbox: " << name << ": cannot write the output\n";
-    return kExitModuleFault;
-  });
-  return status == kExitOk;
+  CallResult written = write.Begin(file, false);
+  if (written.ok()) {
+    written = write.Write([&](const ModuleFile& fresh) {
+      std::ofstream out(PathFromUtf8(fresh.name), std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      return out.flush() ? CallResult::Ok() : CallResult::Fault("cannot write the output", name);
+    });
+  }
+  if (!written.ok()) written.status = kExitModuleFault;
+  return written;
 }
 
 }  // namespace cli

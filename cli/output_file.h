@@ -3,15 +3,16 @@
 // program that starts the command without a shell).
 #pragma once
 
-#include <ostream>
 #include <string>
+
+#include "cli/call_result.h"
 
 namespace cli {
 
 // Writes the bytes to the file (UTF-8 name) as set writes a file
 // (cli/safe_write.h): in its place at once, so that a reader never sees it
-// half written and a failure leaves the old file. False (reported) on
-// failure.
-bool WriteOutputFile(const std::string& name, const std::string& bytes, std::ostream& err);
+// half written and a failure leaves the old file. Any failure is the
+// output not written (exit status 3).
+CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
 
 }  // namespace cli

@@ -38,7 +38,9 @@ class PathRun {
       if (!input_.fillFromInput(io_, &bytes)) return kExitUsage;
       file_ = input_.ModuleFileFor(kStandardInput);
     } else if (changes) {
-      if (const int status = write_.Begin(file_, true, io_.err); status != kExitOk) return status;
+      if (const CallResult begun = write_.Begin(file_, true); !begun.ok()) {
+        return Report(begun, io_.err);
+      }
     }
     return Report(calls_.Load(file_, value_), io_.err);
   }
@@ -56,12 +58,13 @@ class PathRun {
   // when the file came from standard input.
   int save(HeldValue& changed) {
     if (command_.file != "-") {
-      return write_.Write([&](const ModuleFile& file) {
-        return Report(calls_.Save(file, changed.take(), file_.shown), io_.err);
+      const CallResult written = write_.Write([&](const ModuleFile& file) {
+        return calls_.Save(file, changed.take(), file_.shown);
       });
+      return Report(written, io_.err);
     }
     PipedFile output;
-    if (!output.makeEmpty(io_.err)) return kExitModuleFault;
+    if (CallResult made = output.MakeEmpty(); !made.ok()) return Report(made, io_.err);
     const int status =
         Report(calls_.Save(output.ModuleFileFor(kStandardOutput), changed.take(), kStandardOutput),
                io_.err);

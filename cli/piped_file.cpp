@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "cli/exit_status.h"
 #include "cli/platform.h"
 #include "cli/utf8_path.h"
 
@@ -15,14 +16,13 @@ PipedFile::~PipedFile() {
   std::filesystem::remove_all(PathFromUtf8(folder_), ignored);
 }
 
-bool PipedFile::makeEmpty(std::ostream& err) {
+CallResult PipedFile::MakeEmpty() {
   folder_ = MakePrivateFolder();
   if (folder_.empty()) {
-    err << "stashbox: cannot make a temporary folder for the piped file\n";
-    return false;
+    return CallResult::Fault("cannot make a temporary folder for the piped file");
   }
   file_ = Utf8FromPath(PathFromUtf8(folder_) / "piped.sbx");
-  return true;
+  return CallResult::Ok();
 }
 
 bool PipedFile::fillFromInput(Streams& io, std::string* bytes) {
@@ -31,7 +31,7 @@ bool PipedFile::fillFromInput(Streams& io, std::string* bytes) {
     io.err << "stashbox: cannot read standard input\n";
     return false;
   }
-  if (!makeEmpty(io.err)) return false;
+  if (Report(MakeEmpty(), io.err) != kExitOk) return false;
   std::ofstream out(PathFromUtf8(file_), std::ios::binary);
   out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
   if (!out.flush()) {

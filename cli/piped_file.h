@@ -21,9 +21,8 @@ class PipedFile {
   PipedFile(const PipedFile&) = delete;
   PipedFile& operator=(const PipedFile&) = delete;
 
-  // A file for the module to write; false (reported) when no folder can be
-  // made.
-  bool makeEmpty(std::ostream& err);
+  // A file for the module to write, or why no folder for it can be made.
+  CallResult MakeEmpty();
   // Standard input's bytes, also kept in *bytes, in a file for the module
   // to read.
   bool fillFromInput(Streams& io, std::string* bytes);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/exit_status.h"
 #include "cli/piped_file.h"
 #include "cli/utf8_path.h"
 #include "hostsim/windows1252.h"
@@ -24,16 +23,14 @@ bool ModuleTakes(const std::string& utf8Name) {
 
 }  // namespace
 
-int SafeWrite::Refuse(const std::string& cause) {
-  *err_ << "stashbox: " << file_.shown << ": " << cause << '\n';
-  return kExitResultCode;
+CallResult SafeWrite::Refuse(const std::string& cause) const {
+  return CallResult::Refused(cause, file_.shown);
 }
 
-int SafeWrite::Begin(const ModuleFile& file, bool changesFile, std::ostream& err) {
-  err_ = &err;
+CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
   file_ = file;
   changesFile_ = changesFile;
-  if (const int status = Examine(); status != kExitOk || direct_) return status;
+  if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
   std::string problem;
   switch (lock_.Lock(target_.folder, kLockWait, &problem)) {
     case FolderLock::Outcome::kLocked:
@@ -49,57 +46,56 @@ int SafeWrite::Begin(const ModuleFile& file, bool changesFile, std::ostream& err
   return Examine();
 }
 
-int SafeWrite::Examine() {
+CallResult SafeWrite::Examine() {
   std::string problem;
   if (!FindReplaceTarget(file_.shown, &target_, &problem)) return Refuse(problem);
   direct_ = (target_.exists && !target_.regular) || (changesFile_ && !target_.exists) ||
             !IsFolder(target_.folder);
-  if (direct_) return kExitOk;
+  if (direct_) return CallResult::Ok();
   if (target_.exists && !MayWriteFile(target_.path)) {
     return Refuse("permission denied: this user may not write the file");
   }
   if (!target_.exists && !MayWriteFolder(target_.folder)) {
     return Refuse("permission denied: this user may not make files in its folder");
   }
-  return kExitOk;
+  return CallResult::Ok();
 }
 
 // A file in a private folder under the temporary folder has a short name,
 // which the module takes; the bytes it saves there are then copied beside
 // FILE, where only the command's own calls, which take any length, touch
 // them.
-int SafeWrite::SaveByShortName(const ModuleSave& save, const std::string& newFile) {
+CallResult SafeWrite::SaveByShortName(const ModuleSave& save, const std::string& newFile) {
   PipedFile spare;
-  if (!spare.makeEmpty(*err_)) return kExitModuleFault;
+  if (CallResult made = spare.MakeEmpty(); !made.ok()) return made;
   const ModuleFile shortName = spare.ModuleFileFor(file_.shown.c_str());
-  if (const int status = save(shortName); status != kExitOk) return status;
+  if (CallResult saved = save(shortName); !saved.ok()) return saved;
   std::error_code failed;
   std::filesystem::copy_file(PathFromUtf8(shortName.name), PathFromUtf8(newFile), failed);
   if (failed) return Refuse("cannot copy the new file beside it: " + failed.message());
-  return kExitOk;
+  return CallResult::Ok();
 }
 
-int SafeWrite::Write(const ModuleSave& save) {
+CallResult SafeWrite::Write(const ModuleSave& save) {
   if (direct_) return save(file_);
+  std::string problem;
   if (target_.exists && !MayWriteFolder(target_.folder)) {
     // A file this user may write in a folder where they may make no file:
     // the new bytes are made whole elsewhere first, then written into it.
     PipedFile spare;
-    if (!spare.makeEmpty(*err_)) return kExitModuleFault;
+    if (CallResult made = spare.MakeEmpty(); !made.ok()) return made;
     const ModuleFile elsewhere = spare.ModuleFileFor(file_.shown.c_str());
-    if (const int status = save(elsewhere); status != kExitOk) return status;
-    std::string problem;
-    return WriteInto(target_, elsewhere.name, &problem) ? kExitOk : Refuse(problem);
+    if (CallResult saved = save(elsewhere); !saved.ok()) return saved;
+    return WriteInto(target_, elsewhere.name, &problem) ? CallResult::Ok() : Refuse(problem);
   }
   PrivateFolder folder;
-  std::string problem;
   if (!folder.Make(target_.folder, &problem)) return Refuse(problem);
   // Messages name the user's file, not the private one.
-  const int status = ModuleTakes(folder.file()) ? save({folder.file(), false, file_.shown})
+  CallResult saved = ModuleTakes(folder.file()) ? save({folder.file(), false, file_.shown})
                                                 : SaveByShortName(save, folder.file());
-  if (status != kExitOk) return status;
+  if (!saved.ok()) return saved;
   if (!ReplaceWith(target_, folder.file(), &problem)) return Refuse(problem);
-  return kExitOk;
+  return CallResult::Ok();
 }
 
 }  // namespace cli

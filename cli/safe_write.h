@@ -14,9 +14,9 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 
+#include "cli/call_result.h"
 #include "cli/file_lock.h"
 #include "cli/module_calls.h"
 #include "cli/replace_file.h"
@@ -26,25 +26,26 @@ namespace cli {
 class SafeWrite {
  public:
   // The module's save of the new file under the name it is given.
-  using ModuleSave = std::function<int(const ModuleFile& file)>;
+  using ModuleSave = std::function<CallResult(const ModuleFile& file)>;
 
   SafeWrite() = default;
   SafeWrite(const SafeWrite&) = delete;
   SafeWrite& operator=(const SafeWrite&) = delete;
 
-  // kExitOk, or an exit status after a message on err that names the file.
+  // Each step answers as a call of the module does: its refusal names the
+  // file, and the caller reports it with the module's results.
   // With `changesFile` a missing file is left to the module's load, which
   // answers that it is not found.
-  int Begin(const ModuleFile& file, bool changesFile, std::ostream& err);
-  int Write(const ModuleSave& save);
+  CallResult Begin(const ModuleFile& file, bool changesFile);
+  // The save's own result when it fails, the old file as it was.
+  CallResult Write(const ModuleSave& save);
 
  private:
-  int Refuse(const std::string& cause);
+  CallResult Refuse(const std::string& cause) const;
   // Finds the file behind any links and whether this user may replace it.
-  int Examine();
-  int SaveByShortName(const ModuleSave& save, const std::string& newFile);
+  CallResult Examine();
+  CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
 
-  std::ostream* err_ = nullptr;
   ModuleFile file_;
   bool changesFile_ = false;
   bool direct_ = false;  // the module saves under the file's own name

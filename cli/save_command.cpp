@@ -41,45 +41,49 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   PipedFile piped;
   ModuleFile file = ModuleFileFor(command.file, command.prefsFolder);
   if (toStdout) {
-    if (!piped.makeEmpty(io.err)) return kExitModuleFault;
+    if (CallResult made = piped.MakeEmpty(); !made.ok()) return Report(made, io.err);
     file = piped.ModuleFileFor(kStandardOutput);
   }
-  HeldValue name(host), value(host), options(host);
+  HeldValue name(host), value(host), options(host), privateOptions(host);
   if (!FileNameArgument(host, file.name, name.slot(), io.err)) return kExitUsage;
   if (!ReadValue(host, "VALUE", command.value, command.json, io, value.slot())) return kExitUsage;
   // Without an option flag the call has two arguments, as a script that
   // gives no options makes it.
   const bool hasOptions = command.prefsFolder || command.hasType || command.hasCreator;
   if (hasOptions && !optionsArgument(host, command, options.slot(), io.err)) return kExitUsage;
+  // A private name beside the file, in its folder, takes the options
+  // without #prefsFolder.
+  SaveCommand others = command;
+  others.prefsFolder = false;
+  const bool hasPrivateOptions = others.hasType || others.hasCreator;
+  if (hasPrivateOptions && !optionsArgument(host, others, privateOptions.slot(), io.err)) {
+    return kExitUsage;
+  }
   const auto saveAs = [&](const ModuleFile& saved) {
     HeldArguments args(host);
     if (saved.name == file.name) {
       args.add(name.take());
       args.add(value.take());
       if (hasOptions) args.add(options.take());
-      return Report(calls.Save(args, file.shown), io.err);
+      return calls.Save(args, file.shown);
     }
-    // A private name beside the file, in its folder: without #prefsFolder.
     HostValue argument = kVoidValue;
-    if (!FileNameArgument(host, saved.name, &argument, io.err)) return kExitUsage;
+    if (CallResult named = FileNameArgument(host, saved.name, &argument); !named.ok()) {
+      return named;
+    }
     args.add(argument);
     args.add(value.take());
-    SaveCommand others = command;
-    others.prefsFolder = false;
-    if (others.hasType || others.hasCreator) {
-      if (!optionsArgument(host, others, &argument, io.err)) return kExitUsage;
-      args.add(argument);
-    }
-    return Report(calls.Save(args, file.shown), io.err);
+    if (hasPrivateOptions) args.add(privateOptions.take());
+    return calls.Save(args, file.shown);
   };
   if (toStdout) {
-    const int status = saveAs(file);
-    if (status != kExitOk) return status;
+    if (CallResult saved = saveAs(file); !saved.ok()) return Report(saved, io.err);
     return piped.copyToOutput(io) ? kExitOk : kExitModuleFault;
   }
   SafeWrite write;
-  if (const int status = write.Begin(file, false, io.err); status != kExitOk) return status;
-  return write.Write(saveAs);
+  CallResult written = write.Begin(file, false);
+  if (written.ok()) written = write.Write(saveAs);
+  return Report(written, io.err);
 }
 
 }  // namespace cli
