@@ -13,24 +13,6 @@ constexpr uint32_t kFirstLookupSlots = 64;
 
 }  // namespace
 
-uint32_t SymbolLookup::Home(HostSymbol symbol) const {
-  // Host symbols are often small consecutive numbers: kept in order they
-  // fill neighbouring slots, which a value's many symbols then find in
-  // memory already at hand. The upper bits are folded in for hosts whose
-  // symbols are addresses.
-  return (symbol ^ (symbol >> 16)) & mask_;
-}
-
-int32_t SymbolLookup::Find(HostSymbol symbol) const {
-  if (slots_ == nullptr) return -1;
-  const Slot* slots = Slots();
-  for (uint32_t i = Home(symbol);; i = (i + 1) & mask_) {
-    const Slot& slot = slots[i];
-    if (slot.indexPlusOne == 0) return -1;
-    if (slot.symbol == symbol) return static_cast<int32_t>(slot.indexPlusOne - 1);
-  }
-}
-
 bool SymbolLookup::ReserveFor(HostMemoryInterface* memory, uint32_t count) {
   // As many as the first slots hold are left to the first symbol: a small
   // value's calls stay as they were.
@@ -75,12 +57,14 @@ void SymbolLookup::Clear(HostMemoryInterface* memory) {
 }
 
 ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
+  const int32_t found = op.symbols.lookup.Find(symbol);
+  if (found < 0) return AddSymbol(op, index, symbol);
+  *index = static_cast<uint16_t>(found);
+  return error::kOk;
+}
+
+ErrorCode AddSymbol(Operation& op, uint16_t* index, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
-  const int32_t found = t.lookup.Find(symbol);
-  if (found >= 0) {
-    *index = static_cast<uint16_t>(found);
-    return error::kOk;
-  }
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
   if (t.count >= format::kMaxSymbols) return error::kFromLingo;
