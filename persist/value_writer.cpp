@@ -236,8 +236,7 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
     uint8_t* at = out_.End();
     store_be32(at, stored);
     char* bytes = reinterpret_cast<char*>(at + format::kLengthSize);
-    std::memcpy(bytes, text, length);
-    ConvertText(bytes, stored, kWindowsToMac);
+    CopyConvertedText(bytes, text, stored, kWindowsToMac);
     out_.Advance(format::kLengthSize + stored);
   }
   s_.value->ReleaseStringPointer(value);
