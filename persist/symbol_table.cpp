@@ -83,13 +83,19 @@ ErrorCode AddSymbol(Operation& op, uint16_t* index, HostSymbol symbol) {
   if (op.services.value->SymbolToText(symbol, name, kAsked) != kStatusOk) {
     return error::kFromLingo;
   }
-  const size_t length = strnlen(name, kAsked);
+  // The length and whether any byte needs converting, in one pass over a
+  // name that is most often a few ASCII letters.
+  uint32_t length = 0;
+  unsigned char upper = 0;
+  for (; length < kAsked && name[length] != '\0'; ++length) {
+    upper |= static_cast<unsigned char>(name[length]);
+  }
   if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
   if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
-  const auto stored = static_cast<uint32_t>(length + 1);
+  const uint32_t stored = length + 1;
   name[length] = '\0';
   store_be16(entry, static_cast<uint16_t>(stored));
-  ConvertShortText(name, stored, kWindowsToMac);
+  if ((upper & 0x80) != 0) ConvertText(name, stored, kWindowsToMac);
   t.entries.Advance(format::kNameLengthSize + stored);
 
   const uint32_t last = t.count++;
