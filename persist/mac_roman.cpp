@@ -120,3 +120,33 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
     for (; i < count; ++i) bytes[i] = (*map)[bytes[i]];
   }
 }
+
+void CopyConvertedText(char* dest, const char* source, uint32_t count, char mode) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  const std::array<uint8_t, 256>* map = mode == kMacToWindows   ? &kToWindows
+                                        : mode == kWindowsToMac ? &kToMac
+                                                                : nullptr;
+  if (map != nullptr) {
+    // Each 16 bytes are stored as they are, and only those with their top
+    // bit set are then mapped where they landed.
+    auto* out = reinterpret_cast<uint8_t*>(dest);
+    for (; count - i >= 16; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
+      for (auto marks = static_cast<uint32_t>(_mm_movemask_epi8(block)); marks != 0;
+           marks &= marks - 1) {
+        const uint32_t at = i + static_cast<uint32_t>(std::countr_zero(marks));
+        out[at] = (*map)[out[at]];
+      }
+    }
+    // The last bytes, fewer than 16, one lookup each.
+    const auto* in = reinterpret_cast<const uint8_t*>(source);
+    for (; i < count; ++i) out[i] = (*map)[in[i]];
+    return;
+  }
+#endif
+  // Elsewhere: the copy, then the conversion.
+  std::memcpy(dest + i, source + i, count - i);
+  ConvertText(dest + i, count - i, mode);
+}

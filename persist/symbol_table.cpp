@@ -13,24 +13,6 @@ constexpr uint32_t kFirstLookupSlots = 64;
 
 }  // namespace
 
-uint32_t SymbolLookup::Home(HostSymbol symbol) const {
-  // Host symbols are often small consecutive numbers: kept in order they
-  // fill neighbouring slots, which a value's many symbols then find in
-  // memory already at hand. The upper bits are folded in for hosts whose
-  // symbols are addresses.
-  return (symbol ^ (symbol >> 16)) & mask_;
-}
-
-int32_t SymbolLookup::Find(HostSymbol symbol) const {
-  if (slots_ == nullptr) return -1;
-  const Slot* slots = Slots();
-  for (uint32_t i = Home(symbol);; i = (i + 1) & mask_) {
-    const Slot& slot = slots[i];
-    if (slot.indexPlusOne == 0) return -1;
-    if (slot.symbol == symbol) return static_cast<int32_t>(slot.indexPlusOne - 1);
-  }
-}
-
 bool SymbolLookup::ReserveFor(HostMemoryInterface* memory, uint32_t count) {
   // As many as the first slots hold are left to the first symbol: a small
   // value's calls stay as they were.
@@ -75,12 +57,14 @@ void SymbolLookup::Clear(HostMemoryInterface* memory) {
 }
 
 ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
+  const int32_t found = op.symbols.lookup.Find(symbol);
+  if (found < 0) return AddSymbol(op, index, symbol);
+  *index = static_cast<uint16_t>(found);
+  return error::kOk;
+}
+
+ErrorCode AddSymbol(Operation& op, uint16_t* index, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
-  const int32_t found = t.lookup.Find(symbol);
-  if (found >= 0) {
-    *index = static_cast<uint16_t>(found);
-    return error::kOk;
-  }
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
   if (t.count >= format::kMaxSymbols) return error::kFromLingo;
@@ -99,13 +83,19 @@ ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
   if (op.services.value->SymbolToText(symbol, name, kAsked) != kStatusOk) {
     return error::kFromLingo;
   }
-  const size_t length = strnlen(name, kAsked);
+  // The length and whether any byte needs converting, in one pass over a
+  // name that is most often a few ASCII letters.
+  uint32_t length = 0;
+  unsigned char upper = 0;
+  for (; length < kAsked && name[length] != '\0'; ++length) {
+    upper |= static_cast<unsigned char>(name[length]);
+  }
   if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
   if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
-  const auto stored = static_cast<uint32_t>(length + 1);
+  const uint32_t stored = length + 1;
   name[length] = '\0';
   store_be16(entry, static_cast<uint16_t>(stored));
-  ConvertShortText(name, stored, kWindowsToMac);
+  if ((upper & 0x80) != 0) ConvertText(name, stored, kWindowsToMac);
   t.entries.Advance(format::kNameLengthSize + stored);
 
   const uint32_t last = t.count++;

@@ -24,7 +24,15 @@ struct Operation;
 class SymbolLookup {
  public:
   // The index of symbol, or -1 when it is not in the table.
-  int32_t Find(HostSymbol symbol) const;
+  int32_t Find(HostSymbol symbol) const {
+    if (slots_ == nullptr) return -1;
+    const Slot* slots = Slots();
+    for (uint32_t i = Home(symbol);; i = (i + 1) & mask_) {
+      const Slot& slot = slots[i];
+      if (slot.indexPlusOne == 0) return -1;
+      if (slot.symbol == symbol) return static_cast<int32_t>(slot.indexPlusOne - 1);
+    }
+  }
   // Makes room for one more symbol beside count; false when memory is
   // lacking.
   bool Reserve(HostMemoryInterface* memory, uint32_t count) {
@@ -46,7 +54,13 @@ class SymbolLookup {
     HostSymbol symbol;
     uint32_t indexPlusOne;  // 0: empty
   };
-  uint32_t Home(HostSymbol symbol) const;
+  uint32_t Home(HostSymbol symbol) const {
+    // Host symbols are often small consecutive numbers: kept in order they
+    // fill neighbouring slots, which a value's many symbols then find in
+    // memory already at hand. The upper bits are folded in for hosts whose
+    // symbols are addresses.
+    return (symbol ^ (symbol >> 16)) & mask_;
+  }
   bool Grow(HostMemoryInterface* memory, uint32_t slotCount = 0);
   Slot* Slots() const { return static_cast<Slot*>(*slots_); }
 
@@ -69,6 +83,8 @@ struct SymbolTable {
 // host does not give, or a name longer than 62 characters, which the
 // table's 63-byte name buffer would cut.
 ErrorCode SymbolToIndex(Operation& op, /*out*/ uint16_t* index, HostSymbol symbol);
+// SymbolToIndex for a symbol that is not in the table yet.
+ErrorCode AddSymbol(Operation& op, /*out*/ uint16_t* index, HostSymbol symbol);
 
 // The symbol at index during a load; the caller has checked index against
 // the count.

@@ -19,6 +19,11 @@ enum TextDirection : char {
 // the two directions leaves the buffer unchanged.
 void ConvertText(char* buffer, uint32_t count, char mode);
 
+// Copies count bytes from source to dest (which do not overlap), converted
+// as ConvertText would convert them in place: one pass over the text where
+// a copy and a conversion would make two.
+void CopyConvertedText(char* dest, const char* source, uint32_t count, char mode);
+
 // The same for a short text such as a symbol's name, which is most often
 // plain ASCII: then nothing is called at all.
 inline void ConvertShortText(char* buffer, uint32_t count, char mode) {

@@ -34,6 +34,21 @@ ErrorCode ValueReader::Value(HostValue* dest, uint32_t depth) {
   const uint8_t* field = Take(format::kTypeCodeSize);
   if (field == nullptr) return error::kRead;
   const uint32_t code = load_be32(field);
+  // The two commonest records, an integer and a symbol (every property's
+  // key), read here without the general payload step.
+  if (code == format::kInteger) {
+    const uint8_t* b = Take(format::kFixedSize<format::kInteger>);
+    if (b == nullptr) return error::kRead;
+    const HostStatus s = s_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
+    if (s != kStatusOk) Discard(dest);
+    // The maker's own status is the result, as the host gave it.
+    return ErrorCode::FromHostStatus(s);
+  }
+  if (code == format::kSymbol) {
+    const uint8_t* b = Take(format::kFixedSize<format::kSymbol>);
+    if (b == nullptr) return error::kRead;
+    return Symbol(b, dest);
+  }
   if (code == format::kList || code == format::kPropList) {
     return List(dest, code == format::kPropList, depth + 1);
   }

@@ -85,6 +85,22 @@ ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
     out_.Advance(kRecord);
     return error::kOk;
   }
+  // A symbol, the commonest record after the integer (every property's
+  // key): its code and index in one reservation, the index found without
+  // the general payload step.
+  if (code == format::kSymbol) {
+    constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kSymbol>;
+    if (ErrorCode e = out_.Reserve(kRecord)) return e;
+    const int32_t found = op_.symbols.lookup.Find(value->payload);
+    uint16_t index = static_cast<uint16_t>(found);
+    if (found < 0) {
+      if (ErrorCode e = AddSymbol(op_, &index, value->payload)) return e;
+    }
+    store_be32(out_.End(), code);
+    store_be16(out_.End() + format::kTypeCodeSize, index);
+    out_.Advance(kRecord);
+    return error::kOk;
+  }
   if (ErrorCode e = Put32(code)) return e;
   if (code == format::kList || code == format::kPropList) {
     return List(value, code == format::kPropList, depth + 1);
@@ -220,8 +236,7 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
     uint8_t* at = out_.End();
     store_be32(at, stored);
     char* bytes = reinterpret_cast<char*>(at + format::kLengthSize);
-    std::memcpy(bytes, text, length);
-    ConvertText(bytes, stored, kWindowsToMac);
+    CopyConvertedText(bytes, text, stored, kWindowsToMac);
     out_.Advance(format::kLengthSize + stored);
   }
   s_.value->ReleaseStringPointer(value);
