@@ -12,6 +12,7 @@
 
 #include "cli/file_explainer.h"
 #include "fuzz/load_target.h"
+#include "tests/persist/damaged_copies.h"
 
 namespace {
 
@@ -21,39 +22,10 @@ constexpr int kTrialsPerSeed = 150;  // every load goes through Wine's file serv
 constexpr int kTrialsPerSeed = 2000;
 #endif
 
-const char* const kSeeds[] = {
-    "[#a: 1, #b: \"x\"]",
-    "[1, 2.5, \"caf\xC3\xA9\", #sym, [[], [:]], point(1, 2), rect(1, 2, 3, 4), VOID]",
-    "[#deep: [[[[[1]]]]], \"k\": [#a: #a, #b: symbol(\"two words\")]]",
-    "[media5(x\"0a0b\"), media20(x\"\"), pair11(1, 2), short12(-3), short16(4), short17(5), "
-    "quad18(x\"01020304\"), double19(1.5), opaque(4)]",
-    "\"just a string\"",
-    "media5(x\"0102\")",
-    "-7.25",
-};
-
-const uint32_t kPlanted[] = {0, 1, 2, 3, 12, 16, 0x7F, 0xFF, 0xFFFF, 0x10000, 0x10001, 0xFFFFFFFF};
-
-std::string mutate(std::string bytes, std::mt19937& rng) {
-  if (bytes.empty()) return bytes;
-  auto at = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-  const size_t pos = at(bytes.size());
-  const uint32_t planted = kPlanted[at(std::size(kPlanted))];
-  switch (at(4)) {
-    case 0:
-      bytes[pos] = static_cast<char>(bytes[pos] ^ (1 << at(8)));
-      break;
-    case 1:
-      bytes.resize(pos);
-      break;
-    default: {
-      const size_t width = at(2) == 0 ? 2 : 4;
-      for (size_t i = 0; i < width && pos + i < bytes.size(); ++i) {
-        bytes[pos + i] = static_cast<char>(planted >> (8 * (width - 1 - i)));
-      }
-    }
-  }
-  return bytes;
+// The persist tests' damaged copies, read here as the command reads them.
+std::string mutate(const std::string& bytes, std::mt19937& rng) {
+  const Bytes changed = persist_test::Mutated(Bytes(bytes.begin(), bytes.end()), rng);
+  return std::string(changed.begin(), changed.end());
 }
 
 int moduleCode(const std::string& bytes) {
@@ -108,7 +80,7 @@ int explainerCode(const std::string& bytes) { return explain(bytes).code; }
 TEST(ExplainCrossCheckTest, TheExplainerGivesTheModulesCodeForEveryDamagedFile) {
   std::mt19937 rng(20261224);
   int refused = 0;
-  for (const char* seed : kSeeds) {
+  for (const char* seed : persist_test::kDamageSeeds) {
     const std::string valid = fuzz::SavedBytes(seed);
     ASSERT_EQ(moduleCode(valid), 0) << seed;
     ASSERT_EQ(explainerCode(valid), 0) << seed;
@@ -129,7 +101,7 @@ TEST(ExplainCrossCheckTest, TheExplainerGivesTheModulesCodeForEveryDamagedFile) 
 
 // Every prefix of a valid file is refused with the module's code.
 TEST(ExplainCrossCheckTest, EveryCutOfAValidFileGivesTheModulesCode) {
-  for (const char* seed : kSeeds) {
+  for (const char* seed : persist_test::kDamageSeeds) {
     const std::string valid = fuzz::SavedBytes(seed);
     for (size_t size = 0; size < valid.size(); ++size) {
       const std::string cut = valid.substr(0, size);

@@ -16,6 +16,7 @@ inline const char* const kDamageSeeds[] = {
     "[media5(x\"0a0b\"), media20(x\"\"), pair11(1, 2), short12(-3), short16(4), short17(5), "
     "quad18(x\"01020304\"), double19(1.5), opaque(4)]",
     "\"just a string\"",
+    "media5(x\"0102\")",
     "-7.25",
 };
 
