@@ -389,13 +389,21 @@ TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
   if (!isRoot()) GTEST_SKIP() << "needs root, to run the command as another user";
   const TempDir errFolder;
   const std::string err = errFolder.file("err.txt");
+  // The other user runs copies of the command and its module from a folder
+  // anyone may enter: the build tree may lie where only its owner can.
+  const TempDir tools;
+  chmod(tools.path().c_str(), 0755);
+  const fs::path program = fs::path(STASHBOX_PROGRAM);
+  const fs::path copy = tools.path() / program.filename();
+  fs::copy_file(program, copy);
+  fs::copy_file(program.parent_path() / "stashbox.so", tools.path() / "stashbox.so");
   for (const OtherUserCase& c : kOtherUserCases) {
     ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0);
     chmod(folder_.path().c_str(), c.folderMode);
     chmod(file_.c_str(), c.fileMode);
     const std::string before = readBytes(file_);
     std::vector<std::string> args = {"setpriv", "--reuid=nobody", "--regid=nogroup",
-                                     "--clear-groups", STASHBOX_PROGRAM};
+                                     "--clear-groups", copy.string()};
     for (const std::string& arg : GetParam().args(file_)) args.push_back(arg);
     const pid_t pid = startCommand(args, "/dev/null", err);
     ASSERT_GT(pid, 0);
