@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include "cli/client_names.h"
 
 namespace cli {
 

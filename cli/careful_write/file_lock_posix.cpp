@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "cli/file_lock.h"
+#include "cli/careful_write/file_lock.h"
 
 namespace cli {
 namespace {

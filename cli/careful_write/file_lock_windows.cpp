@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "cli/file_lock.h"
-#include "cli/private_write_names.h"
-#include "cli/windows_text.h"
+#include "cli/careful_write/file_lock.h"
+#include "cli/careful_write/private_write_names.h"
+#include "cli/platform/windows_text.h"
 
 namespace cli {
 namespace {

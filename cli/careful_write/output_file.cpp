@@ -1,10 +1,10 @@
-#include "cli/output_file.h"
+#include "cli/careful_write/output_file.h"
 
 #include <fstream>
 
-#include "cli/exit_status.h"
-#include "cli/safe_write.h"
-#include "cli/utf8_path.h"
+#include "client/session/exit_status.h"
+#include "cli/careful_write/safe_write.h"
+#include "client/session/utf8_path.h"
 
 namespace cli {
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "cli/call_result.h"
+#include "client/session/call_result.h"
+#include "cli/client_names.h"
 
 namespace cli {
 

@@ -1,12 +1,12 @@
-#include "cli/piped_file.h"
+#include "cli/careful_write/piped_file.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "cli/exit_status.h"
-#include "cli/platform.h"
-#include "cli/utf8_path.h"
+#include "client/session/exit_status.h"
+#include "cli/platform/platform.h"
+#include "client/session/utf8_path.h"
 
 namespace cli {
 

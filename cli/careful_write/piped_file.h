@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "cli/module_calls.h"
-#include "cli/streams.h"
+#include "client/session/module_calls.h"
+#include "client/session/streams.h"
+#include "cli/client_names.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/private_write_names.h"
+#include "cli/careful_write/private_write_names.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string_view>
+#include "cli/client_names.h"
 
 namespace cli {
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include "cli/client_names.h"
 
 namespace cli {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "cli/private_write_names.h"
-#include "cli/replace_file.h"
+#include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/replace_file.h"
 
 namespace cli {
 namespace {

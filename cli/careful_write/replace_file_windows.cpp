@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "cli/private_write_names.h"
-#include "cli/replace_file.h"
-#include "cli/windows_text.h"
+#include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/replace_file.h"
+#include "cli/platform/windows_text.h"
 
 namespace cli {
 namespace {

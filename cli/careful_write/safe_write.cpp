@@ -1,10 +1,10 @@
-#include "cli/safe_write.h"
+#include "cli/careful_write/safe_write.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "cli/piped_file.h"
-#include "cli/utf8_path.h"
+#include "cli/careful_write/piped_file.h"
+#include "client/session/utf8_path.h"
 #include "hostsim/windows1252.h"
 
 namespace cli {

@@ -16,10 +16,11 @@
 #include <functional>
 #include <string>
 
-#include "cli/call_result.h"
-#include "cli/file_lock.h"
-#include "cli/module_calls.h"
-#include "cli/replace_file.h"
+#include "client/session/call_result.h"
+#include "cli/careful_write/file_lock.h"
+#include "client/session/module_calls.h"
+#include "cli/careful_write/replace_file.h"
+#include "cli/client_names.h"
 
 namespace cli {
 

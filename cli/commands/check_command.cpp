@@ -2,11 +2,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/exit_status.h"
-#include "cli/commands.h"
-#include "cli/file_examination.h"
-#include "cli/private_write_names.h"
-#include "cli/utf8_path.h"
+#include "client/session/exit_status.h"
+#include "cli/commands/commands.h"
+#include "cli/commands/file_examination.h"
+#include "cli/careful_write/private_write_names.h"
+#include "client/session/utf8_path.h"
 
 namespace cli {
 namespace {

@@ -1,14 +1,14 @@
-#include "cli/command.h"
+#include "cli/commands/command.h"
 
 #include <CLI/CLI.hpp>
 #include <sstream>
 
-#include "cli/exit_status.h"
-#include "cli/help_text.h"
-#include "cli/module_location.h"
-#include "cli/output_file.h"
-#include "cli/module_calls.h"
-#include "cli/subcommand.h"
+#include "client/session/exit_status.h"
+#include "cli/commands/help_text.h"
+#include "client/session/module_location.h"
+#include "cli/careful_write/output_file.h"
+#include "client/session/module_calls.h"
+#include "cli/commands/subcommand.h"
 
 namespace cli {
 namespace {

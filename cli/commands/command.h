@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/streams.h"
+#include "client/session/streams.h"
+#include "cli/client_names.h"
 
 namespace cli {
 

@@ -1,9 +1,9 @@
-#include "cli/completion_scripts.h"
+#include "cli/commands/completion_scripts.h"
 
 #include <sstream>
 #include <vector>
 
-#include "cli/subcommand.h"
+#include "cli/commands/subcommand.h"
 
 namespace cli {
 namespace {

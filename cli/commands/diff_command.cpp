@@ -2,13 +2,13 @@
 // difference, with exit statuses as diff gives them.
 #include <nlohmann/json.hpp>
 
-#include "cli/commands.h"
-#include "cli/exit_status.h"
-#include "cli/json_value.h"
-#include "cli/lingo_call.h"
-#include "cli/module_calls.h"
-#include "cli/piped_file.h"
-#include "cli/value_diff.h"
+#include "cli/commands/commands.h"
+#include "client/session/exit_status.h"
+#include "client/forms/json_value.h"
+#include "client/session/lingo_call.h"
+#include "client/session/module_calls.h"
+#include "cli/careful_write/piped_file.h"
+#include "client/forms/value_diff.h"
 
 namespace cli {
 namespace {

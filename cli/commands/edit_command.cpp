@@ -7,16 +7,16 @@
 #include <sstream>
 #include <system_error>
 
-#include "cli/commands.h"
-#include "cli/editor.h"
-#include "cli/exit_status.h"
-#include "cli/lingo_call.h"
-#include "cli/module_calls.h"
-#include "cli/piped_file.h"
-#include "cli/platform.h"
-#include "cli/pretty_print.h"
-#include "cli/safe_write.h"
-#include "cli/utf8_path.h"
+#include "cli/commands/commands.h"
+#include "cli/platform/editor.h"
+#include "client/session/exit_status.h"
+#include "client/session/lingo_call.h"
+#include "client/session/module_calls.h"
+#include "cli/careful_write/piped_file.h"
+#include "cli/platform/platform.h"
+#include "client/forms/pretty_print.h"
+#include "cli/careful_write/safe_write.h"
+#include "client/session/utf8_path.h"
 #include "hostsim/parse_error.h"
 
 namespace cli {

@@ -1,8 +1,8 @@
 #include <charconv>
 
-#include "cli/commands.h"
-#include "cli/exit_status.h"
-#include "cli/lingo_call.h"
+#include "cli/commands/commands.h"
+#include "client/session/exit_status.h"
+#include "client/session/lingo_call.h"
 
 namespace cli {
 namespace {

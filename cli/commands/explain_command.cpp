@@ -1,7 +1,7 @@
-#include "cli/exit_status.h"
-#include "cli/commands.h"
-#include "cli/file_examination.h"
-#include "cli/terminal_width.h"
+#include "client/session/exit_status.h"
+#include "cli/commands/commands.h"
+#include "cli/commands/file_examination.h"
+#include "cli/platform/terminal_width.h"
 
 namespace cli {
 

@@ -1,13 +1,13 @@
-#include "cli/file_examination.h"
+#include "cli/commands/file_examination.h"
 
 #include <sstream>
 
-#include "cli/exit_status.h"
-#include "cli/file_kind.h"
-#include "cli/file_source.h"
-#include "cli/lingo_call.h"
-#include "cli/open_problem.h"
-#include "cli/piped_file.h"
+#include "client/session/exit_status.h"
+#include "client/session/file_kind.h"
+#include "client/inspect/file_source.h"
+#include "client/session/lingo_call.h"
+#include "client/session/open_problem.h"
+#include "cli/careful_write/piped_file.h"
 #include "scripting/error_code.h"
 
 namespace cli {

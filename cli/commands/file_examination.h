@@ -9,8 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "cli/file_explainer.h"
-#include "cli/module_calls.h"
+#include "client/inspect/file_explainer.h"
+#include "client/session/module_calls.h"
+#include "cli/client_names.h"
 
 namespace cli {
 

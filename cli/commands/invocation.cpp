@@ -1,6 +1,6 @@
 #include <stdexcept>
 
-#include "cli/subcommand.h"
+#include "cli/commands/subcommand.h"
 
 namespace cli {
 

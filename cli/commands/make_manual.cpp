@@ -3,8 +3,8 @@
 #include <iostream>
 #include <string>
 
-#include "cli/completion_scripts.h"
-#include "cli/manual_page.h"
+#include "cli/commands/completion_scripts.h"
+#include "cli/commands/manual_page.h"
 
 int main(int argc, char** argv) {
   const std::string what = argc == 2 ? argv[1] : "";

@@ -1,12 +1,12 @@
-#include "cli/manual_page.h"
+#include "cli/commands/manual_page.h"
 
 #include <regex>
 #include <string_view>
 #include <sstream>
 #include <vector>
 
-#include "cli/help_text.h"
-#include "cli/subcommand.h"
+#include "cli/commands/help_text.h"
+#include "cli/commands/subcommand.h"
 
 namespace cli {
 namespace {

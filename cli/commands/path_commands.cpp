@@ -4,14 +4,14 @@
 // old file stays when the module refuses the new value.
 #include <vector>
 
-#include "cli/exit_status.h"
-#include "cli/commands.h"
-#include "cli/lingo_call.h"
-#include "cli/module_calls.h"
-#include "cli/piped_file.h"
-#include "cli/safe_write.h"
-#include "cli/value_forms.h"
-#include "cli/value_path.h"
+#include "client/session/exit_status.h"
+#include "cli/commands/commands.h"
+#include "client/session/lingo_call.h"
+#include "client/session/module_calls.h"
+#include "cli/careful_write/piped_file.h"
+#include "cli/careful_write/safe_write.h"
+#include "client/forms/value_forms.h"
+#include "client/forms/value_path.h"
 
 namespace cli {
 namespace {

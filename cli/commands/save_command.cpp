@@ -1,10 +1,10 @@
-#include "cli/commands.h"
-#include "cli/exit_status.h"
-#include "cli/lingo_call.h"
-#include "cli/module_calls.h"
-#include "cli/piped_file.h"
-#include "cli/safe_write.h"
-#include "cli/value_forms.h"
+#include "cli/commands/commands.h"
+#include "client/session/exit_status.h"
+#include "client/session/lingo_call.h"
+#include "client/session/module_calls.h"
+#include "cli/careful_write/piped_file.h"
+#include "cli/careful_write/safe_write.h"
+#include "client/forms/value_forms.h"
 
 namespace cli {
 namespace {

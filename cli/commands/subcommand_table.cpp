@@ -3,10 +3,10 @@
 #include <charconv>
 #include <system_error>
 
-#include "cli/commands.h"
-#include "cli/help_text.h"
-#include "cli/lingo_call.h"
-#include "cli/subcommand.h"
+#include "cli/commands/commands.h"
+#include "cli/commands/help_text.h"
+#include "client/session/lingo_call.h"
+#include "cli/commands/subcommand.h"
 
 namespace cli {
 namespace {

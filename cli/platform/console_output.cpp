@@ -1,4 +1,4 @@
-#include "cli/console_output.h"
+#include "cli/platform/console_output.h"
 
 #include <cstring>
 #include <iostream>

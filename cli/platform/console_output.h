@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <streambuf>
+#include "cli/client_names.h"
 
 namespace cli {
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include "cli/client_names.h"
 
 namespace cli {
 

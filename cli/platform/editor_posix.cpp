@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/editor.h"
+#include "cli/platform/editor.h"
 
 extern char** environ;
 

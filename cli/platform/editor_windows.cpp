@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cli/editor.h"
-#include "cli/windows_text.h"
+#include "cli/platform/editor.h"
+#include "cli/platform/windows_text.h"
 
 namespace cli {
 namespace {

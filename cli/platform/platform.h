@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include "cli/client_names.h"
 
 namespace cli {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "cli/platform.h"
+#include "cli/platform/platform.h"
 
 namespace cli {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <random>
 
-#include "cli/console_output.h"
-#include "cli/platform.h"
-#include "cli/windows_text.h"
+#include "cli/platform/console_output.h"
+#include "cli/platform/platform.h"
+#include "cli/platform/windows_text.h"
 
 namespace cli {
 namespace {

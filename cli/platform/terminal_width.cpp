@@ -1,4 +1,4 @@
-#include "cli/terminal_width.h"
+#include "cli/platform/terminal_width.h"
 
 #include <cstdlib>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include "cli/client_names.h"
 
 namespace cli {
 

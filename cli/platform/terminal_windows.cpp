@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "cli/terminal.h"
+#include "cli/platform/terminal.h"
 
 namespace cli {
 

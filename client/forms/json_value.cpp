@@ -1,4 +1,4 @@
-#include "cli/json_value.h"
+#include "client/forms/json_value.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,15 +9,15 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/value_access.h"
-#include "cli/value_walk.h"
+#include "client/forms/value_access.h"
+#include "client/forms/value_walk.h"
 #include "hostsim/double_text.h"
 #include "hostsim/grouped_number.h"
 #include "hostsim/hex_text.h"
 #include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 using nlohmann::json;
@@ -742,4 +742,4 @@ bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
   return false;
 }
 
-}  // namespace cli
+}  // namespace client

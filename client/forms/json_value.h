@@ -28,7 +28,7 @@
 #include "host/value.h"
 #include "hostsim/host.h"
 
-namespace cli {
+namespace client {
 
 // Writes the value as JSON while walking it (no whole text is built):
 // compact, or indented by two spaces a level with `pretty`.
@@ -45,4 +45,4 @@ std::string JsonText(hostsim::Host& host, const HostValue& value);
 bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
                  std::string* problem);
 
-}  // namespace cli
+}  // namespace client

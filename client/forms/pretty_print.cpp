@@ -1,11 +1,11 @@
-#include "cli/pretty_print.h"
+#include "client/forms/pretty_print.h"
 
 #include <sstream>
 #include <string>
 
-#include "cli/value_walk.h"
+#include "client/forms/value_walk.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 class TextWriter : public ValueVisitor {
@@ -62,4 +62,4 @@ std::string PrettyValueText(hostsim::Host& host, const HostValue& value) {
   return out.str();
 }
 
-}  // namespace cli
+}  // namespace client

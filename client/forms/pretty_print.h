@@ -10,10 +10,10 @@
 #include "host/value.h"
 #include "hostsim/host.h"
 
-namespace cli {
+namespace client {
 
 void WriteValueText(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
 // The pretty text whole, for a value known to be small.
 std::string PrettyValueText(hostsim::Host& host, const HostValue& value);
 
-}  // namespace cli
+}  // namespace client

@@ -1,9 +1,9 @@
-#include "cli/value_access.h"
+#include "client/forms/value_access.h"
 
 #include <cstring>
 #include <vector>
 
-namespace cli {
+namespace client {
 
 ValueType TypeOf(hostsim::Host& host, const HostValue& value) {
   ValueType type = kTypeVoid;
@@ -69,4 +69,4 @@ void AddEntry(hostsim::Host& host, HostValue& list, const HostValue* property,
   }
 }
 
-}  // namespace cli
+}  // namespace client

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/lingo_call.h"
+#include "client/session/lingo_call.h"
 #include "host/value.h"
 #include "host/value_types.h"
 #include "hostsim/host.h"
 
-namespace cli {
+namespace client {
 
 ValueType TypeOf(hostsim::Host& host, const HostValue& value);
 bool IsList(ValueType type);
@@ -33,4 +33,4 @@ HostValue EmptyLike(hostsim::Host& host, ValueType listType);
 void AddEntry(hostsim::Host& host, HostValue& list, const HostValue* property,
               const HostValue& entry);
 
-}  // namespace cli
+}  // namespace client

@@ -1,11 +1,11 @@
-#include "cli/value_diff.h"
+#include "client/forms/value_diff.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "cli/value_access.h"
+#include "client/forms/value_access.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 using Kind = ValueDifference::Kind;
@@ -133,4 +133,4 @@ std::vector<ValueDifference> DiffValues(hostsim::Host& host, const HostValue& fi
   return differ.Take();
 }
 
-}  // namespace cli
+}  // namespace client

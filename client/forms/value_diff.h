@@ -12,7 +12,7 @@
 #include "host/value.h"
 #include "hostsim/host.h"
 
-namespace cli {
+namespace client {
 
 struct ValueDifference {
   enum class Kind { kChanged, kAdded, kRemoved };
@@ -30,4 +30,4 @@ using ValueWriter = std::function<std::string(const HostValue&)>;
 std::vector<ValueDifference> DiffValues(hostsim::Host& host, const HostValue& first,
                                         const HostValue& second, const ValueWriter& write);
 
-}  // namespace cli
+}  // namespace client

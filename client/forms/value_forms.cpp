@@ -1,12 +1,12 @@
-#include "cli/value_forms.h"
+#include "client/forms/value_forms.h"
 
 #include <iterator>
 
-#include "cli/json_value.h"
-#include "cli/lingo_call.h"
-#include "cli/pretty_print.h"
+#include "client/forms/json_value.h"
+#include "client/session/lingo_call.h"
+#include "client/forms/pretty_print.h"
 
-namespace cli {
+namespace client {
 
 void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out) {
   if (form.json) {
@@ -38,4 +38,4 @@ bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& 
   return true;
 }
 
-}  // namespace cli
+}  // namespace client

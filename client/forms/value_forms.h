@@ -5,11 +5,11 @@
 #include <ostream>
 #include <string>
 
-#include "cli/streams.h"
+#include "client/session/streams.h"
 #include "host/value.h"
 #include "hostsim/host.h"
 
-namespace cli {
+namespace client {
 
 struct ValueForm {
   bool json = false;
@@ -24,4 +24,4 @@ void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std
 bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
                Streams& io, HostValue* value);
 
-}  // namespace cli
+}  // namespace client

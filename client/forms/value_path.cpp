@@ -1,13 +1,13 @@
-#include "cli/value_path.h"
+#include "client/forms/value_path.h"
 
 #include <charconv>
 
-#include "cli/value_access.h"
+#include "client/forms/value_access.h"
 #include "hostsim/parse_error.h"
 #include "hostsim/value_text.h"
 #include "hostsim/windows1252.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 using Kind = PathStep::Kind;
@@ -299,4 +299,4 @@ bool ChangedAt(hostsim::Host& host, const HostValue& root, const std::vector<Pat
   return change.At(root, 0, changed);
 }
 
-}  // namespace cli
+}  // namespace client

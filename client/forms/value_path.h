@@ -19,7 +19,7 @@
 #include "host/value.h"
 #include "hostsim/host.h"
 
-namespace cli {
+namespace client {
 
 struct PathStep {
   enum class Kind { kName, kString, kPosition, kKey };
@@ -53,4 +53,4 @@ enum class PathChange {
 bool ChangedAt(hostsim::Host& host, const HostValue& root, const std::vector<PathStep>& steps,
                PathChange how, const HostValue* entry, HostValue* changed, std::string* problem);
 
-}  // namespace cli
+}  // namespace client

@@ -1,9 +1,9 @@
-#include "cli/value_text_error.h"
+#include "client/forms/value_text_error.h"
 
 #include <algorithm>
 #include <string>
 
-namespace cli {
+namespace client {
 namespace {
 
 // A tab, a line end or another control byte would move the caret off its
@@ -24,4 +24,4 @@ void ReportUnreadableValue(std::ostream& err, std::string_view name, std::string
       << std::string(column > 0 ? column - 1 : 0, ' ') << "^\n";
 }
 
-}  // namespace cli
+}  // namespace client

@@ -5,11 +5,11 @@
 #include <ostream>
 #include <string_view>
 
-namespace cli {
+namespace client {
 
 // Writes "stashbox: cannot read NAME: REASON", then the text and a caret
 // under the character at `column` (counting characters from 1).
 void ReportUnreadableValue(std::ostream& err, std::string_view name, std::string_view text,
                            size_t column, std::string_view reason);
 
-}  // namespace cli
+}  // namespace client

@@ -1,10 +1,10 @@
-#include "cli/value_walk.h"
+#include "client/forms/value_walk.h"
 
 #include <vector>
 
-#include "cli/value_access.h"
+#include "client/forms/value_access.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 struct Frame {
@@ -62,4 +62,4 @@ void WalkValue(hostsim::Host& host, const HostValue& value, ValueVisitor& visito
   }
 }
 
-}  // namespace cli
+}  // namespace client

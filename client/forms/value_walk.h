@@ -10,7 +10,7 @@
 #include "host/value_types.h"
 #include "hostsim/host.h"
 
-namespace cli {
+namespace client {
 
 class ValueVisitor {
  public:
@@ -31,4 +31,4 @@ class ValueVisitor {
 
 void WalkValue(hostsim::Host& host, const HostValue& value, ValueVisitor& visitor);
 
-}  // namespace cli
+}  // namespace client

@@ -1,4 +1,4 @@
-#include "cli/file_explainer.h"
+#include "client/inspect/file_explainer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 // The explainer's words for the kinds of the format's table.
@@ -425,4 +425,4 @@ FileExplanation ExplainBytes(std::string_view bytes, const ExplainOptions& optio
   return explanation;
 }
 
-}  // namespace cli
+}  // namespace client

@@ -15,7 +15,7 @@
 
 #include "persist/file_walker.h"
 
-namespace cli {
+namespace client {
 
 struct ExplainOptions {
   bool full = false;            // every byte of long payloads, not their ends
@@ -57,4 +57,4 @@ struct FileExplanation {
 
 FileExplanation ExplainBytes(std::string_view bytes, const ExplainOptions& options = {});
 
-}  // namespace cli
+}  // namespace client

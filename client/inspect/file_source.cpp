@@ -1,11 +1,11 @@
-#include "cli/file_source.h"
+#include "client/inspect/file_source.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "cli/utf8_path.h"
+#include "client/session/utf8_path.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 constexpr uint32_t kWindowSize = 64 * 1024;
@@ -47,4 +47,4 @@ bool FileBytes::Read(uint64_t offset, void* out, uint32_t count) {
   return true;
 }
 
-}  // namespace cli
+}  // namespace client

@@ -9,7 +9,7 @@
 
 #include "persist/file_walker.h"
 
-namespace cli {
+namespace client {
 
 class FileBytes final : public ByteSource {
  public:
@@ -27,4 +27,4 @@ class FileBytes final : public ByteSource {
   uint64_t windowStart_ = 0;
 };
 
-}  // namespace cli
+}  // namespace client

@@ -1,6 +1,6 @@
-#include "cli/call_result.h"
+#include "client/session/call_result.h"
 
-namespace cli {
+namespace client {
 
 std::string CallResult::Verdict() const {
   std::string text = code ? "error " + std::to_string(*code) : std::string();
@@ -35,4 +35,4 @@ int Report(const CallResult& result, std::ostream& err) {
   return result.status;
 }
 
-}  // namespace cli
+}  // namespace client

@@ -10,9 +10,9 @@
 #include <ostream>
 #include <string>
 
-#include "cli/exit_status.h"
+#include "client/session/exit_status.h"
 
-namespace cli {
+namespace client {
 
 struct CallResult {
   int status = kExitOk;
@@ -45,4 +45,4 @@ struct CallResult {
 // returns the result's exit status.
 int Report(const CallResult& result, std::ostream& err);
 
-}  // namespace cli
+}  // namespace client

@@ -1,11 +1,11 @@
-#include "cli/file_kind.h"
+#include "client/session/file_kind.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "cli/utf8_path.h"
+#include "client/session/utf8_path.h"
 
-namespace cli {
+namespace client {
 
 std::optional<std::string> NotRegularFile(const std::string& utf8Name) {
   namespace fs = std::filesystem;
@@ -31,4 +31,4 @@ std::optional<std::string> NotRegularFile(const std::string& utf8Name) {
   }
 }
 
-}  // namespace cli
+}  // namespace client

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-namespace cli {
+namespace client {
 
 // "a named pipe", "a device", "a folder", "a socket" or "not a regular
 // file"; nothing for a regular file and for a name that holds nothing
 // (the module's load then says so itself).
 std::optional<std::string> NotRegularFile(const std::string& utf8Name);
 
-}  // namespace cli
+}  // namespace client

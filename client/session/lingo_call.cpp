@@ -1,17 +1,17 @@
-#include "cli/lingo_call.h"
+#include "client/session/lingo_call.h"
 
 #include <iterator>
 #include <string>
 
-#include "cli/call_result.h"
-#include "cli/exit_status.h"
-#include "cli/value_text_error.h"
+#include "client/session/call_result.h"
+#include "client/session/exit_status.h"
+#include "client/forms/value_text_error.h"
 #include "host/value_types.h"
 #include "hostsim/parse_error.h"
 #include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 // The module converts the file name into a buffer of 256 bytes, its
@@ -117,4 +117,4 @@ std::optional<std::string> StringResult(hostsim::Host& host, const HostValue& re
   return utf8;
 }
 
-}  // namespace cli
+}  // namespace client

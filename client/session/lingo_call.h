@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/call_result.h"
-#include "cli/streams.h"
+#include "client/session/call_result.h"
+#include "client/session/streams.h"
 #include "hostsim/held_value.h"
 #include "hostsim/lingo_driver.h"
 
-namespace cli {
+namespace client {
 
 using hostsim::HeldArguments;
 using hostsim::HeldValue;
@@ -51,4 +51,4 @@ std::optional<int32_t> IntegerResult(hostsim::Host& host, const HostValue& resul
 // The text of a Lingo string result, as UTF-8, if it is a string.
 std::optional<std::string> StringResult(hostsim::Host& host, const HostValue& result);
 
-}  // namespace cli
+}  // namespace client

@@ -1,13 +1,13 @@
-#include "cli/module_calls.h"
+#include "client/session/module_calls.h"
 
-#include "cli/exit_status.h"
-#include "cli/lingo_call.h"
-#include "cli/open_problem.h"
+#include "client/session/exit_status.h"
+#include "client/session/lingo_call.h"
+#include "client/session/open_problem.h"
 #include "hostsim/save_limits.h"
 #include "location/system_directory.h"
 #include "scripting/error_code.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 HostValue prefsFolderOptions(hostsim::Host& host) {
@@ -121,4 +121,4 @@ CallResult ModuleCalls::Message(int32_t code, std::string* text) {
   return CallResult::Ok();
 }
 
-}  // namespace cli
+}  // namespace client

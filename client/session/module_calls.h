@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/call_result.h"
-#include "cli/lingo_call.h"
-#include "cli/session.h"
+#include "client/session/call_result.h"
+#include "client/session/lingo_call.h"
+#include "client/session/session.h"
 
-namespace cli {
+namespace client {
 
 struct ModuleFile {
   std::string name;  // UTF-8, as the module gets it
@@ -57,4 +57,4 @@ class ModuleCalls {
   bool opened_ = false;
 };
 
-}  // namespace cli
+}  // namespace client

@@ -1,12 +1,12 @@
-#include "cli/module_location.h"
+#include "client/session/module_location.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "cli/utf8_path.h"
+#include "client/session/utf8_path.h"
 #include "hostsim/loader/module_loader.h"
 
-namespace cli {
+namespace client {
 
 std::string DefaultModulePath() {
   const std::string beside = loader::ModuleBesideExecutable();
@@ -20,4 +20,4 @@ std::string DefaultModulePath() {
   return beside;  // the one a missing module is reported as
 }
 
-}  // namespace cli
+}  // namespace client

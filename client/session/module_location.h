@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace cli {
+namespace client {
 
 std::string DefaultModulePath();
 
-}  // namespace cli
+}  // namespace client

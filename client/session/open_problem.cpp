@@ -1,4 +1,4 @@
-#include "cli/open_problem.h"
+#include "client/session/open_problem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,10 +9,10 @@
 #include <unistd.h>
 #endif
 
-#include "cli/file_kind.h"
-#include "cli/utf8_path.h"
+#include "client/session/file_kind.h"
+#include "client/session/utf8_path.h"
 
-namespace cli {
+namespace client {
 
 std::string OpenProblem(const std::string& utf8Name) {
   // A name that holds no regular file is never opened: a named pipe would
@@ -36,4 +36,4 @@ std::string OpenProblem(const std::string& utf8Name) {
   return std::generic_category().message(cause);
 }
 
-}  // namespace cli
+}  // namespace client

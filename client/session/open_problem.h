@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace cli {
+namespace client {
 
 // "permission denied", or another cause in the system's words; empty when
 // the file opens, or holds nothing (the module says so itself).
 std::string OpenProblem(const std::string& utf8Name);
 
-}  // namespace cli
+}  // namespace client

@@ -1,4 +1,4 @@
-#include "cli/session.h"
+#include "client/session/session.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "host/ids.h"
 #include "host/registry.h"
 
-namespace cli {
+namespace client {
 namespace {
 
 // A real host trusts the terminating record; this bound only keeps the
@@ -161,4 +161,4 @@ CallResult Session::close() {
   return problems.empty() ? CallResult::Ok() : CallResult::Fault(problems);
 }
 
-}  // namespace cli
+}  // namespace client

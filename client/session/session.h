@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/call_result.h"
+#include "client/session/call_result.h"
 #include "host/class_info.h"
 #include "host/interfaces.h"
 #include "host/value.h"
@@ -29,7 +29,7 @@
 #include "hostsim/loader/module_loader.h"
 #include "hostsim/method_table.h"
 
-namespace cli {
+namespace client {
 
 class Session {
  public:
@@ -67,4 +67,4 @@ class Session {
   std::unique_ptr<hostsim::ScriptingInstance> scripting_;
 };
 
-}  // namespace cli
+}  // namespace client

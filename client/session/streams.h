@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-namespace cli {
+namespace client {
 
 struct Streams {
   std::istream& in;
@@ -15,4 +15,4 @@ struct Streams {
   bool outIsTerminal = false;
 };
 
-}  // namespace cli
+}  // namespace client

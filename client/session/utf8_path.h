@@ -4,9 +4,9 @@
 
 #include "hostsim/utf8_path.h"
 
-namespace cli {
+namespace client {
 
 using hostsim::PathFromUtf8;
 using hostsim::Utf8FromPath;
 
-}  // namespace cli
+}  // namespace client
