@@ -5,9 +5,11 @@
 
 #include "client/session/exit_status.h"
 #include "cli/commands/help_text.h"
+#include "client/session/lingo_call.h"
 #include "client/session/module_location.h"
 #include "cli/careful_write/output_file.h"
 #include "client/session/module_calls.h"
+#include "cli/commands/same_file.h"
 #include "cli/commands/subcommand.h"
 
 namespace cli {
@@ -100,6 +102,49 @@ int Help(CLI::App& app, const std::string& topic, Streams& io) {
   return kExitOk;
 }
 
+const Parameter* ParameterOf(const Subcommand& row, const std::string& key) {
+  for (const Parameter& p : row.parameters) {
+    if (p.Key() == key) return &p;
+  }
+  return nullptr;
+}
+
+bool InPrefsFolder(const Subcommand& row, const Invocation& in) {
+  return ParameterOf(row, "--prefs-folder") != nullptr && in.Flag("--prefs-folder");
+}
+
+// The word of an input that names the file -o would write, if any: the
+// output would be replaced before (or while) it is read.
+std::optional<std::string> InputAt(const Subcommand& row, const Invocation& in,
+                                   const std::string& output) {
+  for (const std::string& key : row.inputs) {
+    const Parameter* p = ParameterOf(row, key);
+    const std::vector<std::string> words = p->kind == Parameter::Kind::kArguments
+                                               ? in.Texts(key)
+                                               : std::vector<std::string>{in.Text(key)};
+    for (const std::string& word : words) {
+      if (word == "-") continue;
+      if (ReadsFile(ModuleFileFor(word, InPrefsFolder(row, in)).shown, output)) return word;
+    }
+  }
+  return std::nullopt;
+}
+
+// Where -o sends the output, once the words are known: a usage error
+// where it cannot be, else empty.
+std::string OutputProblem(const Subcommand& row, const Invocation& in, const std::string& output) {
+  if (row.name == "save" && in.Text("FILE") != "-") {
+    return "save writes FILE itself; -o takes the file's bytes when FILE is - "
+           "(stashbox save - VALUE -o OUT)";
+  }
+  if (output == "-") return {};
+  if (const std::optional<std::string> input = InputAt(row, in, output)) {
+    return "-o " + output + " names the file that " + row.name + " reads (" + *input +
+           "); give another output file";
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, Streams& io) {
@@ -140,11 +185,27 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   const Subcommand* row = FindSubcommand(app.get_subcommands().front()->get_name());
   Invocation& in = invocations[row->name];
   NoteGiven(*app.get_subcommand(row->name), row->parameters, in);
-  // -o FILE: the output is kept and written once the subcommand is done.
   const std::string& output = command.Text("--output");
-  const bool toFile = command.Given("--output") && output != "-";
-  if (row->writesFileBytes && in.Text("FILE") == "-" && io.outIsTerminal && !toFile &&
-      !command.Flag("--force")) {
+  const bool outputGiven = command.Given("--output");
+  if (outputGiven) {
+    if (const std::string problem = OutputProblem(*row, in, output); !problem.empty()) {
+      return UsageError(io.err, problem);
+    }
+  }
+  // -o OUT of a subcommand that changes FILE: the changed file goes to OUT
+  // and FILE stays, unless OUT is FILE itself.
+  std::string changedOutput;
+  if (row->changesFile && outputGiven && in.Text("FILE") != "-" &&
+      !SameFile(ModuleFileFor(in.Text("FILE"), InPrefsFolder(*row, in)).shown, output)) {
+    changedOutput = output;
+  }
+  // Otherwise -o OUT: the output is kept and written once the subcommand is
+  // done.
+  const bool toFile = outputGiven && output != "-" && changedOutput.empty() &&
+                      !(row->changesFile && in.Text("FILE") != "-");
+  const bool bytesOut = (row->writesFileBytes && in.Text("FILE") == "-" && !toFile) ||
+                        (row->changesFile && changedOutput == "-");
+  if (bytesOut && io.outIsTerminal && !command.Flag("--force")) {
     io.err << "stashbox: the file's bytes would go to the terminal; redirect standard output, "
            << "or give -o FILE or --force\n";
     return kExitUsage;
@@ -153,12 +214,13 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   Streams runIo{io.in, toFile ? kept : io.out, io.err, io.outIsTerminal && !toFile};
 
   ModuleCalls calls(command.Text("--module"));
-  RunContext context{calls, runIo};
+  RunContext context{calls, runIo, changedOutput};
   int status = row->run ? row->run(in, context) : Help(app, in.Text("TOPIC"), runIo);
   if (const CallResult closed = calls.Close(); !closed.ok()) status = Report(closed, io.err);
-  // A subcommand that failed before it printed anything leaves the file
-  // as it was.
-  if (toFile && (status == kExitOk || !kept.str().empty())) {
+  // A subcommand that failed leaves the file as it was, unless it is a
+  // report that failed only in what it reports (check, diff, explain of a
+  // damaged file).
+  if (toFile && (status == kExitOk || (status != kExitModuleFault && !kept.str().empty()))) {
     if (const CallResult written = WriteOutputFile(output, kept.str()); !written.ok()) {
       status = Report(written, io.err);
     }

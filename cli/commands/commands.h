@@ -45,6 +45,7 @@ struct DiffCommand {
 struct EditCommand {
   std::string file;
   bool prefsFolder = false;
+  std::string output;  // -o OUT: the edited value goes there, FILE stays
 };
 
 // stashBoxGetError(CODE): prints the message.
@@ -79,6 +80,7 @@ struct PathCommand {
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;  // get only
+  std::string output;   // -o OUT of set, insert, remove: "-" standard output
 };
 
 int RunExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io);

@@ -146,6 +146,7 @@ class EditRun {
   // *valueRefused tells the module's refusal of the new value, which the
   // user may mend, from a failure of the file or of the module.
   CallResult Save(HeldValue& changed, bool* valueRefused) {
+    if (!command_.output.empty()) return SaveToOutput(changed, valueRefused);
     SafeWrite write;
     if (CallResult begun = write.Begin(file_, true); !begun.ok()) return begun;
     HeldValue now(calls_.host());
@@ -160,6 +161,30 @@ class EditRun {
       *valueRefused = saved.code.has_value();
       return saved;
     });
+  }
+
+  // -o OUT: the edited value goes to OUT (standard output for -), FILE
+  // stays as it was.
+  CallResult SaveToOutput(HeldValue& changed, bool* valueRefused) {
+    const auto save = [&](const ModuleFile& file, const std::string& shown) {
+      CallResult saved = calls_.Save(file, changed.take(), shown);
+      *valueRefused = saved.code.has_value();
+      return saved;
+    };
+    if (command_.output == "-") {
+      PipedFile piped;
+      if (CallResult made = piped.MakeEmpty(); !made.ok()) return made;
+      if (CallResult saved = save(piped.ModuleFileFor(kStandardOutput), kStandardOutput);
+          !saved.ok()) {
+        return saved;
+      }
+      if (!piped.copyToOutput(io_)) return CallResult::Fault("cannot write the output");
+      return CallResult::Ok();
+    }
+    SafeWrite write;
+    const ModuleFile out = ModuleFileFor(command_.output, false);
+    if (CallResult begun = write.Begin(out, false); !begun.ok()) return begun;
+    return write.Write([&](const ModuleFile& file) { return save(file, out.shown); });
   }
 
   int Edit(const std::string& text, std::string* edited) {

@@ -37,7 +37,14 @@ class PathRun {
       std::string bytes;
       if (!input_.fillFromInput(io_, &bytes)) return kExitUsage;
       file_ = input_.ModuleFileFor(kStandardInput);
-    } else if (changes) {
+    } else if (changes && ToOtherFile()) {
+      // FILE is only read; OUT is the file written, refused or locked
+      // before FILE is read.
+      if (const CallResult begun = write_.Begin(ModuleFileFor(command_.output, false), false);
+          !begun.ok()) {
+        return Report(begun, io_.err);
+      }
+    } else if (changes && command_.output.empty()) {
       if (const CallResult begun = write_.Begin(file_, true); !begun.ok()) {
         return Report(begun, io_.err);
       }
@@ -46,6 +53,8 @@ class PathRun {
   }
 
   hostsim::Host& host() { return calls_.host(); }
+  // -o OUT, not FILE, receives the changed file.
+  bool ToOtherFile() const { return !command_.output.empty() && command_.output != "-"; }
   const HostValue& value() { return value_.get(); }
   const std::vector<PathStep>& steps() const { return steps_; }
 
@@ -57,9 +66,10 @@ class PathRun {
   // Saves the changed value in the file's place, or to standard output
   // when the file came from standard input.
   int save(HeldValue& changed) {
-    if (command_.file != "-") {
+    if (command_.file != "-" && command_.output != "-") {
+      const std::string shown = ToOtherFile() ? command_.output : file_.shown;
       const CallResult written = write_.Write([&](const ModuleFile& file) {
-        return calls_.Save(file, changed.take(), file_.shown);
+        return calls_.Save(file, changed.take(), shown);
       });
       return Report(written, io_.err);
     }

@@ -45,8 +45,9 @@ std::string Lines(std::initializer_list<const char*> parts) {
   return text;
 }
 
-PathCommand PathArguments(const Invocation& in, bool hasValue) {
+PathCommand PathArguments(const Invocation& in, bool hasValue, const RunContext* changes = nullptr) {
   PathCommand command;
+  if (changes != nullptr) command.output = changes->output;
   command.file = in.Text("FILE");
   command.path = in.Text("PATH");
   command.prefsFolder = in.Flag("--prefs-folder");
@@ -110,7 +111,9 @@ std::vector<Subcommand> MakeTable() {
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
          return RunLoad(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"FILE"}});
   table.push_back(
       {"explain",
        help::kExplain,
@@ -133,7 +136,9 @@ std::vector<Subcommand> MakeTable() {
            }
          }
          return RunExplain(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"FILE"}});
   table.push_back(
       {"check",
        help::kCheck,
@@ -148,7 +153,9 @@ std::vector<Subcommand> MakeTable() {
          command.files = in.Texts("FILE");
          command.quiet = in.Flag("--quiet");
          return RunCheck(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"FILE"}});
   table.push_back(
       {"diff",
        help::kDiff,
@@ -161,7 +168,9 @@ std::vector<Subcommand> MakeTable() {
        [](const Invocation& in, RunContext& c) {
          DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json")};
          return RunDiff(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"A", "B"}});
   table.push_back(
       {"edit",
        help::kEdit,
@@ -170,9 +179,12 @@ std::vector<Subcommand> MakeTable() {
         {"EDITOR=nano stashbox edit settings.sbx", "in nano"}},
        Lines({help::kEditFooter, help::kPrefsFolder}),
        [](const Invocation& in, RunContext& c) {
-         EditCommand command{in.Text("FILE"), in.Flag("--prefs-folder")};
+         EditCommand command{in.Text("FILE"), in.Flag("--prefs-folder"), c.output};
          return RunEdit(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {},
+       true});
   table.push_back(
       {"get",
        help::kGet,
@@ -188,7 +200,9 @@ std::vector<Subcommand> MakeTable() {
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
          return RunGet(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"FILE"}});
   const std::string changeDetails =
       Lines({help::kPaths, help::kChangeFooter, help::kReplacing});
   const Parameter valueWord = Argument("VALUE", kValueHelp);
@@ -202,8 +216,10 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox set prefs.sbx window.depth 24", "a missing last property is added"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return RunSet(c.calls, PathArguments(in, true), c.io);
+         return RunSet(c.calls, PathArguments(in, true, &c), c.io);
        },
+       true,
+       {},
        true});
   table.push_back(
       {"insert",
@@ -213,8 +229,10 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox insert prefs.sbx recent.-1 '\"y.txt\"'", "before the last entry"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return RunInsert(c.calls, PathArguments(in, true), c.io);
+         return RunInsert(c.calls, PathArguments(in, true, &c), c.io);
        },
+       true,
+       {},
        true});
   table.push_back(
       {"remove",
@@ -224,8 +242,10 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox remove prefs.sbx colour", "removes the property #colour"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return RunRemove(c.calls, PathArguments(in, false), c.io);
+         return RunRemove(c.calls, PathArguments(in, false, &c), c.io);
        },
+       true,
+       {},
        true});
   table.push_back({"help",
                    help::kHelp,
@@ -247,8 +267,9 @@ const std::vector<Subcommand>& Subcommands() {
 const std::vector<Parameter>& CommandOptions() {
   static const std::vector<Parameter> options = {
       Option("--module", "PATH", "load the module from the file PATH", true),
-      Option("-o,--output", "FILE",
-             "write the output to FILE instead of standard output, replacing it as set does",
+      Option("-o,--output", "OUT",
+             "write the output to OUT instead of standard output, replacing it as set does; "
+             "set, insert, remove and edit write the changed file there and leave FILE",
              true),
       Flag("--force", "write a file's bytes to standard output even when it is a terminal"),
       Flag("--version", "print the version and exit"),

@@ -48,7 +48,7 @@ const Case kCases[] = {
      {"Usage: stashbox diff [OPTIONS] A B", "window.width: 640 -> 800", "--json", "EXAMPLES"}},
     {"edit", {"edit", "--help"}, {"Usage: stashbox edit [OPTIONS] FILE", "$VISUAL", "--"}},
     {"check quiet", {"check", "--help"}, {"-q,--quiet"}},
-    {"command options", {"--help"}, {"-o,--output FILE", "--force", "diff", "edit", "insert"}},
+    {"command options", {"--help"}, {"-o,--output OUT", "--force", "diff", "edit", "insert"}},
     // The value text, the JSON form and paths stand in one topic.
     {"help values",
      {"help", "values"},
