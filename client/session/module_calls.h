@@ -26,7 +26,9 @@ ModuleFile ModuleFileFor(const std::string& name, bool prefsFolder);
 
 class ModuleCalls {
  public:
-  explicit ModuleCalls(std::string modulePath) : modulePath_(std::move(modulePath)) {}
+  explicit ModuleCalls(std::string modulePath,
+                       hostsim::HostMode mode = hostsim::HostMode::kLean)
+      : session_(mode), modulePath_(std::move(modulePath)) {}
 
   hostsim::Host& host() { return session_.host(); }
 

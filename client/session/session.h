@@ -33,7 +33,10 @@ namespace client {
 
 class Session {
  public:
-  Session();
+  // The command runs on the lean host, as a real host is; tests that look
+  // for what the strict host finds (marker bytes, handles that move) ask
+  // for it.
+  explicit Session(hostsim::HostMode mode = hostsim::HostMode::kLean);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

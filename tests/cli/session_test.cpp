@@ -1,5 +1,6 @@
 // The command's session: the module set up as a host does, Lingo calls by
 // method name, and what close() finds left behind.
+#include "client/session/module_calls.h"
 #include "client/session/session.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,9 @@ class SessionTest : public testing::Test {
     return client::StringResult(host, result.value.get()).value_or("(no string)");
   }
 
-  client::Session session_;
+  // The tests of the module's conduct run it on the strict host, which
+  // finds more of what a module may get wrong.
+  client::Session session_{hostsim::HostMode::kStrict};
 };
 
 TEST_F(SessionTest, CallsMethodsByTheirNameInTheMethodTable) {
@@ -58,6 +61,12 @@ TEST_F(SessionTest, NoCallsAfterClose) {
   hostsim::LingoResult result(session_.host());
   EXPECT_EQ(Problem(session_.call("stashBoxGetError", {}, &result)), "the module is not set up");
   EXPECT_EQ(Problem(session_.close()), "");  // closing twice is harmless
+}
+
+TEST(SessionOpen, TheCommandRunsOnTheLeanHost) {
+  // A real host's cost: no marker bytes, no moving handles, no call log.
+  EXPECT_EQ(client::ModuleCalls("unused").host().mode(), hostsim::HostMode::kLean);
+  EXPECT_EQ(client::Session().host().mode(), hostsim::HostMode::kLean);
 }
 
 TEST(SessionOpen, NamesAModuleFileThatCannotBeLoaded) {
