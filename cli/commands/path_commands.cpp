@@ -2,6 +2,8 @@
 // (cli/value_path.h). set and remove save the whole value again through the
 // module and put it in the old file's place as cli/safe_write.h tells; the
 // old file stays when the module refuses the new value.
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "client/session/exit_status.h"
@@ -28,9 +30,17 @@ class PathRun {
     if (command_.file == "-" && command_.prefsFolder) {
       return UsageError(io_.err, "--prefs-folder names a file; standard input is none");
     }
-    std::string problem;
-    if (!ParsePath(host(), command_.path, &steps_, &problem)) {
-      return UsageError(io_.err, "PATH '" + command_.path + "': " + problem);
+    // A mistake in PATH is found before the file is read; the steps are
+    // made once the file is loaded, so that the file's own spelling of a
+    // symbol wins over the step's (the host keeps the first spelling it
+    // meets).
+    {
+      hostsim::Host scratch(hostsim::HostMode::kLean);
+      std::vector<PathStep> steps;
+      std::string problem;
+      if (!ParsePath(scratch, command_.path, &steps, &problem)) {
+        return UsageError(io_.err, "PATH '" + command_.path + "': " + problem);
+      }
     }
     file_ = ModuleFileFor(command_.file, command_.prefsFolder);
     if (command_.file == "-") {
@@ -49,7 +59,14 @@ class PathRun {
         return Report(begun, io_.err);
       }
     }
-    return Report(calls_.Load(file_, value_), io_.err);
+    if (const int status = Report(calls_.Load(file_, value_), io_.err); status != kExitOk) {
+      return status;
+    }
+    std::string problem;
+    if (!ParsePath(host(), command_.path, &steps_, &problem)) {
+      return UsageError(io_.err, "PATH '" + command_.path + "': " + problem);
+    }
+    return kExitOk;
   }
 
   hostsim::Host& host() { return calls_.host(); }
@@ -101,13 +118,27 @@ int change(ModuleCalls& calls, const PathCommand& command, Streams& io,
   }
   PathRun run(calls, command, io);
   hostsim::Host& host = calls.host();
-  HeldValue entry(host);
-  // The new value is read before the file, so that a mistake in it costs
-  // nothing.
-  if (!removes && !ReadValue(host, "VALUE", command.value, command.json, io, entry.slot())) {
-    return kExitUsage;
+  // VALUE is read once before the file, so that a mistake in it costs
+  // nothing, and again into the file's host once the file is loaded, so
+  // that the file's spelling of a symbol wins over VALUE's; a symbol new to
+  // the file keeps the spelling VALUE gives it.
+  std::string text;
+  if (!removes && command.value == "-") {
+    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
+  }
+  const auto read = [&](hostsim::Host& into, HostValue* value) {
+    std::istringstream again(text);
+    Streams replay{again, io.out, io.err, io.outIsTerminal};
+    return ReadValue(into, "VALUE", command.value, command.json, replay, value);
+  };
+  if (!removes) {
+    hostsim::Host scratch(hostsim::HostMode::kLean);
+    HeldValue probe(scratch);
+    if (!read(scratch, probe.slot())) return kExitUsage;
   }
   if (const int status = run.load(true); status != kExitOk) return status;
+  HeldValue entry(host);
+  if (!removes && !read(host, entry.slot())) return kExitUsage;
   HeldValue changed(host);
   std::string problem;
   if (!ChangedAt(host, run.value(), run.steps(), how, &entry.get(), changed.slot(), &problem)) {
