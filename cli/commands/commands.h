@@ -40,6 +40,7 @@ struct DiffCommand {
   std::string first;
   std::string second;
   bool json = false;
+  bool quiet = false;  // the exit status alone
 };
 
 struct EditCommand {

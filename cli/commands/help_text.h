@@ -137,11 +137,18 @@ inline constexpr const char* kDiffFooter =
   window.width: 640 -> 800      a value changed
   + recent.3: "c.txt"           only B has it
   - colour                      only A has it
-Property lists are compared by property, matched as Lingo matches them
-(symbols in any case), lists by position. With --json, an array of
+Each file is loaded on a host of its own, so a symbol's spelling counts.
+Property lists are compared by property (the key exactly), lists by their
+longest common subsequence, as git aligns lines; two long lists too unlike
+to align are compared by position, said on a line "# PATH: ...". A string of
+more than 80 characters shows an excerpt of each side from just before the
+first difference, with that position. On a terminal, what goes is red and
+what comes green, unless NO_COLOR is set. With --json, an array of
 {"path", "change": "changed" | "added" | "removed", "before", "after"} with the
-values in the JSON form. Exit status 0 when the values are equal, 1 when they
-differ, 2 when a file does not load (its code on stderr) or on a usage error.
+values in the JSON form ("at" and "lengths" with a long string's excerpts;
+"change": "compared by position" with "entries"). Exit status 0 when the
+values are equal, 1 when they differ, 2 when a file does not load (its code
+on stderr) or on a usage error.
 )";
 
 inline constexpr const char* kEdit = "edit the value of FILE in $VISUAL or $EDITOR and save it again";

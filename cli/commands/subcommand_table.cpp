@@ -161,12 +161,13 @@ std::vector<Subcommand> MakeTable() {
        help::kDiff,
        {Argument("A", "the first file; - reads it from standard input", true),
         Argument("B", "the second file; - reads it from standard input", true),
-        Flag("--json", "print the differences as a JSON array")},
+        Flag("--json", "print the differences as a JSON array"),
+        Flag("-q,--quiet", "print nothing; the exit status tells whether they differ")},
        {{"stashbox diff old.sbx new.sbx", "window.width: 640 -> 800, one line per difference"},
         {"stashbox diff old.sbx new.sbx --json", "the differences as a JSON array"}},
        help::kDiffFooter,
        [](const Invocation& in, RunContext& c) {
-         DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json")};
+         DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json"), in.Flag("--quiet")};
          return RunDiff(c.calls, command, c.io);
        },
        false,

@@ -64,6 +64,7 @@ class Session {
 
   hostsim::Host host_;
   std::unique_ptr<loader::LoadedModule> module_;
+  std::string modulePath_;
   std::vector<unsigned char> classInstance_;
   ClassDestroyFn destroyClass_ = nullptr;
   std::unique_ptr<hostsim::MethodTable> methods_;
