@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cli/commands/commands.h"
+#include "cli/commands/file_examination.h"
 #include "client/session/exit_status.h"
 #include "client/forms/json_value.h"
 #include "client/session/lingo_call.h"
@@ -24,7 +25,7 @@ int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::st
     if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
     file = piped.ModuleFileFor(kStandardInput);
   }
-  const int status = Report(calls.Load(file, value), io.err);
+  const int status = Report(LoadExplained(calls, file, value), io.err);
   return status == kExitResultCode ? kExitUsage : status;
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cli/commands/commands.h"
+#include "cli/commands/file_examination.h"
 #include "cli/platform/editor.h"
 #include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
@@ -99,7 +100,7 @@ class EditRun {
       return UsageError(io_.err, "edit needs a file to write back; standard input is none");
     }
     file_ = ModuleFileFor(command_.file, command_.prefsFolder);
-    if (const CallResult loaded = calls_.Load(file_, value_); !loaded.ok()) {
+    if (const CallResult loaded = LoadExplained(calls_, file_, value_); !loaded.ok()) {
       return Report(loaded, io_.err);
     }
     folder_ = MakePrivateFolder();
@@ -150,7 +151,7 @@ class EditRun {
     SafeWrite write;
     if (CallResult begun = write.Begin(file_, true); !begun.ok()) return begun;
     HeldValue now(calls_.host());
-    if (CallResult loaded = calls_.Load(file_, now); !loaded.ok()) return loaded;
+    if (CallResult loaded = LoadExplained(calls_, file_, now); !loaded.ok()) return loaded;
     if (!calls_.host().equal(now.get(), value_.get())) {
       return CallResult::Refused(
           "the file changed while it was being edited; it is as the other writer left it",

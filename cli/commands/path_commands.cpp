@@ -8,6 +8,7 @@
 
 #include "client/session/exit_status.h"
 #include "cli/commands/commands.h"
+#include "cli/commands/file_examination.h"
 #include "client/session/lingo_call.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
@@ -59,7 +60,7 @@ class PathRun {
         return Report(begun, io_.err);
       }
     }
-    if (const int status = Report(calls_.Load(file_, value_), io_.err); status != kExitOk) {
+    if (const int status = Report(LoadExplained(calls_, file_, value_), io_.err); status != kExitOk) {
       return status;
     }
     std::string problem;

@@ -37,12 +37,16 @@ struct LoadCase {
 
 const LoadCase kLoadCases[] = {
     {"wrong version", std::string("\x00\x02\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "error 7000: wrong file version\n"},
+     "error 7000: wrong file version (at byte 0: version 2, not 1)\n"},
+    {"not a stashBox file", "hello, world\n",
+     "error 7000: wrong file version (at byte 0: not a stashBox file: its first two bytes read "
+     "as version 26725, not 1)\n"},
     {"wrong header size", std::string("\x00\x01\x00\x0C\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "error 7001: header size incorrect\n"},
+     "error 7001: header size incorrect (at byte 2: header size 12, not 4)\n"},
     {"header only", std::string("\x00\x01\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "error 5004: read error\n"},
-    {"empty file", "", "error 5004: read error\n"},
+     "error 5004: read error (at byte 4: a symbol table position of 12, before offset 16, leaves "
+     "no room for a value)\n"},
+    {"empty file", "", "error 5004: read error (at byte 0: the file ends inside the header)\n"},
 };
 
 class LoadFailureTest : public FailureTest, public testing::WithParamInterface<LoadCase> {};
@@ -128,18 +132,18 @@ const UsageCase kUsageCases[] = {
     // The module would store the string or name cut short at the zero byte.
     {"zero byte in a string",
      {"save", "f", "[\"a\\x00b\"]"},
-     "stashbox: cannot read VALUE: column 4: a zero byte would end the text here"},
+     "stashbox: cannot read VALUE: line 1, column 4: a zero byte would end the text here"},
     {"zero byte in a symbol name",
      {"save", "f", "symbol(\"\\x00\")"},
-     "stashbox: cannot read VALUE: column 9: a zero byte would end the text here"},
+     "stashbox: cannot read VALUE: line 1, column 9: a zero byte would end the text here"},
     // One level past the file's limit goes to the module, which names
     // the limit; deeper is no value the command builds.
     {"lists nested past the reader's limit",
      {"save", "f", std::string(1002, '[') + std::string(1002, ']')},
-     "stashbox: cannot read VALUE: column 1002: lists nested more than 1,001 levels deep\n"},
+     "stashbox: cannot read VALUE: line 1, column 1002: lists nested more than 1,001 levels deep\n"},
     {"#name with a letter outside ASCII",
      {"save", "f", "#caf\xC3\xA9"},
-     "stashbox: cannot read VALUE: column 5: write symbol(\"...\") for a name with characters "
+     "stashbox: cannot read VALUE: line 1, column 5: write symbol(\"...\") for a name with characters "
      "other than ASCII letters, digits and '_', such as U+00E9"},
 };
 
@@ -216,7 +220,7 @@ TEST_F(FailureTest, AZeroByteFromStandardInputIsShownAsASpace) {
       runStashbox({"save", folder_.file("f"), "-"}, std::string("\"a\0b\"\n", 6));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
-            "stashbox: cannot read VALUE (standard input): column 3: a zero byte would end the "
+            "stashbox: cannot read VALUE (standard input): line 1, column 3: a zero byte would end the "
             "text here: Lingo texts stop at their first zero byte\n  \"a b\"\n    ^\n");
 }
 
