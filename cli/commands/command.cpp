@@ -15,22 +15,50 @@
 namespace cli {
 namespace {
 
-// CLI11's message, made plainer where an argument it did not take is the
-// cause, and pointing at the help of the subcommand that was given.
+// The option a message of the parser begins with ("--output: ..."), if any.
+std::string OptionOf(const std::string& what) {
+  const size_t colon = what.find(':');
+  if (colon == std::string::npos || !what.starts_with('-')) return {};
+  return what.substr(0, colon);
+}
+
+// The parser's failure in the command's own words, pointing at the help of
+// the subcommand that was given.
 std::string FailureMessage(const CLI::App* app, const CLI::Error& e) {
-  std::string what = e.what();
+  const std::string said = e.what();
   const std::vector<CLI::App*> chosen = app->get_subcommands();
   const std::vector<std::string> extra = app->remaining();
   const bool extraOption = !extra.empty() && extra.front().starts_with('-');
+  const Subcommand* row = chosen.empty() ? nullptr : FindSubcommand(chosen.front()->get_name());
+  const std::string usage = row != nullptr ? "; usage: stashbox " + row->Usage() : std::string();
+  std::string what;
   if (chosen.empty() && !extra.empty()) {
     what = extraOption ? "unknown option " + extra.front()
                        : "unknown subcommand " + extra.front() + "; the subcommands are " +
                              SubcommandList();
+  } else if (chosen.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+    what = "no subcommand given; the subcommands are " + SubcommandList();
   } else if (extraOption && dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
     what = "unknown option " + extra.front();
-  } else if (extraOption && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+  } else if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    what = "one word too many: " + (extra.empty() ? std::string("?") : extra.front()) + usage;
+  } else if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+    const size_t is = said.find(" is required");
+    what = (is == std::string::npos ? std::string("a word is missing") : said.substr(0, is) + " is missing") +
+           usage;
     // A value such as -inf was taken for an option.
-    what += " (" + extra.front() + " is no option; put -- before a value that begins with -)";
+    if (extraOption) what += " (" + extra.front() + " is no option; put -- before a value that begins with -)";
+  } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && !OptionOf(said).empty()) {
+    what = said.find("missing") != std::string::npos
+               ? OptionOf(said) + " needs a value"
+               : OptionOf(said) + " was given more than once";
+  } else if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
+    const size_t equals = said.find(" = ");
+    const std::string option = said.substr(said.find(": ") + 2, equals - said.find(": ") - 2);
+    what = equals == std::string::npos ? "an option takes no value"
+                                       : option + " takes no value";
+  } else {
+    what = "the command line does not read" + usage;
   }
   const std::string help = chosen.empty() ? "stashbox" : "stashbox " + chosen.front()->get_name();
   return "stashbox: " + what + "\nRun '" + help + " --help' for more information.\n";

@@ -77,7 +77,7 @@ class PathRun {
   const std::vector<PathStep>& steps() const { return steps_; }
 
   int pathProblem(const std::string& problem) {
-    io_.err << "stashbox: " << file_.shown << ": " << problem << '\n';
+    io_.err << "stashbox: " << ShownName(file_.shown) << ": " << problem << '\n';
     return kExitResultCode;
   }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "client/session/exit_status.h"
 
@@ -40,6 +41,11 @@ struct CallResult {
   // it cannot get.
   static CallResult Refused(std::string message, std::string file);
 };
+
+// A file name as messages show it: control characters written as value
+// text writes them in a string (\t, \n, \r, \xNN), so that a name cannot
+// move the cursor, clear a line or hide part of a message.
+std::string ShownName(std::string_view name);
 
 // "stashbox: TEXT" on err, with the pointer to --help after a usage error;
 // returns the result's exit status.

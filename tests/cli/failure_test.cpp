@@ -94,16 +94,16 @@ struct UsageCase {
 };
 
 const UsageCase kUsageCases[] = {
-    {"no subcommand", {}, "stashbox: A subcommand is required"},
+    {"no subcommand", {}, "stashbox: no subcommand given"},
     {"unknown subcommand", {"frobnicate"}, "stashbox: unknown subcommand frobnicate"},
     {"unknown option", {"load", "f", "--fast"}, "stashbox: unknown option --fast\n"},
     {"unknown option before the subcommand",
      {"--fast", "load", "f"},
      "stashbox: unknown option --fast\n"},
-    {"save without a value", {"save", "f"}, "stashbox: VALUE is required"},
+    {"save without a value", {"save", "f"}, "stashbox: VALUE is missing"},
     {"load with a value",
      {"load", "f", "1"},
-     "stashbox: The following argument was not expected: 1"},
+     "stashbox: one word too many: 1"},
     {"type without its text", {"save", "f", "1", "--type"}, "stashbox: "},
     // U+0100 has no Windows-1252 byte.
     {"file name outside Windows-1252",
@@ -273,6 +273,41 @@ TEST_F(FailureTest, AFileWithoutReadPermissionSaysPermissionDenied) {
   EXPECT_EQ(check.out, file + ": " + verdict + "\n");
   std::filesystem::permissions(cli_test::PathFromUtf8(file), std::filesystem::perms::owner_all);
 #endif
+}
+
+// The parser's failures in the command's own words, never the parser
+// library's.
+struct ParserCase {
+  std::vector<std::string> args;
+  const char* firstLine;
+};
+
+const ParserCase kParserCases[] = {
+    {{}, "stashbox: no subcommand given; the subcommands are error, save, load, explain, check, "
+         "diff, edit, get, set, insert, remove and help"},
+    {{"-o", "a", "-o", "b", "load", "x"}, "stashbox: --output was given more than once"},
+    {{"save", "x"}, "stashbox: VALUE is missing; usage: stashbox save [OPTIONS] FILE VALUE"},
+    {{"load", "x", "y"}, "stashbox: one word too many: y; usage: stashbox load [OPTIONS] FILE"},
+    {{"explain", "x", "--depth"}, "stashbox: --depth needs a value"},
+    {{"load", "x", "--json=x"}, "stashbox: --json takes no value"},
+};
+
+TEST_F(FailureTest, TheParsersFailuresAreSaidInTheCommandsWords) {
+  for (const ParserCase& c : kParserCases) {
+    const CommandRun run = runStashbox(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+  }
+}
+
+// A name's control characters are written as value text writes them.
+TEST_F(FailureTest, ControlCharactersInANameAreEscaped) {
+  const std::string name = folder_.file("a\x1b[2Jb\tc");
+  const CommandRun load = runStashbox({"load", name});
+  EXPECT_EQ(load.err, "stashbox: " + folder_.file("a\\x1b[2Jb\\tc") +
+                          ": error 9002: file not found\n");
+  ASSERT_EQ(runStashbox({"save", name, "1"}).status, 0);
+  EXPECT_EQ(runStashbox({"check", name}).out.rfind(folder_.file("a\\x1b[2Jb\\tc: ok"), 0), 0u);
 }
 
 }  // namespace
