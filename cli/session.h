@@ -33,7 +33,9 @@ namespace cli {
 
 class Session {
  public:
-  Session();
+  // The command's host is the strict one; a program that runs many calls
+  // for speed may ask for the lean one (hostsim::HostMode).
+  explicit Session(hostsim::HostMode mode = hostsim::HostMode::kStrict);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

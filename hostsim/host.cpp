@@ -97,6 +97,14 @@ Ledger& Host::ledger() { return impl_->state.ledger; }
 const IntegerRecord& Host::lastIntegerMade() const { return impl_->state.lastInteger; }
 uint64_t Host::calls() const { return impl_->state.calls; }
 
+bool Host::serveFromMemory(const std::string& path, std::optional<std::string> bytes) {
+  return impl_->state.memoryFiles.Serve(path, std::move(bytes));
+}
+
+std::optional<std::string> Host::takeMemoryFile(const std::string& path) {
+  return impl_->state.memoryFiles.Take(path);
+}
+
 HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes, size_t maxLists) {
   return ParseValueText(impl_->state, text, zeroBytes, maxLists);
 }

@@ -111,6 +111,14 @@ class Host {
   // breaks a list that holds itself, which could never die otherwise.
   void clearList(HostValue& list);
 
+  // Serves the file of `path` (the module's path text, Windows-1252) from
+  // memory (hostsim/memory_files.h): a file of `bytes`, or none without
+  // them, which a save then creates. False where the platform cannot.
+  bool serveFromMemory(const std::string& path, std::optional<std::string> bytes);
+  // The bytes of a file served from memory, handed over; nothing when no
+  // file is there.
+  std::optional<std::string> takeMemoryFile(const std::string& path);
+
   // New handles and allocations stay within this many bytes together
   // (256 MiB unless changed); beyond it they are refused with null.
   void setMemoryLimit(uint64_t bytes);
