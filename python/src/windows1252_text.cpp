@@ -1,0 +1,102 @@
+#include "python/src/windows1252_text.h"
+
+#include <algorithm>
+#include <array>
+
+#include "hostsim/windows1252.h"
+
+namespace pystash {
+namespace {
+
+namespace py = pybind11;
+
+// Characters U+0000 to U+00FF to their byte, or -1 (most C1 controls:
+// Windows-1252 puts printable characters at those bytes).
+struct LowTable {
+  std::array<int16_t, 256> byteOf;
+  LowTable() {
+    for (char32_t c = 0; c < 256; ++c) {
+      byteOf[c] = static_cast<int16_t>(hostsim::UnicodeToWindows1252(c));
+    }
+  }
+};
+
+// Bytes to characters, once.
+struct ByteTable {
+  std::array<Py_UCS4, 256> characterOf;
+  ByteTable() {
+    for (unsigned b = 0; b < 256; ++b) {
+      characterOf[b] = hostsim::windows1252ToUnicode(static_cast<uint8_t>(b));
+    }
+  }
+};
+
+const LowTable& lowTable() {
+  static const LowTable table;
+  return table;
+}
+
+const ByteTable& byteTable() {
+  static const ByteTable table;
+  return table;
+}
+
+[[noreturn]] void refuse(const char* what, Py_UCS4 c, Py_ssize_t position) {
+  const std::string text =
+      c == 0 ? std::string(what) + " cannot hold a NUL character (U+0000), at position " +
+                   std::to_string(position)
+             : std::string(what) + " holds " + hostsim::DescribeCharacter(c) +
+                   " at position " + std::to_string(position) +
+                   ", which has no Windows-1252 byte";
+  throw py::value_error(text);
+}
+
+}  // namespace
+
+std::string BytesOfText(PyObject* text, const char* what) {
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+  const int kind = PyUnicode_KIND(text);
+  const void* data = PyUnicode_DATA(text);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  const LowTable& low = lowTable();
+  if (kind == PyUnicode_1BYTE_KIND) {
+    const auto* in = static_cast<const Py_UCS1*>(data);
+    for (Py_ssize_t i = 0; i < length; ++i) {
+      const int16_t b = low.byteOf[in[i]];
+      if (b <= 0) refuse(what, in[i], i);
+      bytes[i] = static_cast<char>(b);
+    }
+    return bytes;
+  }
+  for (Py_ssize_t i = 0; i < length; ++i) {
+    const Py_UCS4 c = PyUnicode_READ(kind, data, i);
+    const int b = c < 256 ? low.byteOf[c] : hostsim::UnicodeToWindows1252(c);
+    if (b <= 0) refuse(what, c, i);
+    bytes[i] = static_cast<char>(b);
+  }
+  return bytes;
+}
+
+py::str TextOfBytes(std::string_view bytes) {
+  const ByteTable& table = byteTable();
+  Py_UCS4 widest = 0;
+  for (unsigned char b : bytes) widest = std::max(widest, table.characterOf[b]);
+  PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(bytes.size()), widest);
+  if (text == nullptr) throw py::error_already_set();
+  const int kind = PyUnicode_KIND(text);
+  void* data = PyUnicode_DATA(text);
+  if (kind == PyUnicode_1BYTE_KIND) {
+    auto* out = static_cast<Py_UCS1*>(data);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      out[i] = static_cast<Py_UCS1>(table.characterOf[static_cast<unsigned char>(bytes[i])]);
+    }
+  } else {
+    auto* out = static_cast<Py_UCS2*>(data);  // every character of the table is below U+10000
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      out[i] = static_cast<Py_UCS2>(table.characterOf[static_cast<unsigned char>(bytes[i])]);
+    }
+  }
+  return py::reinterpret_steal<py::str>(text);
+}
+
+}  // namespace pystash
