@@ -99,7 +99,7 @@ class FieldRows final : public WalkObserver {
 
 class Stashbox {
  public:
-  Stashbox() { problem_ = session_.open(loader::moduleFileName()).message; }
+  Stashbox() { problem_ = session_.open(loader::ModuleFileName()).message; }
 
   // Empty when the module is loaded and set up.
   std::string problem() const { return problem_; }

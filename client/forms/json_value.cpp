@@ -46,9 +46,9 @@ constexpr const JsonKind* JsonKindOf(ValueType code) {
 // which refuses them naming the limit; nothing deeper is built.
 constexpr uint32_t kMaxJsonLists = format::kMaxNesting + 1;
 
-std::string hexOf(const uint8_t* bytes, size_t size) { return hostsim::HexText(bytes, size); }
+std::string HexOf(const uint8_t* bytes, size_t size) { return hostsim::HexText(bytes, size); }
 
-bool bytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
+bool BytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   if (hex.size() % 2 != 0) return false;
   bytes->clear();
   for (size_t i = 0; i < hex.size(); i += 2) {
@@ -67,39 +67,39 @@ bool bytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-void putBe(uint8_t* out, uint64_t v, uint32_t size) {
+void PutBe(uint8_t* out, uint64_t v, uint32_t size) {
   for (uint32_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(v >> (8 * (size - 1 - i)));
 }
 
-uint64_t getBe(const uint8_t* in, uint32_t size) {
+uint64_t GetBe(const uint8_t* in, uint32_t size) {
   uint64_t v = 0;
   for (uint32_t i = 0; i < size; ++i) v = (v << 8) | in[i];
   return v;
 }
 
-uint64_t bitsOf(double number) {
+uint64_t BitsOf(double number) {
   uint64_t bits;
   std::memcpy(&bits, &number, sizeof bits);
   return bits;
 }
 
-double doubleOfBits(uint64_t bits) {
+double DoubleOfBits(uint64_t bits) {
   double number;
   std::memcpy(&number, &bits, sizeof number);
   return number;
 }
 
-json floatJson(double number) {
+json FloatJson(double number) {
   if (std::isfinite(number)) return number;
   if (std::isinf(number)) return {{"float", number > 0 ? "inf" : "-inf"}};
   uint8_t b[8];
-  putBe(b, bitsOf(number), 8);
-  return {{"float", "nan"}, {"bits", hexOf(b, 8)}};
+  PutBe(b, BitsOf(number), 8);
+  return {{"float", "nan"}, {"bits", HexOf(b, 8)}};
 }
 
 // The payload of a kind without a JSON form of its own, as the file
 // stores it.
-std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
+std::vector<uint8_t> PayloadBytes(hostsim::Host& host, const HostValue& value,
                                   const format::RecordKind& kind) {
   std::vector<uint8_t> bytes(kind.fixedSize);
   switch (kind.payload) {
@@ -124,7 +124,7 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
     case format::Payload::kWords: {  // type 11: the only such kind without a form of its own
       HostWordPair pair{};
       host.miscValues()->GetType11Record(&value, &pair);
-      for (uint32_t i = 0; i < kind.words && i < 2; ++i) putBe(&bytes[4 * i], pair.w[i], 4);
+      for (uint32_t i = 0; i < kind.words && i < 2; ++i) PutBe(&bytes[4 * i], pair.w[i], 4);
       break;
     }
     case format::Payload::kInt16: {
@@ -132,7 +132,7 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
       if (kind.code == format::kShort12) host.miscValues()->GetType12Value(&value, &number);
       if (kind.code == format::kShort16) host.miscValues()->GetType16Value(&value, &number);
       if (kind.code == format::kShort17) host.miscValues()->GetType17Value(&value, &number);
-      putBe(bytes.data(), static_cast<uint16_t>(number), kind.fixedSize);
+      PutBe(bytes.data(), static_cast<uint16_t>(number), kind.fixedSize);
       break;
     }
     case format::Payload::kHostBytes4: {
@@ -144,7 +144,7 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
     case format::Payload::kDouble: {  // type 19
       double number = 0;
       host.doubleValues()->GetType19Value(&value, &number);
-      putBe(bytes.data(), bitsOf(number), kind.fixedSize);
+      PutBe(bytes.data(), BitsOf(number), kind.fixedSize);
       break;
     }
     default:
@@ -154,14 +154,14 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
 }
 
 // A value that is not a list, or an empty list.
-json scalarJson(hostsim::Host& host, const HostValue& value) {
+json ScalarJson(hostsim::Host& host, const HostValue& value) {
   const ValueType type = TypeOf(host, value);
   const format::RecordKind kind = format::KindOf(type);
   if (kind.payload == format::Payload::kUnstorable) return {{"type", type}};
   const JsonKind* form = JsonKindOf(type);
   if (form == nullptr) {
-    const std::vector<uint8_t> bytes = payloadBytes(host, value, kind);
-    return {{"type", type}, {"bytes", hexOf(bytes.data(), bytes.size())}};
+    const std::vector<uint8_t> bytes = PayloadBytes(host, value, kind);
+    return {{"type", type}, {"bytes", HexOf(bytes.data(), bytes.size())}};
   }
   switch (kind.payload) {
     case format::Payload::kNone:
@@ -171,7 +171,7 @@ json scalarJson(hostsim::Host& host, const HostValue& value) {
     case format::Payload::kDouble: {
       double number = 0;
       host.values()->ValueToFloat(&value, &number);
-      return floatJson(number);
+      return FloatJson(number);
     }
     case format::Payload::kText:
       return hostsim::Windows1252ToUtf8(host.stringOf(value).value_or(""));
@@ -206,7 +206,7 @@ class JsonWriter : public ValueVisitor {
   ~JsonWriter() override { flush(); }
 
   void Scalar(const HostValue& value, int) override {
-    const std::string text = scalarJson(host_, value).dump(pretty_ ? 2 : -1);
+    const std::string text = ScalarJson(host_, value).dump(pretty_ ? 2 : -1);
     if (!pretty_) {
       buffer_ += text;
     } else {
@@ -577,11 +577,11 @@ class FromJson {
       if (j.contains("bits")) {
         const json& bits = j.at("bits");
         std::vector<uint8_t> b;
-        if (!bits.is_string() || !bytesOfHex(bits.get<std::string>(), &b) || b.size() != 8 ||
-            !std::isnan(doubleOfBits(getBe(b.data(), 8)))) {
+        if (!bits.is_string() || !BytesOfHex(bits.get<std::string>(), &b) || b.size() != 8 ||
+            !std::isnan(DoubleOfBits(GetBe(b.data(), 8)))) {
           return fail(where + "/bits", "needs the 16 hex digits of a NaN");
         }
-        number = doubleOfBits(getBe(b.data(), 8));
+        number = DoubleOfBits(GetBe(b.data(), 8));
       }
     } else {
       return fail(
@@ -611,7 +611,7 @@ class FromJson {
     }
     std::vector<uint8_t> b;
     if (j.size() != 2 || !j.contains("bytes") || !j.at("bytes").is_string() ||
-        !bytesOfHex(j.at("bytes").get<std::string>(), &b)) {
+        !BytesOfHex(j.at("bytes").get<std::string>(), &b)) {
       return fail(where + "/bytes", "needs the payload's bytes as hex digits");
     }
     if (kind.payload != format::Payload::kHandleBytes && b.size() != kind.fixedSize) {
@@ -639,8 +639,8 @@ class FromJson {
         break;
       }
       case format::Payload::kWords: {  // type 11
-        const HostWordPair pair = {{static_cast<uint32_t>(getBe(b.data(), 4)),
-                                    static_cast<uint32_t>(getBe(b.data() + 4, 4))}};
+        const HostWordPair pair = {{static_cast<uint32_t>(GetBe(b.data(), 4)),
+                                    static_cast<uint32_t>(GetBe(b.data() + 4, 4))}};
         status = host_.miscValues()->MakeType11Value(&pair, out);
         break;
       }
@@ -652,10 +652,10 @@ class FromJson {
       }
       case format::Payload::kDouble:  // type 19
         status = host_.doubleValues()->MakeType19Value(
-            doubleOfBits(getBe(b.data(), kind.fixedSize)), out);
+            DoubleOfBits(GetBe(b.data(), kind.fixedSize)), out);
         break;
       case format::Payload::kInt16: {
-        const auto number = static_cast<int16_t>(getBe(b.data(), kind.fixedSize));
+        const auto number = static_cast<int16_t>(GetBe(b.data(), kind.fixedSize));
         status = kind.code == format::kShort12 ? host_.miscValues()->MakeType12Value(&number, out)
                  : kind.code == format::kShort16
                      ? host_.miscValues()->MakeType16Value(&number, out)

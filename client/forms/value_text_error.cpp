@@ -8,7 +8,7 @@ namespace {
 
 // A tab, a line end or another control byte would move the caret off its
 // place or not show.
-std::string oneLine(std::string_view text) {
+std::string OneLine(std::string_view text) {
   std::string line(text);
   std::replace_if(
       line.begin(), line.end(),
@@ -20,7 +20,7 @@ std::string oneLine(std::string_view text) {
 
 void ReportUnreadableValue(std::ostream& err, std::string_view name, std::string_view text,
                            size_t column, std::string_view reason) {
-  err << "stashbox: cannot read " << name << ": " << reason << "\n  " << oneLine(text) << "\n  "
+  err << "stashbox: cannot read " << name << ": " << reason << "\n  " << OneLine(text) << "\n  "
       << std::string(column > 0 ? column - 1 : 0, ' ') << "^\n";
 }
 

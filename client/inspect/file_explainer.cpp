@@ -33,7 +33,7 @@ constexpr KindName kKindNames[] = {
 };
 static_assert(std::size(kKindNames) == std::size(format::kStorableKinds));
 
-const char* kindName(uint32_t code) {
+const char* NameOfKind(uint32_t code) {
   for (const KindName& kind : kKindNames) {
     if (kind.code == code) return kind.name;
   }
@@ -44,16 +44,16 @@ constexpr uint32_t kBytesPerLine = 16;
 // A payload longer than this shows its first and last line only.
 constexpr uint64_t kShortened = 2 * kBytesPerLine;
 
-std::string plural(uint64_t n, const char* one, const char* many) {
+std::string Plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string hexLiteral(const std::vector<uint8_t>& bytes) {
+std::string HexLiteral(const std::vector<uint8_t>& bytes) {
   return hostsim::ByteLiteral(bytes.data(), bytes.size());
 }
 
 // Cuts a line to `width` characters of UTF-8.
-void cutToWidth(std::string& line, size_t width) {
+void CutToWidth(std::string& line, size_t width) {
   size_t characters = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if ((static_cast<uint8_t>(line[i]) & 0xC0) == 0x80) continue;
@@ -83,8 +83,8 @@ class Explainer final : public WalkObserver {
            verdict_.damage->what);
     }
     if (verdict_.code == 0) {
-      verdict_.summary = top_ + ", " + plural(symbols_, "symbol", "symbols") + ", " +
-                         plural(size_, "byte", "bytes");
+      verdict_.summary = top_ + ", " + Plural(symbols_, "symbol", "symbols") + ", " +
+                         Plural(size_, "byte", "bytes");
     }
     flush();
     return std::move(verdict_);
@@ -92,9 +92,9 @@ class Explainer final : public WalkObserver {
 
   void OnField(const WalkField& field) override {
     if (field.kind == FieldKind::kRecord && field.depth == 1 && !field.broken) {
-      top_ = kindName(field.code);
+      top_ = NameOfKind(field.code);
       if (field.payload == format::Payload::kList || field.payload == format::Payload::kPropList) {
-        top_ += " of " + plural(field.number, "entry", "entries");
+        top_ += " of " + Plural(field.number, "entry", "entries");
       }
     }
     if (field.kind == FieldKind::kSymbolCount) symbols_ = field.number;
@@ -117,7 +117,7 @@ class Explainer final : public WalkObserver {
       pending_.reset();
       show(record.offset, field.offset - record.offset, record.depth, meaning(record));
       show(field.offset, field.size, record.depth,
-           plural(field.size, "byte", "bytes") + " after the zero byte, never read");
+           Plural(field.size, "byte", "bytes") + " after the zero byte, never read");
       return;
     }
     flushPending();
@@ -171,8 +171,8 @@ class Explainer final : public WalkObserver {
 
   static std::string listWords(const WalkField& list) {
     return list.payload == format::Payload::kPropList
-               ? "property list, " + plural(list.number, "pair", "pairs")
-               : "list, " + plural(list.number, "entry", "entries");
+               ? "property list, " + Plural(list.number, "pair", "pairs")
+               : "list, " + Plural(list.number, "entry", "entries");
   }
 
   std::vector<uint8_t> bytesAt(uint64_t offset, uint64_t count) {
@@ -217,14 +217,14 @@ class Explainer final : public WalkObserver {
                hostsim::SymbolText(pendingName_);
       }
       case FieldKind::kAfterZero:
-        return plural(field.size, "byte", "bytes") + " after the zero byte, never read";
+        return Plural(field.size, "byte", "bytes") + " after the zero byte, never read";
       case FieldKind::kGap:
-        return plural(field.size, "byte", "bytes") +
+        return Plural(field.size, "byte", "bytes") +
                " between the value's end and the symbol table";
       case FieldKind::kTrailing:
-        return plural(field.size, "byte", "bytes") + " after the symbol table, never read";
+        return Plural(field.size, "byte", "bytes") + " after the symbol table, never read";
       case FieldKind::kUnread:
-        return plural(field.size, "byte", "bytes") + " after the damage, never read";
+        return Plural(field.size, "byte", "bytes") + " after the damage, never read";
     }
     return {};
   }
@@ -240,7 +240,7 @@ class Explainer final : public WalkObserver {
 
   std::string recordWords(const WalkField& field) {
     if (field.size < format::kTypeCodeSize) return "a type code, cut short";
-    const std::string kind = kindName(field.code);
+    const std::string kind = NameOfKind(field.code);
     if (field.broken) return kind + ", damaged";
     const format::RecordKind shape = format::KindOf(field.code);
     switch (field.payload) {
@@ -254,12 +254,12 @@ class Explainer final : public WalkObserver {
         return "type " + std::to_string(field.code) + ", not storable, loads as symbol " +
                symbolWords(field);
       case format::Payload::kText:
-        return kind + " " + textOf(field) + " (" + plural(field.number, "byte", "bytes") + ")";
+        return kind + " " + textOf(field) + " (" + Plural(field.number, "byte", "bytes") + ")";
       case format::Payload::kHandleBytes:
         if (!options_.full && field.textSize > kShortened) {
-          return kind + ", " + plural(field.textSize, "byte", "bytes");
+          return kind + ", " + Plural(field.textSize, "byte", "bytes");
         }
-        return kind + "(" + hexLiteral(bytesAt(field.textOffset, field.textSize)) + ")";
+        return kind + "(" + HexLiteral(bytesAt(field.textOffset, field.textSize)) + ")";
       case format::Payload::kDouble: {
         const std::string number = hostsim::FormatFloat(field.real);
         return field.code == format::kFloat ? kind + " " + number : kind + "(" + number + ")";
@@ -282,7 +282,7 @@ class Explainer final : public WalkObserver {
         return kind + "(" + std::to_string(field.integer) + ")";
       case format::Payload::kHostBytes4:
         return kind + "(" +
-               hexLiteral(
+               HexLiteral(
                    std::vector<uint8_t>(field.hostBytes, field.hostBytes + shape.fixedSize)) +
                ")";
     }
@@ -310,13 +310,13 @@ class Explainer final : public WalkObserver {
                std::to_string(format::kSmallestTablePosition) + ", leaves no room for a value";
       case DamageReason::kTablePastEnd:
         return "the symbol table's position " + std::to_string(d.a) + " lies past the end of the " +
-               plural(d.b, "byte", "bytes") + " of the file";
+               Plural(d.b, "byte", "bytes") + " of the file";
       case DamageReason::kTooManySymbols:
-        return plural(d.a, "symbol", "symbols") + ", more than " +
+        return Plural(d.a, "symbol", "symbols") + ", more than " +
                hostsim::GroupedNumber(format::kMaxSymbols);
       case DamageReason::kTableCut:
         return "the file ends inside symbol " + std::to_string(d.a) + " of the " +
-               plural(d.b, "symbol", "symbols") + " of the table";
+               Plural(d.b, "symbol", "symbols") + " of the table";
       case DamageReason::kNameLength:
         return "symbol " + std::to_string(d.a) + ": a name length of " + std::to_string(d.b) +
                ", not 1 to " + std::to_string(format::kMaxStoredNameLength);
@@ -328,14 +328,14 @@ class Explainer final : public WalkObserver {
         return "a record runs past the symbol table's position " + std::to_string(d.a);
       case DamageReason::kLengthPastTable:
         return std::string(brokenCode_ == format::kString ? "a string" : "a handle's bytes") +
-               " of " + plural(d.a, "byte", "bytes") + " runs past the symbol table's position " +
+               " of " + Plural(d.a, "byte", "bytes") + " runs past the symbol table's position " +
                std::to_string(tablePosition_);
       case DamageReason::kTextWithoutZero:
         return d.a == 0 ? "a string of length 0, without its zero byte"
                         : "a string without its zero byte";
       case DamageReason::kIndexOutsideTable:
         return "symbol index " + std::to_string(d.a) + ", beyond the " +
-               plural(d.b, "symbol", "symbols") + " of the table";
+               Plural(d.b, "symbol", "symbols") + " of the table";
       case DamageReason::kTooDeep:
         return "a list nested deeper than " + hostsim::GroupedNumber(d.a) + " levels";
       case DamageReason::kValueEndsEarly:
@@ -369,7 +369,7 @@ class Explainer final : public WalkObserver {
       const uint64_t between = size - kShortened;
       char gap[64];
       std::snprintf(gap, sizeof gap, "%8s  ... %s ...", "",
-                    plural(between, "byte", "bytes").c_str());
+                    Plural(between, "byte", "bytes").c_str());
       line(gap);
       row(offset + size - kBytesPerLine, kBytesPerLine, "");
       return;
@@ -380,7 +380,7 @@ class Explainer final : public WalkObserver {
   }
 
   void line(std::string text) {
-    if (options_.width > 0) cutToWidth(text, options_.width);
+    if (options_.width > 0) CutToWidth(text, options_.width);
     buffer_ += text;
     buffer_ += '\n';
     if (buffer_.size() >= (size_t{1} << 16)) flush();

@@ -19,7 +19,7 @@ namespace {
 // name another file.
 constexpr size_t kMaxFileNameBytes = 255;
 
-std::string withoutLineEnd(std::string text) {
+std::string WithoutLineEnd(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
@@ -68,7 +68,7 @@ bool ValueArgument(hostsim::Host& host, const std::string& argument, HostValue* 
       UsageError(io.err, "cannot read VALUE from standard input");
       return false;
     }
-    text = withoutLineEnd(std::move(text));
+    text = WithoutLineEnd(std::move(text));
   }
   try {
     // The module would store a string cut short at a zero byte. Lists one
