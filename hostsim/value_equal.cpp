@@ -14,7 +14,7 @@ namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool sameHandleBytes(const HostState& state, HostHandle a, HostHandle b) {
+bool SameHandleBytes(const HostState& state, HostHandle a, HostHandle b) {
   const uint8_t *bytesA = nullptr, *bytesB = nullptr;
   uint32_t sizeA = 0, sizeB = 0;
   const bool liveA = state.handles.peek(a, &bytesA, &sizeA);
@@ -50,7 +50,7 @@ bool ValuesEqual(const HostState& state, const HostValue& first, const HostValue
         break;
       case kTypeHandle5:
       case kTypeHandle20:
-        if (!sameHandleBytes(state, x.handle, y.handle)) return false;
+        if (!SameHandleBytes(state, x.handle, y.handle)) return false;
         break;
       case kTypeList:
       case kTypePropList:
