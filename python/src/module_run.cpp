@@ -1,8 +1,8 @@
 #include "python/src/module_run.h"
 
-#include "cli/file_explainer.h"
-#include "cli/lingo_call.h"
-#include "cli/session.h"
+#include "client/inspect/file_explainer.h"
+#include "client/session/lingo_call.h"
+#include "client/session/session.h"
 #include "hostsim/save_limits.h"
 
 namespace pystash {
@@ -20,11 +20,11 @@ void serve(hostsim::Host& host, std::optional<std::string> bytes) {
 }  // namespace
 
 struct ModuleRun::Parts {
-  cli::Session session{hostsim::HostMode::kLean};
+  client::Session session{hostsim::HostMode::kLean};
 };
 
 ModuleRun::ModuleRun(const std::string& modulePath) : parts_(std::make_unique<Parts>()) {
-  const cli::CallResult opened = parts_->session.open(modulePath);
+  const client::CallResult opened = parts_->session.open(modulePath);
   if (!opened.ok()) throw ModuleFault{opened.message};
 }
 
@@ -38,7 +38,7 @@ std::optional<Refusal> ModuleRun::Load(std::string_view bytes, hostsim::HeldValu
   hostsim::HeldArguments args(h);
   args.add(h.makeString(kFileName));
   hostsim::LingoResult result(h);
-  const cli::CallResult ran = parts_->session.call("loadPropsFromDisk", args.span(), &result);
+  const client::CallResult ran = parts_->session.call("loadPropsFromDisk", args.span(), &result);
   if (!ran.ok()) throw ModuleFault{ran.message};
   if (!result.failed()) {
     *value = std::move(result.value);
@@ -49,7 +49,7 @@ std::optional<Refusal> ModuleRun::Load(std::string_view bytes, hostsim::HeldValu
   refusal.message = Message(refusal.code);
   // Where the damage lies, when the format's walk finds the module's code
   // in the bytes alone: a host's refusal has no place.
-  const cli::FileExplanation explanation = cli::ExplainBytes(bytes);
+  const client::FileExplanation explanation = client::ExplainBytes(bytes);
   if (explanation.damage && explanation.damage->code == refusal.code) {
     refusal.offset = explanation.damage->offset;
     refusal.detail = explanation.damage->what;
@@ -63,7 +63,7 @@ std::optional<Refusal> ModuleRun::Save(const HostValue& value, std::string* byte
   hostsim::HeldValue name(h, h.makeString(kFileName));
   const HostValue args[] = {name.get(), value};
   hostsim::LingoResult result(h);
-  const cli::CallResult ran = parts_->session.call("savePropsToDisk", args, &result);
+  const client::CallResult ran = parts_->session.call("savePropsToDisk", args, &result);
   if (!ran.ok()) throw ModuleFault{ran.message};
   if (result.failed()) {
     Refusal refusal;
@@ -85,9 +85,9 @@ std::string ModuleRun::Message(int32_t code) {
   hostsim::HeldValue argument(h, number);
   const HostValue args[] = {argument.get()};
   hostsim::LingoResult result(h);
-  const cli::CallResult ran = parts_->session.call("stashBoxGetError", args, &result);
+  const client::CallResult ran = parts_->session.call("stashBoxGetError", args, &result);
   if (!ran.ok()) throw ModuleFault{ran.message};
-  return cli::StringResult(h, result.value.get()).value_or("");
+  return client::StringResult(h, result.value.get()).value_or("");
 }
 
 }  // namespace pystash
