@@ -54,8 +54,11 @@ skip() {
 "
 }
 
+# Debian's python3 for the Python package, also where another python3
+# comes first in PATH.
 linux_build() {
-  cmake -S "$root" -B "$build" -G Ninja && cmake --build "$build" -j "$jobs"
+  cmake -S "$root" -B "$build" -G Ninja -DPython3_EXECUTABLE=/usr/bin/python3 &&
+    cmake --build "$build" -j "$jobs"
 }
 
 windows_build() {
@@ -69,10 +72,12 @@ run_tests() {
 }
 
 # Every Linux test again, with out-of-bounds accesses, leaks and undefined
-# behaviour stopping the program.
+# behaviour stopping the program. The Python package is left out: an
+# instrumented extension loads only into a python3 that the sanitizers'
+# runtime was preloaded into.
 sanitized_tests() {
   CXXFLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    cmake -S "$root" -B "$build_asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug &&
+    cmake -S "$root" -B "$build_asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTASHBOX_PYTHON=OFF &&
     cmake --build "$build_asan" -j "$jobs" &&
     run_tests "$build_asan"
 }
@@ -85,7 +90,7 @@ sanitized_tests() {
 # hence its fewer runs. A finding is left in the fuzz build's artifacts/.
 fuzz_targets() {
   CXX=clang++ CXXFLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    cmake -S "$root" -B "$build_fuzz" -G Ninja -DBUILD_TESTING=OFF &&
+    cmake -S "$root" -B "$build_fuzz" -G Ninja -DBUILD_TESTING=OFF -DSTASHBOX_PYTHON=OFF &&
     cmake --build "$build_fuzz" -j "$jobs" --target load_fuzzer roundtrip_fuzzer || return 1
   mkdir -p "$build_fuzz/artifacts" || return 1
   fuzz_status=0
