@@ -69,7 +69,9 @@ std::FILE* OpenMemoryStream(std::shared_ptr<MemoryFiles::Body> body, bool forWri
     delete cookie;
     return nullptr;
   }
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  // Buffered: an unbuffered custom stream would be read a byte a call. The
+  // host's stream seeks before each read or write, which flushes, and a
+  // large read or write goes straight to the cookie anyway.
   return file;
 }
 

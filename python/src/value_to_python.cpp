@@ -73,15 +73,17 @@ class Converter {
     if (found != symbols_.end()) return found->second;
     // The host cuts a name short to the buffer; a name that fills it may
     // be longer (a file's names have at most 255 bytes).
-    std::vector<char> buffer(256);
     for (;;) {
-      host_.values()->SymbolToText(symbol, buffer.data(), static_cast<int32_t>(buffer.size()));
-      if (strnlen(buffer.data(), buffer.size()) + 1 < buffer.size()) break;
-      buffer.resize(buffer.size() * 4);
+      host_.values()->SymbolToText(symbol, name_.data(), static_cast<int32_t>(name_.size()));
+      if (strnlen(name_.data(), name_.size()) + 1 < name_.size()) break;
+      name_.resize(name_.size() * 4);
     }
-    py::object made = types_.symbol(TextOfBytes(buffer.data()));
-    symbols_.emplace(symbol, made);
-    return made;
+    py::str text = TextOfBytes(name_.data());
+    PyObject* made = PyObject_CallOneArg(types_.symbol.ptr(), text.ptr());
+    if (made == nullptr) throw py::error_already_set();
+    py::object symbolObject = py::reinterpret_steal<py::object>(made);
+    symbols_.emplace(symbol, symbolObject);
+    return symbolObject;
   }
 
   py::object list(const HostValue& value) {
@@ -175,6 +177,7 @@ class Converter {
   hostsim::Host& host_;
   const PythonTypes& types_;
   std::unordered_map<HostSymbol, py::object> symbols_;
+  std::vector<char> name_ = std::vector<char>(256);
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "hostsim/windows1252.h"
 
@@ -78,23 +79,32 @@ std::string BytesOfText(PyObject* text, const char* what) {
 }
 
 py::str TextOfBytes(std::string_view bytes) {
+  // One pass tells the usual cases: ASCII, and Latin-1 letters without the
+  // bytes 0x80 to 0x9F, where the byte is the character's number.
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t size = bytes.size();
+  unsigned char any = 0;
+  bool c1 = false;
+  for (size_t i = 0; i < size; ++i) {
+    any |= in[i];
+    c1 |= (in[i] & 0xE0) == 0x80;
+  }
+  if (!c1) {
+    PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(size), any < 0x80 ? 0x7F : 0xFF);
+    if (text == nullptr) throw py::error_already_set();
+    std::memcpy(PyUnicode_DATA(text), in, size);
+    return py::reinterpret_steal<py::str>(text);
+  }
   const ByteTable& table = byteTable();
   Py_UCS4 widest = 0;
-  for (unsigned char b : bytes) widest = std::max(widest, table.characterOf[b]);
-  PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(bytes.size()), widest);
+  for (size_t i = 0; i < size; ++i) widest = std::max(widest, table.characterOf[in[i]]);
+  PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(size), widest);
   if (text == nullptr) throw py::error_already_set();
-  const int kind = PyUnicode_KIND(text);
-  void* data = PyUnicode_DATA(text);
-  if (kind == PyUnicode_1BYTE_KIND) {
-    auto* out = static_cast<Py_UCS1*>(data);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      out[i] = static_cast<Py_UCS1>(table.characterOf[static_cast<unsigned char>(bytes[i])]);
-    }
+  if (PyUnicode_KIND(text) == PyUnicode_1BYTE_KIND) {  // only unassigned bytes among 0x80 to 0x9F
+    std::memcpy(PyUnicode_DATA(text), in, size);
   } else {
-    auto* out = static_cast<Py_UCS2*>(data);  // every character of the table is below U+10000
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      out[i] = static_cast<Py_UCS2>(table.characterOf[static_cast<unsigned char>(bytes[i])]);
-    }
+    auto* out = static_cast<Py_UCS2*>(PyUnicode_DATA(text));  // every character is below U+10000
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<Py_UCS2>(table.characterOf[in[i]]);
   }
   return py::reinterpret_steal<py::str>(text);
 }

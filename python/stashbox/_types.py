@@ -47,19 +47,27 @@ class Symbol:
         if not isinstance(name, str):
             raise TypeError(f"a Symbol's name must be a str, not {type(name).__qualname__}")
         self._name = name
-        self._key = name.translate(_FOLD)
 
     @property
     def name(self):
         return self._name
 
+    def _folded(self):
+        # Made when first compared: a loaded file's symbols mostly never are.
+        try:
+            return self._key
+        except AttributeError:
+            name = self._name
+            self._key = name.lower() if name.isascii() else name.translate(_FOLD)
+            return self._key
+
     def __eq__(self, other):
         if isinstance(other, Symbol):
-            return self._key == other._key
+            return self._folded() == other._folded()
         return NotImplemented
 
     def __hash__(self):
-        return hash((Symbol, self._key))
+        return hash((Symbol, self._folded()))
 
     def __repr__(self):
         return "#" + self._name
