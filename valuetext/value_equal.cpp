@@ -6,64 +6,51 @@
 #include <utility>
 #include <vector>
 
-#include "hostsim/host_state.h"
-#include "hostsim/value_text.h"
+#include "valuetext/value_text.h"
 
-namespace hostsim {
+namespace valuetext {
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool sameHandleBytes(const HostState& state, HostHandle a, HostHandle b) {
-  const uint8_t *bytesA = nullptr, *bytesB = nullptr;
-  uint32_t sizeA = 0, sizeB = 0;
-  const bool liveA = state.handles.peek(a, &bytesA, &sizeA);
-  const bool liveB = state.handles.peek(b, &bytesB, &sizeB);
-  if (liveA != liveB || sizeA != sizeB) return false;
-  return sizeA == 0 || std::memcmp(bytesA, bytesB, sizeA) == 0;
-}
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
-bool ValuesEqual(const HostState& state, const HostValue& first, const HostValue& second) {
+bool ValuesEqual(const ValueView& view, const HostValue& first, const HostValue& second) {
   std::vector<std::pair<HostValue, HostValue>> pending{{first, second}};
-  std::set<std::pair<const ValueData*, const ValueData*>> entered;
+  std::set<std::pair<uint64_t, uint64_t>> entered;
+  ValueContents x, y;
   while (!pending.empty()) {
     const auto [a, b] = pending.back();
     pending.pop_back();
-    ValueType typeA, typeB;
-    if (!state.values.TypeOf(a, &typeA) || !state.values.TypeOf(b, &typeB)) return false;
-    if (typeA != typeB) return false;
-    if (!state.values.isCounted(a)) {
-      if (a.payload != b.payload) return false;
-      continue;
-    }
-    const ValueData& x = *state.values.data(a);
-    const ValueData& y = *state.values.data(b);
-    switch (typeA) {
+    if (!view.Read(a, &x) || !view.Read(b, &y)) return false;
+    if (x.type != y.type) return false;
+    switch (x.type) {
       case kTypeString:
         if (x.bytes != y.bytes) return false;
         break;
+      case kTypeSymbol:
+        if (x.words[0] != y.words[0]) return false;
+        break;
       case kTypeFloat:
       case kTypeDouble19:
-        if (!sameBits(x.number, y.number)) return false;
+        if (!SameBits(x.number, y.number)) return false;
         break;
       case kTypeHandle5:
       case kTypeHandle20:
-        if (!sameHandleBytes(state, x.handle, y.handle)) return false;
+        if (x.missing != y.missing || x.bytes != y.bytes) return false;
         break;
       case kTypeList:
       case kTypePropList:
-        if (x.items.size() != y.items.size()) return false;
-        if (!entered.insert({&x, &y}).second) break;
-        for (size_t i = 0; i < x.items.size(); ++i) pending.push_back({x.items[i], y.items[i]});
+        if (x.itemCount != y.itemCount) return false;
+        if (!entered.insert({RecordKey(a), RecordKey(b)}).second) break;
+        for (size_t i = 0; i < x.itemCount; ++i) pending.push_back({x.items[i], y.items[i]});
         break;
       default:
-        if (std::memcmp(x.ints, y.ints, sizeof x.ints) != 0) return false;
+        if (std::memcmp(x.words, y.words, sizeof x.words) != 0) return false;
         break;
     }
   }
   return true;
 }
 
-}  // namespace hostsim
+}  // namespace valuetext
