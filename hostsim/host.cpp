@@ -18,7 +18,7 @@ constexpr size_t kLeaksNamed = 5;
 constexpr size_t kLeakTextLimit = 60;
 
 template <class Interface, class Service>
-ServiceEntry service(const Guid& id, Service& object) {
+ServiceEntry ServiceEntryFor(const Guid& id, Service& object) {
   return {&id, static_cast<Interface*>(&object), &object};
 }
 
@@ -28,14 +28,14 @@ class HostImpl {
  public:
   explicit HostImpl(HostMode mode)
       : state(mode == HostMode::kLean),
-        callback(state, {service<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
-                         service<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
-                         service<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
-                         service<HostValueInterface>(kHostValueInterfaceId, value),
-                         service<HostListInterface>(kHostListInterfaceId, list),
-                         service<HostMemoryInterface>(kHostMemoryInterfaceId, memory),
-                         service<HostDoubleValueInterface>(kHostDoubleValueInterfaceId, doubles),
-                         service<HostLongValueInterface>(kHostLongValueInterfaceId, longs)}),
+        callback(state, {ServiceEntryFor<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
+                         ServiceEntryFor<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
+                         ServiceEntryFor<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
+                         ServiceEntryFor<HostValueInterface>(kHostValueInterfaceId, value),
+                         ServiceEntryFor<HostListInterface>(kHostListInterfaceId, list),
+                         ServiceEntryFor<HostMemoryInterface>(kHostMemoryInterfaceId, memory),
+                         ServiceEntryFor<HostDoubleValueInterface>(kHostDoubleValueInterfaceId, doubles),
+                         ServiceEntryFor<HostLongValueInterface>(kHostLongValueInterfaceId, longs)}),
         xtra(state, &callback, &allocator) {
     state.ledger.setLeakDescriber([this] { return describeLeaks(); });
   }
