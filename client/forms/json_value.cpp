@@ -11,11 +11,11 @@
 
 #include "client/forms/value_access.h"
 #include "client/forms/value_walk.h"
+#include "persist/saved_value_format.h"
 #include "valuetext/double_text.h"
 #include "valuetext/grouped_number.h"
 #include "valuetext/hex_text.h"
 #include "valuetext/windows1252.h"
-#include "persist/saved_value_format.h"
 
 namespace client {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "persist/saved_value_format.h"
+#include "persist/text_conversion.h"
 #include "valuetext/grouped_number.h"
 #include "valuetext/hex_text.h"
 #include "valuetext/value_text.h"
-#include "persist/saved_value_format.h"
-#include "persist/text_conversion.h"
 
 namespace client {
 namespace {

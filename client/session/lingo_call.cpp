@@ -3,9 +3,9 @@
 #include <iterator>
 #include <string>
 
+#include "client/forms/value_text_error.h"
 #include "client/session/call_result.h"
 #include "client/session/exit_status.h"
-#include "client/forms/value_text_error.h"
 #include "host/value_types.h"
 #include "persist/saved_value_format.h"
 #include "valuetext/parse_error.h"
