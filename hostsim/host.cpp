@@ -8,8 +8,8 @@
 #include "hostsim/memory_service.h"
 #include "hostsim/misc_value_service.h"
 #include "hostsim/number_value_services.h"
+#include "hostsim/state_values.h"
 #include "hostsim/value_service.h"
-#include "hostsim/value_text.h"
 
 namespace hostsim {
 namespace {
@@ -97,7 +97,7 @@ Ledger& Host::ledger() { return impl_->state.ledger; }
 const IntegerRecord& Host::lastIntegerMade() const { return impl_->state.lastInteger; }
 uint64_t Host::calls() const { return impl_->state.calls; }
 
-HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes, size_t maxLists) {
+HostValue Host::parse(std::string_view text, valuetext::ZeroBytes zeroBytes, size_t maxLists) {
   return ParseValueText(impl_->state, text, zeroBytes, maxLists);
 }
 
