@@ -10,8 +10,8 @@
 #include "client/forms/value_path.h"
 #include "hostsim/held_value.h"
 #include "hostsim/host.h"
-#include "hostsim/parse_error.h"
 #include "persist/saved_value_format.h"
+#include "valuetext/parse_error.h"
 
 namespace fuzz {
 namespace {
@@ -46,9 +46,9 @@ std::string_view TextOf(const uint8_t* data, size_t size) {
 // level past the file's limit at most.
 bool ParseAsCommand(hostsim::Host& host, std::string_view text, HostValue* value) {
   try {
-    *value = host.parse(text, hostsim::ZeroBytes::kRefused, format::kMaxNesting + 1);
+    *value = host.parse(text, valuetext::ZeroBytes::kRefused, format::kMaxNesting + 1);
     return true;
-  } catch (const hostsim::ParseError&) {
+  } catch (const valuetext::ParseError&) {
     return false;
   }
 }
