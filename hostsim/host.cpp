@@ -8,8 +8,8 @@
 #include "hostsim/memory_service.h"
 #include "hostsim/misc_value_service.h"
 #include "hostsim/number_value_services.h"
+#include "hostsim/state_values.h"
 #include "hostsim/value_service.h"
-#include "hostsim/value_text.h"
 
 namespace hostsim {
 namespace {
@@ -105,7 +105,7 @@ std::optional<std::string> Host::takeMemoryFile(const std::string& path) {
   return impl_->state.memoryFiles.Take(path);
 }
 
-HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes, size_t maxLists) {
+HostValue Host::parse(std::string_view text, valuetext::ZeroBytes zeroBytes, size_t maxLists) {
   return ParseValueText(impl_->state, text, zeroBytes, maxLists);
 }
 

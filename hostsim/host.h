@@ -29,9 +29,9 @@
 #include "hostsim/fault_plan.h"
 #include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
-#include "hostsim/parse_error.h"
 #include "hostsim/registry_entry.h"
-#include "hostsim/value_text.h"
+#include "valuetext/parse_error.h"
+#include "valuetext/value_text.h"
 
 namespace hostsim {
 
@@ -88,10 +88,11 @@ class Host {
   // faults.
 
   // Lingo literal text (UTF-8) to a value holding one reference, and back.
-  // parse throws ParseError on bad text; print gives one line (see
-  // hostsim/value_text.h for the notation).
-  HostValue parse(std::string_view text, ZeroBytes zeroBytes = ZeroBytes::kAllowed,
-                  size_t maxLists = kAnyNesting);
+  // parse throws valuetext::ParseError on bad text; print gives one line (see
+  // valuetext/value_text.h for the notation).
+  HostValue parse(std::string_view text,
+                  valuetext::ZeroBytes zeroBytes = valuetext::ZeroBytes::kAllowed,
+                  size_t maxLists = valuetext::kAnyNesting);
   std::string print(const HostValue& value);
   // Deep equality: same type code, same contents (floats compared by bits).
   bool equal(const HostValue& a, const HostValue& b);

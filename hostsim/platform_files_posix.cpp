@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "hostsim/platform_files.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/windows1252.h"
 
 namespace hostsim::platform {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // Plain ASCII, the commonest path, is the same in both.
 std::string Native(const std::string& path) {
   for (char c : path) {
-    if (static_cast<unsigned char>(c) >= 0x80) return Windows1252ToUtf8(path);
+    if (static_cast<unsigned char>(c) >= 0x80) return valuetext::Windows1252ToUtf8(path);
   }
   return path;
 }

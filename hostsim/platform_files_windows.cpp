@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "hostsim/platform_files.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/windows1252.h"
 
 namespace hostsim::platform {
 namespace {
@@ -13,7 +13,9 @@ namespace {
 std::wstring Native(const std::string& path) {
   std::wstring wide;
   wide.reserve(path.size());
-  for (char c : path) wide += static_cast<wchar_t>(windows1252ToUnicode(static_cast<uint8_t>(c)));
+  for (char c : path) {
+    wide += static_cast<wchar_t>(valuetext::Windows1252ToUnicode(static_cast<uint8_t>(c)));
+  }
   return wide;
 }
 

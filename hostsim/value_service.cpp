@@ -5,8 +5,9 @@
 #include "host/ids.h"
 #include "hostsim/host_state.h"
 #include "hostsim/log_format.h"
-#include "hostsim/value_text.h"
-#include "hostsim/windows1252.h"
+#include "hostsim/state_values.h"
+#include "valuetext/value_text.h"
+#include "valuetext/windows1252.h"
 
 namespace hostsim {
 namespace {
@@ -121,7 +122,7 @@ HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32
         CopyText(state_.values.data(*value)->bytes, buffer, size);
         return kStatusOk;
       default:
-        Utf8ToWindows1252(PrintValueText(state_, *value), &text, nullptr);
+        valuetext::Utf8ToWindows1252(PrintValueText(state_, *value), &text, nullptr);
         break;
     }
     CopyText(text, buffer, size);
@@ -203,7 +204,7 @@ HostStatus ValueService::MakeSymbolValue(HostSymbol symbol, HostValue* value) {
 
 HostStatus ValueService::MakeFloatValue(double number, HostValue* value) {
   return operation(
-      "MakeFloatValue", [&] { return FormatFloat(number); },
+      "MakeFloatValue", [&] { return valuetext::FormatFloat(number); },
       Place<HostValue>{value, kVoidValue, "a place for the value"},
       [&](const Gate&) {
         ValueData* data;

@@ -19,15 +19,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "client/inspect/file_explainer.h"
 #include "client/forms/json_value.h"
+#include "client/forms/value_forms.h"
+#include "client/inspect/file_explainer.h"
 #include "client/session/lingo_call.h"
 #include "client/session/session.h"
-#include "client/forms/value_forms.h"
-#include "hostsim/save_limits.h"
 #include "hostsim/loader/module_loader.h"
-#include "hostsim/parse_error.h"
+#include "hostsim/save_limits.h"
 #include "persist/file_walker.h"
+#include "valuetext/parse_error.h"
 
 namespace {
 
@@ -205,8 +205,8 @@ class Stashbox {
   val valueTextToJson(const std::string& text) {
     HeldValue value(host());
     try {
-      *value.slot() = host().parse(text, hostsim::ZeroBytes::kRefused);
-    } catch (const hostsim::ParseError& e) {
+      *value.slot() = host().parse(text, valuetext::ZeroBytes::kRefused);
+    } catch (const valuetext::ParseError& e) {
       val out = failure("value-text", e.what());
       out.set("column", static_cast<uint32_t>(e.column()));
       return out;

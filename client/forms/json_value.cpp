@@ -11,11 +11,11 @@
 
 #include "client/forms/value_access.h"
 #include "client/forms/value_walk.h"
-#include "hostsim/double_text.h"
-#include "hostsim/grouped_number.h"
-#include "hostsim/hex_text.h"
-#include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
+#include "valuetext/double_text.h"
+#include "valuetext/grouped_number.h"
+#include "valuetext/hex_text.h"
+#include "valuetext/windows1252.h"
 
 namespace client {
 namespace {
@@ -46,7 +46,7 @@ constexpr const JsonKind* JsonKindOf(ValueType code) {
 // which refuses them naming the limit; nothing deeper is built.
 constexpr uint32_t kMaxJsonLists = format::kMaxNesting + 1;
 
-std::string HexOf(const uint8_t* bytes, size_t size) { return hostsim::HexText(bytes, size); }
+std::string HexOf(const uint8_t* bytes, size_t size) { return valuetext::HexText(bytes, size); }
 
 bool BytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   if (hex.size() % 2 != 0) return false;
@@ -174,9 +174,9 @@ json ScalarJson(hostsim::Host& host, const HostValue& value) {
       return FloatJson(number);
     }
     case format::Payload::kText:
-      return hostsim::Windows1252ToUtf8(host.stringOf(value).value_or(""));
+      return valuetext::Windows1252ToUtf8(host.stringOf(value).value_or(""));
     case format::Payload::kSymbolIndex:
-      return {{form->key, hostsim::Windows1252ToUtf8(SymbolName(host, SymbolOf(value)))}};
+      return {{form->key, valuetext::Windows1252ToUtf8(SymbolName(host, SymbolOf(value)))}};
     case format::Payload::kWords: {
       json words = json::array();
       if (kind.words == 2) {
@@ -305,7 +305,7 @@ class DocumentReader {
     }
     double number = 0;
     // Value text's own reader, so that both refuse the same numbers.
-    const auto read = hostsim::DoubleFromText(text.data(), text.data() + text.size(), number);
+    const auto read = valuetext::DoubleFromText(text.data(), text.data() + text.size(), number);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
       return refuse("float out of range: " + text);
     }
@@ -469,9 +469,9 @@ class FromJson {
     }
     if (frames_.size() + 1 > kMaxJsonLists) {
       // The place would be thousands of steps long.
-      problem_ = "at the top: lists nested more than " + hostsim::GroupedNumber(kMaxJsonLists) +
+      problem_ = "at the top: lists nested more than " + valuetext::GroupedNumber(kMaxJsonLists) +
                  " levels deep; a file takes lists nested at most " +
-                 hostsim::GroupedNumber(format::kMaxNesting) + " levels deep";
+                 valuetext::GroupedNumber(format::kMaxNesting) + " levels deep";
       return false;
     }
     HeldValue list(host_);
@@ -543,7 +543,7 @@ class FromJson {
     if (!j.is_string()) return fail(where, "a string is needed");
     std::string why;
     const std::string& utf8 = j.get_ref<const std::string&>();
-    if (!hostsim::Utf8ToWindows1252(utf8, bytes, &why)) return fail(where, why);
+    if (!valuetext::Utf8ToWindows1252(utf8, bytes, &why)) return fail(where, why);
     // The host makes strings from zero-terminated text.
     if (bytes->find('\0') != std::string::npos) return fail(where, "a string cannot hold \\u0000");
     return true;

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "hostsim/grouped_number.h"
-#include "hostsim/hex_text.h"
-#include "hostsim/value_text.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
+#include "valuetext/grouped_number.h"
+#include "valuetext/hex_text.h"
+#include "valuetext/value_text.h"
 
 namespace client {
 namespace {
@@ -49,7 +49,7 @@ std::string Plural(uint64_t n, const char* one, const char* many) {
 }
 
 std::string HexLiteral(const std::vector<uint8_t>& bytes) {
-  return hostsim::ByteLiteral(bytes.data(), bytes.size());
+  return valuetext::ByteLiteral(bytes.data(), bytes.size());
 }
 
 // Cuts a line to `width` characters of UTF-8.
@@ -192,7 +192,7 @@ class Explainer final : public WalkObserver {
       std::vector<uint8_t> bytes = bytesAt(offset, count);
       std::string text(bytes.begin(), bytes.end());
       ConvertText(text.data(), static_cast<uint32_t>(text.size()), kMacToWindows);
-      return hostsim::QuoteText(text);
+      return valuetext::QuoteText(text);
     };
     if (options_.full || length <= kShortened) return read(field.textOffset, length);
     return read(field.textOffset, kBytesPerLine) + "..." + read(end - kBytesPerLine, kBytesPerLine);
@@ -214,7 +214,7 @@ class Explainer final : public WalkObserver {
         const std::string entry = "symbol " + std::to_string(entries_++);
         if (field.broken) return entry + ", damaged";
         return entry + ": length " + std::to_string(field.number) + ", " +
-               hostsim::SymbolText(pendingName_);
+               valuetext::SymbolText(pendingName_);
       }
       case FieldKind::kAfterZero:
         return Plural(field.size, "byte", "bytes") + " after the zero byte, never read";
@@ -261,7 +261,7 @@ class Explainer final : public WalkObserver {
         }
         return kind + "(" + HexLiteral(bytesAt(field.textOffset, field.textSize)) + ")";
       case format::Payload::kDouble: {
-        const std::string number = hostsim::FormatFloat(field.real);
+        const std::string number = valuetext::FormatFloat(field.real);
         return field.code == format::kFloat ? kind + " " + number : kind + "(" + number + ")";
       }
       case format::Payload::kList:
@@ -293,7 +293,7 @@ class Explainer final : public WalkObserver {
     // A name is known once the table has been read, which a damaged file
     // may not allow.
     if (!field.named) return "index " + std::to_string(field.number);
-    return hostsim::SymbolText(pendingName_) + " (index " + std::to_string(field.number) + ")";
+    return valuetext::SymbolText(pendingName_) + " (index " + std::to_string(field.number) + ")";
   }
 
   std::string words(const WalkDamage& d) {
@@ -313,7 +313,7 @@ class Explainer final : public WalkObserver {
                Plural(d.b, "byte", "bytes") + " of the file";
       case DamageReason::kTooManySymbols:
         return Plural(d.a, "symbol", "symbols") + ", more than " +
-               hostsim::GroupedNumber(format::kMaxSymbols);
+               valuetext::GroupedNumber(format::kMaxSymbols);
       case DamageReason::kTableCut:
         return "the file ends inside symbol " + std::to_string(d.a) + " of the " +
                Plural(d.b, "symbol", "symbols") + " of the table";
@@ -337,7 +337,7 @@ class Explainer final : public WalkObserver {
         return "symbol index " + std::to_string(d.a) + ", beyond the " +
                Plural(d.b, "symbol", "symbols") + " of the table";
       case DamageReason::kTooDeep:
-        return "a list nested deeper than " + hostsim::GroupedNumber(d.a) + " levels";
+        return "a list nested deeper than " + valuetext::GroupedNumber(d.a) + " levels";
       case DamageReason::kValueEndsEarly:
         return "the value ends here, not at the symbol table's position " + std::to_string(d.b);
       case DamageReason::kUnreadable:
@@ -357,7 +357,7 @@ class Explainer final : public WalkObserver {
       std::snprintf(start, sizeof start, "%8llu  ", static_cast<unsigned long long>(at));
       const std::vector<uint8_t> bytes = bytesAt(at, count);
       std::string hex =
-          hostsim::HexText(bytes.data(), bytes.size(), hostsim::HexDigits::kUpper, " ");
+          valuetext::HexText(bytes.data(), bytes.size(), valuetext::HexDigits::kUpper, " ");
       hex.resize(3 * kBytesPerLine - 1, ' ');
       std::string out = start + hex;
       if (!text.empty()) out += "  " + indent + text;

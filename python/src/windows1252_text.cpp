@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "hostsim/windows1252.h"
+#include "valuetext/windows1252.h"
 
 namespace pystash {
 namespace {
@@ -17,7 +17,7 @@ struct LowTable {
   std::array<int16_t, 256> byteOf;
   LowTable() {
     for (char32_t c = 0; c < 256; ++c) {
-      byteOf[c] = static_cast<int16_t>(hostsim::UnicodeToWindows1252(c));
+      byteOf[c] = static_cast<int16_t>(valuetext::UnicodeToWindows1252(c));
     }
   }
 };
@@ -27,7 +27,7 @@ struct ByteTable {
   std::array<Py_UCS4, 256> characterOf;
   ByteTable() {
     for (unsigned b = 0; b < 256; ++b) {
-      characterOf[b] = hostsim::windows1252ToUnicode(static_cast<uint8_t>(b));
+      characterOf[b] = valuetext::Windows1252ToUnicode(static_cast<uint8_t>(b));
     }
   }
 };
@@ -46,7 +46,7 @@ const ByteTable& byteTable() {
   const std::string text =
       c == 0 ? std::string(what) + " cannot hold a NUL character (U+0000), at position " +
                    std::to_string(position)
-             : std::string(what) + " holds " + hostsim::DescribeCharacter(c) +
+             : std::string(what) + " holds " + valuetext::DescribeCharacter(c) +
                    " at position " + std::to_string(position) +
                    ", which has no Windows-1252 byte";
   throw py::value_error(text);
@@ -71,7 +71,7 @@ std::string BytesOfText(PyObject* text, const char* what) {
   }
   for (Py_ssize_t i = 0; i < length; ++i) {
     const Py_UCS4 c = PyUnicode_READ(kind, data, i);
-    const int b = c < 256 ? low.byteOf[c] : hostsim::UnicodeToWindows1252(c);
+    const int b = c < 256 ? low.byteOf[c] : valuetext::UnicodeToWindows1252(c);
     if (b <= 0) refuse(what, c, i);
     bytes[i] = static_cast<char>(b);
   }

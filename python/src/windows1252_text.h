@@ -1,5 +1,5 @@
 // Python text and the host's Windows-1252 bytes, in the mapping of the
-// command's JSON (hostsim/windows1252.h): the five unassigned bytes stand
+// command's JSON (valuetext/windows1252.h): the five unassigned bytes stand
 // for the C1 controls of the same number, so every byte has a character.
 #pragma once
 

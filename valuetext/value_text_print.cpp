@@ -6,39 +6,31 @@
 #include <unordered_set>
 #include <vector>
 
-#include "hostsim/double_text.h"
-#include "hostsim/host_state.h"
-#include "hostsim/hex_text.h"
-#include "hostsim/value_text.h"
-#include "hostsim/value_text_kinds.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/double_text.h"
+#include "valuetext/hex_text.h"
+#include "valuetext/value_text.h"
+#include "valuetext/value_text_kinds.h"
+#include "valuetext/windows1252.h"
 
-namespace hostsim {
+namespace valuetext {
 namespace {
 
-bool isWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
-bool isWordChar(char c) { return isWordStart(c) || (c >= '0' && c <= '9'); }
-
-std::string handleLiteral(const HostState& state, HostHandle handle) {
-  const uint8_t* bytes = nullptr;
-  uint32_t size = 0;
-  if (!state.handles.peek(handle, &bytes, &size)) return "x\"\"";
-  return ByteLiteral(bytes, size);
-}
+bool IsWordChar(char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
 
 class Printer {
  public:
-  Printer(const HostState& state, size_t limit) : state_(state), limit_(limit) {}
+  Printer(const ValueView& view, size_t limit) : view_(view), limit_(limit) {}
 
   std::string print(const HostValue& root) {
     visit(root);
     while (!frames_.empty()) {
       if (out_.size() > limit_) break;
       Frame& top = frames_.back();
-      if (top.next == top.data->items.size()) {
+      if (top.next == top.count) {
         out_ += ']';
-        onStack_.erase(top.data);
+        onStack_.erase(top.key);
         frames_.pop_back();
         continue;
       }
@@ -52,7 +44,7 @@ class Printer {
       } else if (index > 0) {
         out_ += ", ";
       }
-      const HostValue item = top.data->items[index];
+      const HostValue item = top.items[index];
       visit(item);  // may push, so `top` is not used after this
     }
     if (out_.size() > limit_) {
@@ -64,63 +56,64 @@ class Printer {
 
  private:
   struct Frame {
-    const ValueData* data;
+    uint64_t key;  // the list's RecordKey
+    const HostValue* items;
+    size_t count;
     size_t next;
     bool properties;
   };
 
   void visit(const HostValue& value) {
-    switch (value.tag) {
-      case kIntegerTag:
-        out_ += std::to_string(static_cast<int32_t>(value.payload));
-        return;
-      case kSymbolTag:
-        if (const std::string* name = state_.symbols.name(value.payload)) {
-          out_ += SymbolText(*name);
-        } else {
-          out_ += "<unknown symbol " + std::to_string(value.payload) + ">";
-        }
-        return;
-      case kVoidTag:
-        if (value.payload == 0) {
-          out_ += "VOID";
-          return;
-        }
-        break;
-    }
-    const ValueData* data = state_.values.data(value);
-    if (data == nullptr) {
+    ValueContents data;
+    if (!view_.Read(value, &data)) {
       out_ += "<no value>";
       return;
     }
-    if (data->type == kTypeList || data->type == kTypePropList) {
-      enter(*data);
-    } else {
-      scalar(*data);
+    switch (data.type) {
+      case kTypeInteger:
+        out_ += std::to_string(data.words[0]);
+        return;
+      case kTypeSymbol:
+        if (data.missing) {
+          out_ += "<unknown symbol " + std::to_string(static_cast<uint32_t>(data.words[0])) + ">";
+        } else {
+          out_ += SymbolText(data.bytes);
+        }
+        return;
+      case kTypeList:
+      case kTypePropList:
+        enter(value, data);
+        return;
     }
+    if (IsVoid(value)) {
+      out_ += "VOID";
+      return;
+    }
+    scalar(data);
   }
 
-  void enter(const ValueData& data) {
+  void enter(const HostValue& value, const ValueContents& data) {
     const bool properties = data.type == kTypePropList;
-    if (data.items.empty()) {
+    if (data.itemCount == 0) {
       out_ += properties ? "[:]" : "[]";
       return;
     }
-    if (!onStack_.insert(&data).second) {
+    const uint64_t key = RecordKey(value);
+    if (!onStack_.insert(key).second) {
       out_ += "[...]";  // the list holds itself
       return;
     }
     out_ += '[';
-    frames_.push_back({&data, 0, properties});
+    frames_.push_back({key, data.items, data.itemCount, 0, properties});
   }
 
   // A kind's payload shape comes from the format's table of kinds; the
   // words are value text's own.
-  void scalar(const ValueData& data) {
+  void scalar(const ValueContents& data) {
     const format::RecordKind kind = format::KindOf(data.type);
     const TextKind* text = TextKindOf(data.type);
     const char* word = text != nullptr && text->word != nullptr ? text->word : kOpaqueWord;
-    const auto& v = data.ints;
+    const auto& v = data.words;
     auto call = [&](const std::string& arguments) {
       out_ += word;
       out_ += '(';
@@ -158,7 +151,7 @@ class Printer {
         return;
       }
       case format::Payload::kHandleBytes:
-        call(handleLiteral(state_, data.handle));
+        call(ByteLiteral(reinterpret_cast<const uint8_t*>(data.bytes.data()), data.bytes.size()));
         return;
       default:  // a kind the file cannot store
         out_ += std::string(kOpaqueWord) + "(" + std::to_string(data.type) + ")";
@@ -166,11 +159,11 @@ class Printer {
     }
   }
 
-  const HostState& state_;
+  const ValueView& view_;
   size_t limit_;
   std::string out_;
   std::vector<Frame> frames_;
-  std::unordered_set<const ValueData*> onStack_;
+  std::unordered_set<uint64_t> onStack_;
 };
 
 }  // namespace
@@ -209,7 +202,7 @@ std::string QuoteText(std::string_view bytes) {
     if (byte < 0x20 || byte == 0x7F || IsUnassignedInWindows1252(byte)) {
       out += "\\x" + HexText(&byte, 1);
     } else {
-      AppendUtf8(out, windows1252ToUnicode(byte));
+      AppendUtf8(out, Windows1252ToUnicode(byte));
     }
   }
   out += '"';
@@ -217,14 +210,14 @@ std::string QuoteText(std::string_view bytes) {
 }
 
 std::string SymbolText(std::string_view name) {
-  bool plain = !name.empty() && isWordStart(name[0]);
-  for (char c : name) plain = plain && isWordChar(c);
+  bool plain = !name.empty() && IsWordStart(name[0]);
+  for (char c : name) plain = plain && IsWordChar(c);
   if (plain) return "#" + std::string(name);
   return "symbol(" + QuoteText(name) + ")";
 }
 
-std::string PrintValueText(const HostState& state, const HostValue& value, size_t limit) {
-  return Printer(state, limit).print(value);
+std::string PrintValueText(const ValueView& view, const HostValue& value, size_t limit) {
+  return Printer(view, limit).print(value);
 }
 
-}  // namespace hostsim
+}  // namespace valuetext

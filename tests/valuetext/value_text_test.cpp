@@ -157,7 +157,7 @@ TEST_F(ValueTextTest, ErrorsSayWhereAndWhat) {
       HostValue value = host.parse(c.text);
       ADD_FAILURE() << "parsed: " << c.text;
       host.release(value);
-    } catch (const hostsim::ParseError& error) {
+    } catch (const valuetext::ParseError& error) {
       EXPECT_EQ(error.column(), c.column) << c.text << " -> " << error.what();
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
           << c.text << " -> " << error.what();
@@ -183,10 +183,10 @@ TEST_F(ValueTextTest, ZeroBytesAreRefusedOnlyWhenAsked) {
   };
   for (const Case& c : kCases) {
     try {
-      HostValue value = host.parse(c.text, hostsim::ZeroBytes::kRefused);
+      HostValue value = host.parse(c.text, valuetext::ZeroBytes::kRefused);
       ADD_FAILURE() << "parsed: " << c.text;
       host.release(value);
-    } catch (const hostsim::ParseError& error) {
+    } catch (const valuetext::ParseError& error) {
       EXPECT_EQ(error.column(), c.column) << c.text;
       EXPECT_NE(std::string(error.what()).find("a zero byte would end the text here"),
                 std::string::npos)

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace hostsim {
+namespace valuetext {
 
 class ParseError : public std::runtime_error {
  public:
@@ -18,4 +18,4 @@ class ParseError : public std::runtime_error {
   size_t column_;
 };
 
-}  // namespace hostsim
+}  // namespace valuetext

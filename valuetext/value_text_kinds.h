@@ -8,7 +8,7 @@
 
 #include "persist/saved_value_format.h"
 
-namespace hostsim {
+namespace valuetext {
 
 struct TextKind {
   ValueType code;
@@ -43,4 +43,4 @@ constexpr const TextKind* TextKindOf(ValueType code) {
   return nullptr;
 }
 
-}  // namespace hostsim
+}  // namespace valuetext

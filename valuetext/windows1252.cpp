@@ -1,8 +1,8 @@
-#include "hostsim/windows1252.h"
+#include "valuetext/windows1252.h"
 
 #include <cstdio>
 
-namespace hostsim {
+namespace valuetext {
 namespace {
 
 // Characters of the bytes 0x80 to 0x9F; the rest of the bytes are the
@@ -16,7 +16,7 @@ constexpr char16_t kHighControls[32] = {
 
 }  // namespace
 
-char32_t windows1252ToUnicode(uint8_t byte) {
+char32_t Windows1252ToUnicode(uint8_t byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
   return byte;
 }
@@ -98,7 +98,7 @@ std::string DescribeCharacter(char32_t c) {
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  for (char b : bytes) AppendUtf8(text, windows1252ToUnicode(static_cast<uint8_t>(b)));
+  for (char b : bytes) AppendUtf8(text, Windows1252ToUnicode(static_cast<uint8_t>(b)));
   return text;
 }
 
@@ -128,4 +128,4 @@ bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string* p
   return true;
 }
 
-}  // namespace hostsim
+}  // namespace valuetext

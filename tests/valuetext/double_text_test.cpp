@@ -2,7 +2,7 @@
 // every print reading back to the same bits, and, where the C++ library
 // has its own floating-point to_chars and from_chars, the same text and
 // the same double as those for millions of random bit patterns.
-#include "hostsim/double_text.h"
+#include "valuetext/double_text.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ double DoubleOfBits(uint64_t bits) {
 
 std::string Print(double value) {
   char buffer[64];
-  const auto result = hostsim::DoubleToText(buffer, buffer + sizeof buffer, value);
+  const auto result = valuetext::DoubleToText(buffer, buffer + sizeof buffer, value);
   EXPECT_EQ(result.ec, std::errc());
   return std::string(buffer, result.ptr);
 }
@@ -43,7 +43,7 @@ struct ReadResult {
 
 ReadResult Read(const std::string& text, double start = 12345.0) {
   double value = start;
-  const auto result = hostsim::DoubleFromText(text.data(), text.data() + text.size(), value);
+  const auto result = valuetext::DoubleFromText(text.data(), text.data() + text.size(), value);
   return {result.ec, static_cast<size_t>(result.ptr - text.data()), BitsOf(value)};
 }
 
@@ -57,7 +57,7 @@ TEST(DoubleText, PrintsTheEdgeCasesAsTheLibraryDoes) {
   const PrintCase kCases[] = {
       {0x0000000000000000, "0"},
       {0x8000000000000000, "-0"},
-      {0x0000000000000001, "5e-324"},                   // the smallest subnormal
+      {0x0000000000000001, "5e-324"},  // the smallest subnormal
       {0x8000000000000001, "-5e-324"},
       {0x000fffffffffffff, "2.225073858507201e-308"},   // the largest subnormal
       {0x0010000000000000, "2.2250738585072014e-308"},  // the smallest normal

@@ -22,10 +22,10 @@
 
 #include <charconv>
 
-namespace hostsim {
+namespace valuetext {
 
 std::to_chars_result DoubleToText(char* first, char* last, double value);
 
 std::from_chars_result DoubleFromText(const char* first, const char* last, double& value);
 
-}  // namespace hostsim
+}  // namespace valuetext

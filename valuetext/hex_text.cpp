@@ -1,6 +1,6 @@
-#include "hostsim/hex_text.h"
+#include "valuetext/hex_text.h"
 
-namespace hostsim {
+namespace valuetext {
 
 std::string HexText(const uint8_t* bytes, size_t size, HexDigits digits,
                     std::string_view separator) {
@@ -20,4 +20,4 @@ std::string ByteLiteral(const uint8_t* bytes, size_t size) {
   return "x\"" + HexText(bytes, size) + "\"";
 }
 
-}  // namespace hostsim
+}  // namespace valuetext

@@ -33,11 +33,11 @@
 #include <string_view>
 
 #include "host/value.h"
-#include "hostsim/parse_error.h"
+#include "valuetext/parse_error.h"
+#include "valuetext/value_builder.h"
+#include "valuetext/value_view.h"
 
-namespace hostsim {
-
-struct HostState;
+namespace valuetext {
 
 // Whether a string or symbol name may hold the byte 0. The host's own
 // helpers may make such strings for tests; a script cannot, since the
@@ -51,13 +51,14 @@ inline constexpr size_t kAnyNesting = static_cast<size_t>(-1);
 
 // A value holding one reference; throws ParseError (the text makes no
 // value behind).
-HostValue ParseValueText(HostState& state, std::string_view text,
+HostValue ParseValueText(ValueBuilder& builder, std::string_view text,
                          ZeroBytes zeroBytes = ZeroBytes::kAllowed, size_t maxLists = kAnyNesting);
 // At most about `limit` characters: longer text is cut and ends in "...".
-std::string PrintValueText(const HostState& state, const HostValue& value,
+std::string PrintValueText(const ValueView& view, const HostValue& value,
                            size_t limit = std::string::npos);
-// Same type code and contents; floats compare by their bits.
-bool ValuesEqual(const HostState& state, const HostValue& a, const HostValue& b);
+// Same type code and contents; floats compare by their bits, and two values
+// that hold nothing (VOID, opaque) by their type code alone.
+bool ValuesEqual(const ValueView& view, const HostValue& a, const HostValue& b);
 
 std::string FormatFloat(double number);
 // A quoted string of Windows-1252 bytes, with its escapes.
@@ -65,4 +66,4 @@ std::string QuoteText(std::string_view bytes);
 // #name, or symbol("...") for a name that is no plain word.
 std::string SymbolText(std::string_view name);
 
-}  // namespace hostsim
+}  // namespace valuetext

@@ -5,22 +5,23 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
-#include "hostsim/double_text.h"
-#include "hostsim/host_state.h"
-#include "hostsim/value_text.h"
-#include "hostsim/value_text_kinds.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/double_text.h"
+#include "valuetext/grouped_number.h"
+#include "valuetext/value_text.h"
+#include "valuetext/value_text_kinds.h"
+#include "valuetext/windows1252.h"
 
-namespace hostsim {
+namespace valuetext {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isWordChar(char c) { return isWordStart(c) || isDigit(c); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsWordChar(char c) { return IsWordStart(c) || IsDigit(c); }
 
-bool sameWord(std::string_view a, std::string_view b) {
+bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) !=
@@ -31,7 +32,7 @@ bool sameWord(std::string_view a, std::string_view b) {
   return true;
 }
 
-int hexDigit(char c) {
+int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -47,8 +48,8 @@ struct Number {
 
 class Parser {
  public:
-  Parser(HostState& state, std::string_view text, ZeroBytes zeroBytes, size_t maxLists)
-      : state_(state), text_(text), zeroBytes_(zeroBytes), maxLists_(maxLists) {}
+  Parser(ValueBuilder& builder, std::string_view text, ZeroBytes zeroBytes, size_t maxLists)
+      : builder_(builder), text_(text), zeroBytes_(zeroBytes), maxLists_(maxLists) {}
 
   ~Parser() {
     // Whatever is still held here belongs to a text that failed.
@@ -70,12 +71,12 @@ class Parser {
         skipSpace();
         if (peek() == ']') {
           ++pos_;
-          value = state_.values.make(kTypeList);
+          value = builder_.List(false);
         } else if (peek() == ':') {
           ++pos_;
           skipSpace();
           expect(']', "expected ']' after '[:'");
-          value = state_.values.make(kTypePropList);
+          value = builder_.List(true);
         } else {
           frames_.push_back(Frame{open});
           continue;  // the first entry comes next
@@ -120,10 +121,9 @@ class Parser {
     skipSpace();
     if (!frame.made) {
       frame.properties = peek() == ':';
-      frame.container = state_.values.make(frame.properties ? kTypePropList : kTypeList);
+      frame.container = builder_.List(frame.properties);
       frame.made = true;
     }
-    ValueData* list = state_.values.data(frame.container);
     if (frame.properties) {
       if (!frame.haveKey) {
         frame.key = value;
@@ -131,11 +131,11 @@ class Parser {
         expect(':', "expected ':' after a property");
         return false;
       }
-      list->items.push_back(frame.key);
-      list->items.push_back(value);
       frame.haveKey = false;
+      builder_.Append(frame.container, frame.key);
+      builder_.Append(frame.container, value);
     } else {
-      list->items.push_back(value);
+      builder_.Append(frame.container, value);
       if (peek() == ':')
         fail("a list entry has no property; a property list needs one for every entry");
     }
@@ -160,22 +160,22 @@ class Parser {
     const char c = peek();
     if (c == '"') return makeString(stringLiteral());
     if (c == '#') return symbolWord();
-    if (c == '-' && pos_ + 1 < text_.size() && isWordStart(text_[pos_ + 1])) {
+    if (c == '-' && pos_ + 1 < text_.size() && IsWordStart(text_[pos_ + 1])) {
       const size_t start = pos_++;
-      if (!sameWord(word(), "inf")) {
+      if (!SameWord(word(), "inf")) {
         pos_ = start;
         fail("expected a number after '-'");
       }
       return makeFloat(-std::numeric_limits<double>::infinity());
     }
-    if (c == '-' || isDigit(c)) {
+    if (c == '-' || IsDigit(c)) {
       const Number n = number();
       if (n.isFloat) return makeFloat(n.real);
-      return ValueStore::integer(checkedInteger(n, std::numeric_limits<int32_t>::min(),
-                                                std::numeric_limits<int32_t>::max(),
-                                                "integer out of range (32 bits)"));
+      return builder_.Integer(checkedInteger(n, std::numeric_limits<int32_t>::min(),
+                                             std::numeric_limits<int32_t>::max(),
+                                             "integer out of range (32 bits)"));
     }
-    if (isWordStart(c)) return wordValue();
+    if (IsWordStart(c)) return wordValue();
     if (pos_ >= text_.size()) fail("expected a value");
     if (c == ']' || c == ',' || c == ':' || c == ')') {
       fail(std::string("expected a value before '") + c + "'");
@@ -186,13 +186,13 @@ class Parser {
   HostValue wordValue() {
     const size_t start = pos_;
     const std::string_view w = word();
-    if (sameWord(w, "VOID")) return kVoidValue;
-    if (sameWord(w, "inf")) return makeFloat(std::numeric_limits<double>::infinity());
-    if (sameWord(w, "nan")) return makeFloat(std::numeric_limits<double>::quiet_NaN());
+    if (SameWord(w, "VOID")) return kVoidValue;
+    if (SameWord(w, "inf")) return makeFloat(std::numeric_limits<double>::infinity());
+    if (SameWord(w, "nan")) return makeFloat(std::numeric_limits<double>::quiet_NaN());
     // The words that take arguments: the kinds of the format's table, read
     // by their payload's shape, and opaque(CODE) for the others.
     const TextKind* kind = kindNamed(w);
-    const bool opaque = sameWord(w, kOpaqueWord);
+    const bool opaque = SameWord(w, kOpaqueWord);
     if (kind == nullptr && !opaque) {
       pos_ = start;
       fail("unknown word '" + std::string(w) + "'");
@@ -208,11 +208,10 @@ class Parser {
         if (peek() != '"') fail("expected a string for the symbol's name");
         const std::string name = stringLiteral();
         close();
-        return ValueStore::symbol(state_.symbols.intern(name));
+        return builder_.Symbol(name);
       }
       case format::Payload::kWords: {
         int32_t words[4];
-        static_assert(sizeof words == sizeof ValueData{}.ints);
         for (uint32_t i = 0; i < shape.words; ++i) {
           if (i > 0) comma();
           words[i] = kind->unsignedWords
@@ -222,10 +221,7 @@ class Parser {
                          : int32Argument();
         }
         close();
-        ValueData* data;
-        const HostValue v = state_.values.make(kind->code, &data);
-        std::memcpy(data->ints, words, shape.words * sizeof words[0]);
-        return v;
+        return builder_.Words(kind->code, words, shape.words);
       }
       case format::Payload::kInt16: {
         const int bits = static_cast<int>(8 * shape.fixedSize);
@@ -233,10 +229,8 @@ class Parser {
             integerArgument(-(int64_t{1} << (bits - 1)), (int64_t{1} << (bits - 1)) - 1,
                             "out of range (" + std::to_string(bits) + " bits)");
         close();
-        ValueData* data;
-        const HostValue v = state_.values.make(kind->code, &data);
-        data->ints[0] = static_cast<int32_t>(n);
-        return v;
+        const int32_t word = static_cast<int32_t>(n);
+        return builder_.Words(kind->code, &word, 1);
       }
       case format::Payload::kHostBytes4: {
         const size_t at = pos_;
@@ -248,33 +242,25 @@ class Parser {
                " bytes");
         }
         close();
-        ValueData* data;
-        const HostValue v = state_.values.make(kind->code, &data);
-        std::memcpy(&data->ints[0], bytes.data(), bytes.size());
-        return v;
+        int32_t word;
+        static_assert(sizeof word == format::kHostBytesSize);
+        std::memcpy(&word, bytes.data(), sizeof word);
+        return builder_.Words(kind->code, &word, 1);
       }
       case format::Payload::kHandleBytes: {
         const std::string bytes = byteArgument();
         close();
-        const HostHandle handle =
-            state_.handles.allocateCopy(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        if (handle == nullptr) {
+        HostValue v;
+        if (!builder_.HandleBytes(kind->code, bytes, &v)) {
           pos_ = start;
           fail("no memory for the value's handle");
         }
-        state_.handles.setOwnedByValue(handle, true);
-        ValueData* data;
-        const HostValue v = state_.values.make(kind->code, &data);
-        data->handle = handle;
         return v;
       }
       case format::Payload::kDouble: {
         const double d = realArgument();
         close();
-        ValueData* data;
-        const HostValue v = state_.values.make(kind->code, &data);
-        data->number = d;
-        return v;
+        return builder_.Real(kind->code, d);
       }
       default:  // kindNamed() gives only the kinds above
         pos_ = start;
@@ -286,7 +272,7 @@ class Parser {
   static const TextKind* kindNamed(std::string_view w) {
     for (const TextKind& kind : kTextKinds) {
       if (kind.word != nullptr && format::KindOf(kind.code).payload != format::Payload::kNone &&
-          sameWord(w, kind.word)) {
+          SameWord(w, kind.word)) {
         return &kind;
       }
     }
@@ -303,7 +289,7 @@ class Parser {
       fail("opaque takes a type code of 4, 13, 14, 15 or above 20");
     }
     close();
-    return state_.values.make(static_cast<ValueType>(code));
+    return builder_.Words(static_cast<ValueType>(code), nullptr, 0);
   }
 
   void comma() {
@@ -318,7 +304,7 @@ class Parser {
 
   int64_t integerArgument(int64_t lowest, int64_t highest, const std::string& range) {
     skipSpace();
-    if (!(peek() == '-' || isDigit(peek()))) fail("expected an integer");
+    if (!(peek() == '-' || IsDigit(peek()))) fail("expected an integer");
     const Number n = number();
     if (n.isFloat) {
       pos_ = numberStart_;
@@ -335,21 +321,21 @@ class Parser {
 
   double realArgument() {
     skipSpace();
-    if (isWordStart(peek()) ||
-        (peek() == '-' && pos_ + 1 < text_.size() && isWordStart(text_[pos_ + 1]))) {
+    if (IsWordStart(peek()) ||
+        (peek() == '-' && pos_ + 1 < text_.size() && IsWordStart(text_[pos_ + 1]))) {
       const size_t at = pos_;
       const bool negative = peek() == '-';
       if (negative) ++pos_;
       const std::string_view w = word();
-      if (sameWord(w, "inf")) {
+      if (SameWord(w, "inf")) {
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
       }
-      if (!negative && sameWord(w, "nan")) return std::numeric_limits<double>::quiet_NaN();
+      if (!negative && SameWord(w, "nan")) return std::numeric_limits<double>::quiet_NaN();
       pos_ = at;
       fail("expected a number");
     }
-    if (!(peek() == '-' || isDigit(peek()))) fail("expected a number");
+    if (!(peek() == '-' || IsDigit(peek()))) fail("expected a number");
     const Number n = number();
     return n.isFloat ? n.real : static_cast<double>(n.integer);
   }
@@ -364,11 +350,11 @@ class Parser {
     for (;;) {
       if (pos_ >= text_.size()) fail("bytes not closed with '\"'");
       if (text_[pos_] == '"') break;
-      const int high = hexDigit(text_[pos_]);
+      const int high = HexDigit(text_[pos_]);
       if (high < 0) failAtCharacter("expected a hexadecimal digit, not ");
       ++pos_;
       if (pos_ >= text_.size() || text_[pos_] == '"') fail("odd number of hexadecimal digits");
-      const int low = hexDigit(text_[pos_]);
+      const int low = HexDigit(text_[pos_]);
       if (low < 0) failAtCharacter("expected a hexadecimal digit, not ");
       ++pos_;
       bytes += static_cast<char>(high * 16 + low);
@@ -379,7 +365,7 @@ class Parser {
 
   HostValue symbolWord() {
     ++pos_;
-    if (!isWordStart(peek())) fail("expected a name after '#' (or write symbol(\"...\"))");
+    if (!IsWordStart(peek())) fail("expected a name after '#' (or write symbol(\"...\"))");
     const std::string_view name = word();
     // "#café" would otherwise end at the 'é' and fail as text after the value.
     if (static_cast<uint8_t>(peek()) >= 0x80) {
@@ -387,35 +373,35 @@ class Parser {
           "write symbol(\"...\") for a name with characters other than ASCII letters, digits "
           "and '_', such as ");
     }
-    return ValueStore::symbol(state_.symbols.intern(name));
+    return builder_.Symbol(name);
   }
 
   std::string_view word() {
     const size_t start = pos_;
-    while (pos_ < text_.size() && isWordChar(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && IsWordChar(text_[pos_])) ++pos_;
     return text_.substr(start, pos_ - start);
   }
 
   Number number() {
     const size_t start = pos_;
     if (peek() == '-') ++pos_;
-    if (!isDigit(peek())) fail("expected a digit");
-    while (isDigit(peek())) ++pos_;
+    if (!IsDigit(peek())) fail("expected a digit");
+    while (IsDigit(peek())) ++pos_;
     bool isFloat = false;
     if (peek() == '.') {
       isFloat = true;
       ++pos_;
-      if (!isDigit(peek())) fail("expected a digit after '.'");
-      while (isDigit(peek())) ++pos_;
+      if (!IsDigit(peek())) fail("expected a digit after '.'");
+      while (IsDigit(peek())) ++pos_;
     }
     if (peek() == 'e' || peek() == 'E') {
       isFloat = true;
       ++pos_;
       if (peek() == '+' || peek() == '-') ++pos_;
-      if (!isDigit(peek())) fail("expected a digit in the exponent");
-      while (isDigit(peek())) ++pos_;
+      if (!IsDigit(peek())) fail("expected a digit in the exponent");
+      while (IsDigit(peek())) ++pos_;
     }
-    if (isWordChar(peek()) || peek() == '.') fail("malformed number");
+    if (IsWordChar(peek()) || peek() == '.') fail("malformed number");
     const char* first = text_.data() + start;
     const char* last = text_.data() + pos_;
     Number n{isFloat, 0, 0};
@@ -496,8 +482,8 @@ class Parser {
       case 't':
         return '\t';
       case 'x': {
-        const int high = pos_ < text_.size() ? hexDigit(text_[pos_]) : -1;
-        const int low = pos_ + 1 < text_.size() ? hexDigit(text_[pos_ + 1]) : -1;
+        const int high = pos_ < text_.size() ? HexDigit(text_[pos_]) : -1;
+        const int low = pos_ + 1 < text_.size() ? HexDigit(text_[pos_ + 1]) : -1;
         if (high < 0 || low < 0) {
           pos_ = at;
           fail("\\x takes two hexadecimal digits");
@@ -511,21 +497,11 @@ class Parser {
     fail(std::string("unknown escape '\\") + c + "' (known: \\\" \\\\ \\n \\r \\t \\xHH)");
   }
 
-  HostValue makeString(const std::string& bytes) {
-    ValueData* data;
-    const HostValue v = state_.values.make(kTypeString, &data);
-    data->bytes = bytes;
-    return v;
-  }
+  HostValue makeString(std::string bytes) { return builder_.String(std::move(bytes)); }
 
-  HostValue makeFloat(double number) {
-    ValueData* data;
-    const HostValue v = state_.values.make(kTypeFloat, &data);
-    data->number = number;
-    return v;
-  }
+  HostValue makeFloat(double number) { return builder_.Real(kTypeFloat, number); }
 
-  void release(const HostValue& value) { state_.values.release(value, "parse"); }
+  void release(const HostValue& value) { builder_.Release(value); }
 
   char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
@@ -553,13 +529,7 @@ class Parser {
   [[noreturn]] void fail(const std::string& message) const { throw ParseError(column(), message); }
 
   [[noreturn]] void tooDeep() const {
-    const std::string digits = std::to_string(maxLists_);
-    std::string limit;  // 1001 as "1,001"
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) limit += ',';
-      limit += digits[i];
-    }
-    fail("lists nested more than " + limit + " levels deep");
+    fail("lists nested more than " + GroupedNumber(maxLists_) + " levels deep");
   }
 
   [[noreturn]] void failAtCharacter(const std::string& message) {
@@ -569,7 +539,7 @@ class Parser {
     fail(message + DescribeCharacter(c));
   }
 
-  HostState& state_;
+  ValueBuilder& builder_;
   std::string_view text_;
   size_t pos_ = 0;
   ZeroBytes zeroBytes_;
@@ -580,9 +550,9 @@ class Parser {
 
 }  // namespace
 
-HostValue ParseValueText(HostState& state, std::string_view text, ZeroBytes zeroBytes,
+HostValue ParseValueText(ValueBuilder& builder, std::string_view text, ZeroBytes zeroBytes,
                          size_t maxLists) {
-  return Parser(state, text, zeroBytes, maxLists).parse();
+  return Parser(builder, text, zeroBytes, maxLists).parse();
 }
 
-}  // namespace hostsim
+}  // namespace valuetext

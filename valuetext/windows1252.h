@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace hostsim {
+namespace valuetext {
 
-char32_t windows1252ToUnicode(uint8_t byte);
+char32_t Windows1252ToUnicode(uint8_t byte);
 // The Windows-1252 byte of a character, or -1 when it has none.
 int UnicodeToWindows1252(char32_t c);
 bool IsUnassignedInWindows1252(uint8_t byte);
@@ -29,4 +29,4 @@ void AppendUtf8(std::string& out, char32_t c);
 // "U+20AC '€'", for messages.
 std::string DescribeCharacter(char32_t c);
 
-}  // namespace hostsim
+}  // namespace valuetext

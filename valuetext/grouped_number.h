@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace hostsim {
+namespace valuetext {
 
 inline std::string GroupedNumber(uint64_t n) {
   const std::string digits = std::to_string(n);
@@ -17,4 +17,4 @@ inline std::string GroupedNumber(uint64_t n) {
   return out;
 }
 
-}  // namespace hostsim
+}  // namespace valuetext

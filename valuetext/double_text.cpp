@@ -1,4 +1,4 @@
-#include "hostsim/double_text.h"
+#include "valuetext/double_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace hostsim {
+namespace valuetext {
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -81,7 +81,8 @@ class BigNumber {
     uint64_t carry = 0;
     if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0u);
     for (size_t i = 0; i < limbs_.size(); ++i) {
-      const uint64_t sum = uint64_t{limbs_[i]} + (i < other.limbs_.size() ? other.limbs_[i] : 0) + carry;
+      const uint64_t sum =
+          uint64_t{limbs_[i]} + (i < other.limbs_.size() ? other.limbs_[i] : 0) + carry;
       limbs_[i] = static_cast<uint32_t>(sum);
       carry = sum >> 32;
     }
@@ -92,7 +93,8 @@ class BigNumber {
   void subtract(const BigNumber& other) {
     int64_t borrow = 0;
     for (size_t i = 0; i < limbs_.size(); ++i) {
-      int64_t difference = int64_t{limbs_[i]} - borrow - (i < other.limbs_.size() ? other.limbs_[i] : 0);
+      int64_t difference =
+          int64_t{limbs_[i]} - borrow - (i < other.limbs_.size() ? other.limbs_[i] : 0);
       borrow = difference < 0 ? 1 : 0;
       if (difference < 0) difference += int64_t{1} << 32;
       limbs_[i] = static_cast<uint32_t>(difference);
@@ -420,4 +422,4 @@ std::to_chars_result DoubleToText(char* first, char* last, double value) {
   return Put(first, last, sign + (fixed.size() <= scientific.size() ? fixed : scientific));
 }
 
-}  // namespace hostsim
+}  // namespace valuetext

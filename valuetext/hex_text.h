@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace hostsim {
+namespace valuetext {
 
 enum class HexDigits { kLower, kUpper };
 
@@ -22,4 +22,4 @@ inline std::string HexText(std::string_view bytes, HexDigits digits = HexDigits:
 // x"0a0bff": bytes as value text writes them.
 std::string ByteLiteral(const uint8_t* bytes, size_t size);
 
-}  // namespace hostsim
+}  // namespace valuetext
