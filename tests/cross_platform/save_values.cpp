@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/session.h"
+#include "client/session/session.h"
 #include "hostsim/held_value.h"
 #include "hostsim/loader/module_loader.h"
 #include "hostsim/parse_error.h"
@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     std::cerr << "save_values: cannot read " << argv[1] << "\n";
     return 2;
   }
-  cli::Session session;
-  if (const cli::CallResult opened = session.open(loader::ModuleBesideExecutable());
+  client::Session session;
+  if (const client::CallResult opened = session.open(loader::ModuleBesideExecutable());
       !opened.ok()) {
     std::cerr << "save_values: " << opened.Text() << "\n";
     return 3;
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     const HostValue args[] = {name.get(), value.get()};
     hostsim::LingoResult result(host);
-    if (const cli::CallResult ran = session.call("savePropsToDisk", args, &result); !ran.ok()) {
+    if (const client::CallResult ran = session.call("savePropsToDisk", args, &result); !ran.ok()) {
       std::cerr << "save_values: line " << number << ": " << ran.Text() << "\n";
       return 3;
     }
