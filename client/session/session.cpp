@@ -30,7 +30,7 @@ std::string failed(const char* operation, HostStatus status) {
 
 }  // namespace
 
-Session::Session() {
+Session::Session(hostsim::HostMode mode) : host_(mode) {
   host_.log().enable(false);
   host_.ledger().markBaseline();
 }

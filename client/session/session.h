@@ -33,7 +33,10 @@ namespace client {
 
 class Session {
  public:
-  Session();
+  // The command's host is the strict one; a program that only runs the
+  // module (the page) may take the lean host, which skips the checks' extra
+  // work (see hostsim::HostMode).
+  explicit Session(hostsim::HostMode mode = hostsim::HostMode::kStrict);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
