@@ -70,6 +70,7 @@ try {
       const row = rows[1 + value.path.slice(0, depth).length + index];
       if (depth < value.path.length - 1) await (await row.$('.twisty')).click();
       else await row.click();
+      await new Promise((resolve) => setTimeout(resolve, 500));
     }
     await page.$eval('#edit-value', (e) => { e.value = '7'; });
     started = performance.now();
