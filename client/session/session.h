@@ -33,8 +33,9 @@ namespace client {
 
 class Session {
  public:
-  // The command's host is the strict one; a program that runs many calls
-  // for speed may ask for the lean one (hostsim::HostMode).
+  // The strict host checks the module's conduct (marker bytes, moving
+  // handles, the call log); a program that only runs the module (the page,
+  // the Python package) takes the lean host (see hostsim::HostMode).
   explicit Session(hostsim::HostMode mode = hostsim::HostMode::kStrict);
   ~Session();
   Session(const Session&) = delete;
