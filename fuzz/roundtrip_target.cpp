@@ -50,8 +50,8 @@ std::string Code(const hostsim::LingoResult& result) {
 // The generator writes only text that parses; anything else is its fault.
 HostValue Parse(hostsim::Host& host, const std::string& text, const GeneratedValue& generated) {
   try {
-    return host.parse(text, hostsim::ZeroBytes::kRefused);
-  } catch (const hostsim::ParseError& e) {
+    return host.parse(text, valuetext::ZeroBytes::kRefused);
+  } catch (const valuetext::ParseError& e) {
     Fail(std::string("the generator wrote text that does not parse: ") + e.what(), generated);
   }
 }

@@ -5,7 +5,7 @@
 
 #include "cli/careful_write/piped_file.h"
 #include "client/session/utf8_path.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/windows1252.h"
 
 namespace cli {
 namespace {
@@ -18,7 +18,7 @@ constexpr size_t kMaxModuleName = 255;
 // short; the module must still be able to take it whole.
 bool ModuleTakes(const std::string& utf8Name) {
   std::string bytes, problem;
-  return hostsim::Utf8ToWindows1252(utf8Name, &bytes, &problem) && bytes.size() <= kMaxModuleName;
+  return valuetext::Utf8ToWindows1252(utf8Name, &bytes, &problem) && bytes.size() <= kMaxModuleName;
 }
 
 }  // namespace

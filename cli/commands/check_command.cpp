@@ -18,7 +18,7 @@ struct ToCheck {
 
 // The names to check: a folder stands for the regular files in it, in the
 // order of their names (a shell on Windows expands no wildcards).
-std::vector<ToCheck> filesToCheck(const std::vector<std::string>& names) {
+std::vector<ToCheck> FilesToCheck(const std::vector<std::string>& names) {
   std::vector<ToCheck> files;
   for (const std::string& name : names) {
     std::error_code failed;
@@ -48,7 +48,7 @@ int RunCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
     return kExitUsage;
   }
   int worst = kExitOk;
-  for (const ToCheck& file : filesToCheck(command.files)) {
+  for (const ToCheck& file : FilesToCheck(command.files)) {
     if (file.emptyFolder) {
       io.out << ShownName(file.name) << ": no files in the folder\n";
       continue;

@@ -18,7 +18,7 @@
 #include "client/forms/pretty_print.h"
 #include "cli/careful_write/safe_write.h"
 #include "client/session/utf8_path.h"
-#include "hostsim/parse_error.h"
+#include "valuetext/parse_error.h"
 
 namespace cli {
 namespace {
@@ -218,8 +218,8 @@ class EditRun {
   bool Read(const std::string& text, HeldValue* value, std::string* error) {
     try {
       // The module would store a string cut short at a zero byte.
-      *value->slot() = calls_.host().parse(text, hostsim::ZeroBytes::kRefused);
-    } catch (const hostsim::ParseError& e) {
+      *value->slot() = calls_.host().parse(text, valuetext::ZeroBytes::kRefused);
+    } catch (const valuetext::ParseError& e) {
       std::string reason = e.what();
       if (const size_t colon = reason.find(": "); reason.starts_with("column ")) {
         reason.erase(0, colon + 2);

@@ -7,7 +7,7 @@
 namespace cli {
 namespace {
 
-bool parseCode(const std::string& text, int32_t* code) {
+bool ParseCode(const std::string& text, int32_t* code) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, *code);
   return error == std::errc() && stop == end;
@@ -17,7 +17,7 @@ bool parseCode(const std::string& text, int32_t* code) {
 
 int RunError(ModuleCalls& calls, const ErrorCommand& command, Streams& io) {
   int32_t code = 0;
-  if (!parseCode(command.code, &code)) {
+  if (!ParseCode(command.code, &code)) {
     return UsageError(io.err, "CODE must be an integer from -2147483648 to 2147483647, not '" +
                                   command.code + "'");
   }

@@ -15,7 +15,7 @@ namespace {
 
 // Why the module cannot take the name, in the words of the command's own
 // check, or empty when it can.
-std::string nameProblem(hostsim::Host& host, const std::string& name) {
+std::string NameProblem(hostsim::Host& host, const std::string& name) {
   std::ostringstream said;
   HeldValue argument(host);
   if (FileNameArgument(host, name, argument.slot(), said)) return {};
@@ -61,7 +61,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     e.status = e.load.status;
     e.cause = *kind + ", not a regular file";
     return e;
-  } else if (const std::string problem = nameProblem(calls.host(), name); !problem.empty()) {
+  } else if (const std::string problem = NameProblem(calls.host(), name); !problem.empty()) {
     e.status = kExitUsage;
     e.cause = problem;
     e.load = CallResult::Usage(problem, e.shown);

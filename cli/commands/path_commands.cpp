@@ -111,7 +111,7 @@ class PathRun {
   std::vector<PathStep> steps_;
 };
 
-int change(ModuleCalls& calls, const PathCommand& command, Streams& io,
+int Change(ModuleCalls& calls, const PathCommand& command, Streams& io,
            PathChange how) {
   const bool removes = how == PathChange::kRemove;
   if (command.file == "-" && command.value == "-") {
@@ -163,15 +163,15 @@ int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
 }
 
 int RunSet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
-  return change(calls, command, io, PathChange::kSet);
+  return Change(calls, command, io, PathChange::kSet);
 }
 
 int RunInsert(ModuleCalls& calls, const PathCommand& command, Streams& io) {
-  return change(calls, command, io, PathChange::kInsert);
+  return Change(calls, command, io, PathChange::kInsert);
 }
 
 int RunRemove(ModuleCalls& calls, const PathCommand& command, Streams& io) {
-  return change(calls, command, io, PathChange::kRemove);
+  return Change(calls, command, io, PathChange::kRemove);
 }
 
 }  // namespace cli

@@ -11,7 +11,7 @@ namespace {
 
 // [#prefsFolder: 1, #type: "TYPE", #creator: "CREATOR"], with the entries
 // whose flags were given.
-bool optionsArgument(hostsim::Host& host, const SaveCommand& command, HostValue* options,
+bool OptionsArgument(hostsim::Host& host, const SaveCommand& command, HostValue* options,
                      std::ostream& err) {
   HeldValue list(host);
   host.lists()->NewPropertyList(list.slot());
@@ -50,13 +50,13 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   // Without an option flag the call has two arguments, as a script that
   // gives no options makes it.
   const bool hasOptions = command.prefsFolder || command.hasType || command.hasCreator;
-  if (hasOptions && !optionsArgument(host, command, options.slot(), io.err)) return kExitUsage;
+  if (hasOptions && !OptionsArgument(host, command, options.slot(), io.err)) return kExitUsage;
   // A private name beside the file, in its folder, takes the options
   // without #prefsFolder.
   SaveCommand others = command;
   others.prefsFolder = false;
   const bool hasPrivateOptions = others.hasType || others.hasCreator;
-  if (hasPrivateOptions && !optionsArgument(host, others, privateOptions.slot(), io.err)) {
+  if (hasPrivateOptions && !OptionsArgument(host, others, privateOptions.slot(), io.err)) {
     return kExitUsage;
   }
   const auto saveAs = [&](const ModuleFile& saved) {

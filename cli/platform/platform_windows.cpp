@@ -19,7 +19,7 @@
 namespace cli {
 namespace {
 
-std::string toUtf8(const wchar_t* wide) { return Utf8FromWide(wide); }
+std::string ToUtf8(const wchar_t* wide) { return Utf8FromWide(wide); }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
   std::vector<std::string> args;
   args.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) args.push_back(toUtf8(wide[i]));
+  for (int i = 0; i < count; ++i) args.push_back(ToUtf8(wide[i]));
   LocalFree(wide);
   return args;
 }
@@ -53,7 +53,7 @@ std::string MakePrivateFolder() {
     const std::wstring folder = std::wstring(base) + L"stashbox-" +
                                 std::to_wstring(GetCurrentProcessId()) + L"-" +
                                 std::to_wstring(random());
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return toUtf8(folder.c_str());
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return ToUtf8(folder.c_str());
     if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
   return {};

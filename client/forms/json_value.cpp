@@ -11,11 +11,11 @@
 
 #include "client/forms/value_access.h"
 #include "client/forms/value_walk.h"
-#include "hostsim/double_text.h"
-#include "hostsim/grouped_number.h"
-#include "hostsim/hex_text.h"
-#include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
+#include "valuetext/double_text.h"
+#include "valuetext/grouped_number.h"
+#include "valuetext/hex_text.h"
+#include "valuetext/windows1252.h"
 
 namespace client {
 namespace {
@@ -46,9 +46,9 @@ constexpr const JsonKind* JsonKindOf(ValueType code) {
 // which refuses them naming the limit; nothing deeper is built.
 constexpr uint32_t kMaxJsonLists = format::kMaxNesting + 1;
 
-std::string hexOf(const uint8_t* bytes, size_t size) { return hostsim::HexText(bytes, size); }
+std::string HexOf(const uint8_t* bytes, size_t size) { return valuetext::HexText(bytes, size); }
 
-bool bytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
+bool BytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   if (hex.size() % 2 != 0) return false;
   bytes->clear();
   for (size_t i = 0; i < hex.size(); i += 2) {
@@ -67,39 +67,39 @@ bool bytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-void putBe(uint8_t* out, uint64_t v, uint32_t size) {
+void PutBe(uint8_t* out, uint64_t v, uint32_t size) {
   for (uint32_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(v >> (8 * (size - 1 - i)));
 }
 
-uint64_t getBe(const uint8_t* in, uint32_t size) {
+uint64_t GetBe(const uint8_t* in, uint32_t size) {
   uint64_t v = 0;
   for (uint32_t i = 0; i < size; ++i) v = (v << 8) | in[i];
   return v;
 }
 
-uint64_t bitsOf(double number) {
+uint64_t BitsOf(double number) {
   uint64_t bits;
   std::memcpy(&bits, &number, sizeof bits);
   return bits;
 }
 
-double doubleOfBits(uint64_t bits) {
+double DoubleOfBits(uint64_t bits) {
   double number;
   std::memcpy(&number, &bits, sizeof number);
   return number;
 }
 
-json floatJson(double number) {
+json FloatJson(double number) {
   if (std::isfinite(number)) return number;
   if (std::isinf(number)) return {{"float", number > 0 ? "inf" : "-inf"}};
   uint8_t b[8];
-  putBe(b, bitsOf(number), 8);
-  return {{"float", "nan"}, {"bits", hexOf(b, 8)}};
+  PutBe(b, BitsOf(number), 8);
+  return {{"float", "nan"}, {"bits", HexOf(b, 8)}};
 }
 
 // The payload of a kind without a JSON form of its own, as the file
 // stores it.
-std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
+std::vector<uint8_t> PayloadBytes(hostsim::Host& host, const HostValue& value,
                                   const format::RecordKind& kind) {
   std::vector<uint8_t> bytes(kind.fixedSize);
   switch (kind.payload) {
@@ -124,7 +124,7 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
     case format::Payload::kWords: {  // type 11: the only such kind without a form of its own
       HostWordPair pair{};
       host.miscValues()->GetType11Record(&value, &pair);
-      for (uint32_t i = 0; i < kind.words && i < 2; ++i) putBe(&bytes[4 * i], pair.w[i], 4);
+      for (uint32_t i = 0; i < kind.words && i < 2; ++i) PutBe(&bytes[4 * i], pair.w[i], 4);
       break;
     }
     case format::Payload::kInt16: {
@@ -132,7 +132,7 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
       if (kind.code == format::kShort12) host.miscValues()->GetType12Value(&value, &number);
       if (kind.code == format::kShort16) host.miscValues()->GetType16Value(&value, &number);
       if (kind.code == format::kShort17) host.miscValues()->GetType17Value(&value, &number);
-      putBe(bytes.data(), static_cast<uint16_t>(number), kind.fixedSize);
+      PutBe(bytes.data(), static_cast<uint16_t>(number), kind.fixedSize);
       break;
     }
     case format::Payload::kHostBytes4: {
@@ -144,7 +144,7 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
     case format::Payload::kDouble: {  // type 19
       double number = 0;
       host.doubleValues()->GetType19Value(&value, &number);
-      putBe(bytes.data(), bitsOf(number), kind.fixedSize);
+      PutBe(bytes.data(), BitsOf(number), kind.fixedSize);
       break;
     }
     default:
@@ -154,14 +154,14 @@ std::vector<uint8_t> payloadBytes(hostsim::Host& host, const HostValue& value,
 }
 
 // A value that is not a list, or an empty list.
-json scalarJson(hostsim::Host& host, const HostValue& value) {
+json ScalarJson(hostsim::Host& host, const HostValue& value) {
   const ValueType type = TypeOf(host, value);
   const format::RecordKind kind = format::KindOf(type);
   if (kind.payload == format::Payload::kUnstorable) return {{"type", type}};
   const JsonKind* form = JsonKindOf(type);
   if (form == nullptr) {
-    const std::vector<uint8_t> bytes = payloadBytes(host, value, kind);
-    return {{"type", type}, {"bytes", hexOf(bytes.data(), bytes.size())}};
+    const std::vector<uint8_t> bytes = PayloadBytes(host, value, kind);
+    return {{"type", type}, {"bytes", HexOf(bytes.data(), bytes.size())}};
   }
   switch (kind.payload) {
     case format::Payload::kNone:
@@ -171,12 +171,12 @@ json scalarJson(hostsim::Host& host, const HostValue& value) {
     case format::Payload::kDouble: {
       double number = 0;
       host.values()->ValueToFloat(&value, &number);
-      return floatJson(number);
+      return FloatJson(number);
     }
     case format::Payload::kText:
-      return hostsim::Windows1252ToUtf8(host.stringOf(value).value_or(""));
+      return valuetext::Windows1252ToUtf8(host.stringOf(value).value_or(""));
     case format::Payload::kSymbolIndex:
-      return {{form->key, hostsim::Windows1252ToUtf8(SymbolName(host, SymbolOf(value)))}};
+      return {{form->key, valuetext::Windows1252ToUtf8(SymbolName(host, SymbolOf(value)))}};
     case format::Payload::kWords: {
       json words = json::array();
       if (kind.words == 2) {
@@ -206,7 +206,7 @@ class JsonWriter : public ValueVisitor {
   ~JsonWriter() override { flush(); }
 
   void Scalar(const HostValue& value, int) override {
-    const std::string text = scalarJson(host_, value).dump(pretty_ ? 2 : -1);
+    const std::string text = ScalarJson(host_, value).dump(pretty_ ? 2 : -1);
     if (!pretty_) {
       buffer_ += text;
     } else {
@@ -305,7 +305,7 @@ class DocumentReader {
     }
     double number = 0;
     // Value text's own reader, so that both refuse the same numbers.
-    const auto read = hostsim::DoubleFromText(text.data(), text.data() + text.size(), number);
+    const auto read = valuetext::DoubleFromText(text.data(), text.data() + text.size(), number);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
       return refuse("float out of range: " + text);
     }
@@ -325,8 +325,15 @@ class DocumentReader {
                    const nlohmann::detail::exception& failure) {
     // The library's error ids: 406 is a number no double holds.
     if (failure.id == 406) return refuse("float out of range: " + token);
-    problem_ = "at byte " + std::to_string(position) + ": " +
-               (position > length_ ? "the JSON text ends too early" : "this is not JSON");
+    // The library counts the byte it stopped at from 1.
+    offset_ = position > length_ ? length_ : position - 1;
+    what_ = position > length_ ? "the JSON text ends too early"
+            // JSON's grammar lets a string hold half of a UTF-16 pair, which
+            // stands for no character.
+            : std::string_view(failure.what()).find("surrogate") != std::string_view::npos
+                ? "a string holds a lone surrogate (half of a UTF-16 pair), which is no character"
+                : "this is not JSON";
+    problem_ = "at byte " + std::to_string(position) + ": " + what_;
     return false;
   }
 
@@ -334,6 +341,10 @@ class DocumentReader {
 
   json& document() { return root_; }
   const std::string& problem() const { return problem_; }
+  JsonProblem parts() const {
+    if (offset_) return {what_, "", offset_};
+    return {what_, where_, std::nullopt};
+  }
 
  private:
   // The JSON pointer of the value about to be read.
@@ -355,7 +366,9 @@ class DocumentReader {
   }
 
   bool refuse(const std::string& what) {
-    problem_ = "at " + pointer() + ": " + what;
+    where_ = pointer();
+    what_ = what;
+    problem_ = "at " + where_ + ": " + what;
     return false;
   }
 
@@ -397,6 +410,9 @@ class DocumentReader {
   std::vector<json*> open_;          // the arrays and objects being read
   std::vector<std::string> places_;  // of each object, the key being read
   std::string problem_;
+  std::string what_;
+  std::string where_;
+  std::optional<size_t> offset_;
 };
 
 // The document to a value, lists with an explicit stack: a level of JSON
@@ -431,6 +447,7 @@ class FromJson {
   }
 
   const std::string& problem() const { return problem_; }
+  JsonProblem parts() const { return {what_, where_, std::nullopt}; }
 
  private:
   struct Frame {
@@ -444,7 +461,9 @@ class FromJson {
   };
 
   bool fail(const std::string& where, const std::string& what) {
-    problem_ = "at " + (where.empty() ? std::string("the top") : where) + ": " + what;
+    where_ = where.empty() ? std::string("the top") : where;
+    what_ = what;
+    problem_ = "at " + where_ + ": " + what;
     return false;
   }
 
@@ -469,9 +488,9 @@ class FromJson {
     }
     if (frames_.size() + 1 > kMaxJsonLists) {
       // The place would be thousands of steps long.
-      problem_ = "at the top: lists nested more than " + hostsim::GroupedNumber(kMaxJsonLists) +
+      problem_ = "at the top: lists nested more than " + valuetext::GroupedNumber(kMaxJsonLists) +
                  " levels deep; a file takes lists nested at most " +
-                 hostsim::GroupedNumber(format::kMaxNesting) + " levels deep";
+                 valuetext::GroupedNumber(format::kMaxNesting) + " levels deep";
       return false;
     }
     HeldValue list(host_);
@@ -543,7 +562,7 @@ class FromJson {
     if (!j.is_string()) return fail(where, "a string is needed");
     std::string why;
     const std::string& utf8 = j.get_ref<const std::string&>();
-    if (!hostsim::Utf8ToWindows1252(utf8, bytes, &why)) return fail(where, why);
+    if (!valuetext::Utf8ToWindows1252(utf8, bytes, &why)) return fail(where, why);
     // The host makes strings from zero-terminated text.
     if (bytes->find('\0') != std::string::npos) return fail(where, "a string cannot hold \\u0000");
     return true;
@@ -577,11 +596,11 @@ class FromJson {
       if (j.contains("bits")) {
         const json& bits = j.at("bits");
         std::vector<uint8_t> b;
-        if (!bits.is_string() || !bytesOfHex(bits.get<std::string>(), &b) || b.size() != 8 ||
-            !std::isnan(doubleOfBits(getBe(b.data(), 8)))) {
+        if (!bits.is_string() || !BytesOfHex(bits.get<std::string>(), &b) || b.size() != 8 ||
+            !std::isnan(DoubleOfBits(GetBe(b.data(), 8)))) {
           return fail(where + "/bits", "needs the 16 hex digits of a NaN");
         }
-        number = doubleOfBits(getBe(b.data(), 8));
+        number = DoubleOfBits(GetBe(b.data(), 8));
       }
     } else {
       return fail(
@@ -611,7 +630,7 @@ class FromJson {
     }
     std::vector<uint8_t> b;
     if (j.size() != 2 || !j.contains("bytes") || !j.at("bytes").is_string() ||
-        !bytesOfHex(j.at("bytes").get<std::string>(), &b)) {
+        !BytesOfHex(j.at("bytes").get<std::string>(), &b)) {
       return fail(where + "/bytes", "needs the payload's bytes as hex digits");
     }
     if (kind.payload != format::Payload::kHandleBytes && b.size() != kind.fixedSize) {
@@ -639,8 +658,8 @@ class FromJson {
         break;
       }
       case format::Payload::kWords: {  // type 11
-        const HostWordPair pair = {{static_cast<uint32_t>(getBe(b.data(), 4)),
-                                    static_cast<uint32_t>(getBe(b.data() + 4, 4))}};
+        const HostWordPair pair = {{static_cast<uint32_t>(GetBe(b.data(), 4)),
+                                    static_cast<uint32_t>(GetBe(b.data() + 4, 4))}};
         status = host_.miscValues()->MakeType11Value(&pair, out);
         break;
       }
@@ -652,10 +671,10 @@ class FromJson {
       }
       case format::Payload::kDouble:  // type 19
         status = host_.doubleValues()->MakeType19Value(
-            doubleOfBits(getBe(b.data(), kind.fixedSize)), out);
+            DoubleOfBits(GetBe(b.data(), kind.fixedSize)), out);
         break;
       case format::Payload::kInt16: {
-        const auto number = static_cast<int16_t>(getBe(b.data(), kind.fixedSize));
+        const auto number = static_cast<int16_t>(GetBe(b.data(), kind.fixedSize));
         status = kind.code == format::kShort12 ? host_.miscValues()->MakeType12Value(&number, out)
                  : kind.code == format::kShort16
                      ? host_.miscValues()->MakeType16Value(&number, out)
@@ -712,6 +731,8 @@ class FromJson {
   hostsim::Host& host_;
   std::vector<Frame> frames_;
   std::string problem_;
+  std::string what_;
+  std::string where_;
 };
 
 }  // namespace
@@ -727,19 +748,38 @@ std::string JsonText(hostsim::Host& host, const HostValue& value) {
   return out.str();
 }
 
-bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
-                 std::string* problem) {
+namespace {
+
+// Both forms of the problem, for the two callers.
+bool ReadJson(hostsim::Host& host, std::string_view text, HostValue* value, std::string* problem,
+              JsonProblem* parts) {
   DocumentReader reader(text.size());
   // The parser keeps its own stack of the open arrays and objects: no
   // recursion, however deep the text.
   if (!json::sax_parse(text.begin(), text.end(), &reader)) {
     *problem = reader.problem();
+    *parts = reader.parts();
     return false;
   }
   FromJson maker(host);
   if (maker.run(reader.document(), value)) return true;
   *problem = maker.problem();
+  *parts = maker.parts();
   return false;
+}
+
+}  // namespace
+
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
+                 std::string* problem) {
+  JsonProblem parts;
+  return ReadJson(host, text, value, problem, &parts);
+}
+
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
+                 JsonProblem* problem) {
+  std::string message;
+  return ReadJson(host, text, value, &message, problem);
 }
 
 }  // namespace client

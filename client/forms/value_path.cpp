@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "client/forms/value_access.h"
-#include "hostsim/parse_error.h"
-#include "hostsim/value_text.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/parse_error.h"
+#include "valuetext/value_text.h"
+#include "valuetext/windows1252.h"
 
 namespace client {
 namespace {
@@ -32,7 +32,7 @@ int32_t EntryOfPosition(int32_t position, int32_t n) {
 // The property value a step names, holding one reference.
 HostValue StepValue(hostsim::Host& host, const PathStep& step) {
   if (step.kind == Kind::kName) return MakeSymbol(host, step.bytes);
-  if (step.kind == Kind::kKey) return host.parse(step.text, hostsim::ZeroBytes::kRefused);
+  if (step.kind == Kind::kKey) return host.parse(step.text, valuetext::ZeroBytes::kRefused);
   return host.makeString(step.bytes);
 }
 
@@ -68,7 +68,7 @@ std::string Missing(hostsim::Host& host, const HostValue& container,
            std::to_string(EntryCount(host, container)) + " entries";
   }
   const std::string property =
-      steps[i].kind == Kind::kName ? hostsim::SymbolText(steps[i].bytes) : steps[i].shown;
+      steps[i].kind == Kind::kName ? valuetext::SymbolText(steps[i].bytes) : steps[i].shown;
   return StepName(steps, i) + ": " + where + " has no property " + property;
 }
 
@@ -232,8 +232,8 @@ bool ParsePath(hostsim::Host& host, std::string_view text, std::vector<PathStep>
       }
       step.text = std::string(text.substr(start + 1, pos - start - 2));
       try {
-        host.release(host.parse(step.text, hostsim::ZeroBytes::kRefused));
-      } catch (const hostsim::ParseError& e) {
+        host.release(host.parse(step.text, valuetext::ZeroBytes::kRefused));
+      } catch (const valuetext::ParseError& e) {
         *problem = "step '" + std::string(text.substr(start, pos - start)) +
                    "' holds no value text: " + e.what();
         return false;
@@ -257,7 +257,7 @@ bool ParsePath(hostsim::Host& host, std::string_view text, std::vector<PathStep>
     step.shown = std::string(text.substr(start, pos - start));
     std::string why;
     if ((step.kind == Kind::kName || step.kind == Kind::kString) &&
-        !hostsim::Utf8ToWindows1252(step.text, &step.bytes, &why)) {
+        !valuetext::Utf8ToWindows1252(step.text, &step.bytes, &why)) {
       *problem = "step '" + step.shown + "' cannot name a Lingo property: " + why;
       return false;
     }

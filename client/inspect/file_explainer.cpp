@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "hostsim/grouped_number.h"
-#include "hostsim/hex_text.h"
-#include "hostsim/value_text.h"
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
+#include "valuetext/grouped_number.h"
+#include "valuetext/hex_text.h"
+#include "valuetext/value_text.h"
 
 namespace client {
 namespace {
@@ -33,7 +33,7 @@ constexpr KindName kKindNames[] = {
 };
 static_assert(std::size(kKindNames) == std::size(format::kStorableKinds));
 
-const char* kindName(uint32_t code) {
+const char* NameOfKind(uint32_t code) {
   for (const KindName& kind : kKindNames) {
     if (kind.code == code) return kind.name;
   }
@@ -44,16 +44,16 @@ constexpr uint32_t kBytesPerLine = 16;
 // A payload longer than this shows its first and last line only.
 constexpr uint64_t kShortened = 2 * kBytesPerLine;
 
-std::string plural(uint64_t n, const char* one, const char* many) {
+std::string Plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string hexLiteral(const std::vector<uint8_t>& bytes) {
-  return hostsim::ByteLiteral(bytes.data(), bytes.size());
+std::string HexLiteral(const std::vector<uint8_t>& bytes) {
+  return valuetext::ByteLiteral(bytes.data(), bytes.size());
 }
 
 // Cuts a line to `width` characters of UTF-8.
-void cutToWidth(std::string& line, size_t width) {
+void CutToWidth(std::string& line, size_t width) {
   size_t characters = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if ((static_cast<uint8_t>(line[i]) & 0xC0) == 0x80) continue;
@@ -83,8 +83,8 @@ class Explainer final : public WalkObserver {
            verdict_.damage->what);
     }
     if (verdict_.code == 0) {
-      verdict_.summary = top_ + ", " + plural(symbols_, "symbol", "symbols") + ", " +
-                         plural(size_, "byte", "bytes");
+      verdict_.summary = top_ + ", " + Plural(symbols_, "symbol", "symbols") + ", " +
+                         Plural(size_, "byte", "bytes");
     }
     flush();
     return std::move(verdict_);
@@ -92,9 +92,9 @@ class Explainer final : public WalkObserver {
 
   void OnField(const WalkField& field) override {
     if (field.kind == FieldKind::kRecord && field.depth == 1 && !field.broken) {
-      top_ = kindName(field.code);
+      top_ = NameOfKind(field.code);
       if (field.payload == format::Payload::kList || field.payload == format::Payload::kPropList) {
-        top_ += " of " + plural(field.number, "entry", "entries");
+        top_ += " of " + Plural(field.number, "entry", "entries");
       }
     }
     if (field.kind == FieldKind::kSymbolCount) symbols_ = field.number;
@@ -117,7 +117,7 @@ class Explainer final : public WalkObserver {
       pending_.reset();
       show(record.offset, field.offset - record.offset, record.depth, meaning(record));
       show(field.offset, field.size, record.depth,
-           plural(field.size, "byte", "bytes") + " after the zero byte, never read");
+           Plural(field.size, "byte", "bytes") + " after the zero byte, never read");
       return;
     }
     flushPending();
@@ -171,8 +171,8 @@ class Explainer final : public WalkObserver {
 
   static std::string listWords(const WalkField& list) {
     return list.payload == format::Payload::kPropList
-               ? "property list, " + plural(list.number, "pair", "pairs")
-               : "list, " + plural(list.number, "entry", "entries");
+               ? "property list, " + Plural(list.number, "pair", "pairs")
+               : "list, " + Plural(list.number, "entry", "entries");
   }
 
   std::vector<uint8_t> bytesAt(uint64_t offset, uint64_t count) {
@@ -192,7 +192,7 @@ class Explainer final : public WalkObserver {
       std::vector<uint8_t> bytes = bytesAt(offset, count);
       std::string text(bytes.begin(), bytes.end());
       ConvertText(text.data(), static_cast<uint32_t>(text.size()), kMacToWindows);
-      return hostsim::QuoteText(text);
+      return valuetext::QuoteText(text);
     };
     if (options_.full || length <= kShortened) return read(field.textOffset, length);
     return read(field.textOffset, kBytesPerLine) + "..." + read(end - kBytesPerLine, kBytesPerLine);
@@ -214,17 +214,17 @@ class Explainer final : public WalkObserver {
         const std::string entry = "symbol " + std::to_string(entries_++);
         if (field.broken) return entry + ", damaged";
         return entry + ": length " + std::to_string(field.number) + ", " +
-               hostsim::SymbolText(pendingName_);
+               valuetext::SymbolText(pendingName_);
       }
       case FieldKind::kAfterZero:
-        return plural(field.size, "byte", "bytes") + " after the zero byte, never read";
+        return Plural(field.size, "byte", "bytes") + " after the zero byte, never read";
       case FieldKind::kGap:
-        return plural(field.size, "byte", "bytes") +
+        return Plural(field.size, "byte", "bytes") +
                " between the value's end and the symbol table";
       case FieldKind::kTrailing:
-        return plural(field.size, "byte", "bytes") + " after the symbol table, never read";
+        return Plural(field.size, "byte", "bytes") + " after the symbol table, never read";
       case FieldKind::kUnread:
-        return plural(field.size, "byte", "bytes") + " after the damage, never read";
+        return Plural(field.size, "byte", "bytes") + " after the damage, never read";
     }
     return {};
   }
@@ -240,7 +240,7 @@ class Explainer final : public WalkObserver {
 
   std::string recordWords(const WalkField& field) {
     if (field.size < format::kTypeCodeSize) return "a type code, cut short";
-    const std::string kind = kindName(field.code);
+    const std::string kind = NameOfKind(field.code);
     if (field.broken) return kind + ", damaged";
     const format::RecordKind shape = format::KindOf(field.code);
     switch (field.payload) {
@@ -254,14 +254,14 @@ class Explainer final : public WalkObserver {
         return "type " + std::to_string(field.code) + ", not storable, loads as symbol " +
                symbolWords(field);
       case format::Payload::kText:
-        return kind + " " + textOf(field) + " (" + plural(field.number, "byte", "bytes") + ")";
+        return kind + " " + textOf(field) + " (" + Plural(field.number, "byte", "bytes") + ")";
       case format::Payload::kHandleBytes:
         if (!options_.full && field.textSize > kShortened) {
-          return kind + ", " + plural(field.textSize, "byte", "bytes");
+          return kind + ", " + Plural(field.textSize, "byte", "bytes");
         }
-        return kind + "(" + hexLiteral(bytesAt(field.textOffset, field.textSize)) + ")";
+        return kind + "(" + HexLiteral(bytesAt(field.textOffset, field.textSize)) + ")";
       case format::Payload::kDouble: {
-        const std::string number = hostsim::FormatFloat(field.real);
+        const std::string number = valuetext::FormatFloat(field.real);
         return field.code == format::kFloat ? kind + " " + number : kind + "(" + number + ")";
       }
       case format::Payload::kList:
@@ -282,7 +282,7 @@ class Explainer final : public WalkObserver {
         return kind + "(" + std::to_string(field.integer) + ")";
       case format::Payload::kHostBytes4:
         return kind + "(" +
-               hexLiteral(
+               HexLiteral(
                    std::vector<uint8_t>(field.hostBytes, field.hostBytes + shape.fixedSize)) +
                ")";
     }
@@ -293,7 +293,7 @@ class Explainer final : public WalkObserver {
     // A name is known once the table has been read, which a damaged file
     // may not allow.
     if (!field.named) return "index " + std::to_string(field.number);
-    return hostsim::SymbolText(pendingName_) + " (index " + std::to_string(field.number) + ")";
+    return valuetext::SymbolText(pendingName_) + " (index " + std::to_string(field.number) + ")";
   }
 
   std::string words(const WalkDamage& d) {
@@ -315,13 +315,13 @@ class Explainer final : public WalkObserver {
                std::to_string(format::kSmallestTablePosition) + ", leaves no room for a value";
       case DamageReason::kTablePastEnd:
         return "the symbol table's position " + std::to_string(d.a) + " lies past the end of the " +
-               plural(d.b, "byte", "bytes") + " of the file";
+               Plural(d.b, "byte", "bytes") + " of the file";
       case DamageReason::kTooManySymbols:
-        return plural(d.a, "symbol", "symbols") + ", more than " +
-               hostsim::GroupedNumber(format::kMaxSymbols);
+        return Plural(d.a, "symbol", "symbols") + ", more than " +
+               valuetext::GroupedNumber(format::kMaxSymbols);
       case DamageReason::kTableCut:
         return "the file ends inside symbol " + std::to_string(d.a) + " of the " +
-               plural(d.b, "symbol", "symbols") + " of the table";
+               Plural(d.b, "symbol", "symbols") + " of the table";
       case DamageReason::kNameLength:
         return "symbol " + std::to_string(d.a) + ": a name length of " + std::to_string(d.b) +
                ", not 1 to " + std::to_string(format::kMaxStoredNameLength);
@@ -333,16 +333,16 @@ class Explainer final : public WalkObserver {
         return "a record runs past the symbol table's position " + std::to_string(d.a);
       case DamageReason::kLengthPastTable:
         return std::string(brokenCode_ == format::kString ? "a string" : "a handle's bytes") +
-               " of " + plural(d.a, "byte", "bytes") + " runs past the symbol table's position " +
+               " of " + Plural(d.a, "byte", "bytes") + " runs past the symbol table's position " +
                std::to_string(tablePosition_);
       case DamageReason::kTextWithoutZero:
         return d.a == 0 ? "a string of length 0, without its zero byte"
                         : "a string without its zero byte";
       case DamageReason::kIndexOutsideTable:
         return "symbol index " + std::to_string(d.a) + ", beyond the " +
-               plural(d.b, "symbol", "symbols") + " of the table";
+               Plural(d.b, "symbol", "symbols") + " of the table";
       case DamageReason::kTooDeep:
-        return "a list nested deeper than " + hostsim::GroupedNumber(d.a) + " levels";
+        return "a list nested deeper than " + valuetext::GroupedNumber(d.a) + " levels";
       case DamageReason::kValueEndsEarly:
         return "the value ends here, not at the symbol table's position " + std::to_string(d.b);
       case DamageReason::kUnreadable:
@@ -362,7 +362,7 @@ class Explainer final : public WalkObserver {
       std::snprintf(start, sizeof start, "%8llu  ", static_cast<unsigned long long>(at));
       const std::vector<uint8_t> bytes = bytesAt(at, count);
       std::string hex =
-          hostsim::HexText(bytes.data(), bytes.size(), hostsim::HexDigits::kUpper, " ");
+          valuetext::HexText(bytes.data(), bytes.size(), valuetext::HexDigits::kUpper, " ");
       hex.resize(3 * kBytesPerLine - 1, ' ');
       std::string out = start + hex;
       if (!text.empty()) out += "  " + indent + text;
@@ -374,7 +374,7 @@ class Explainer final : public WalkObserver {
       const uint64_t between = size - kShortened;
       char gap[64];
       std::snprintf(gap, sizeof gap, "%8s  ... %s ...", "",
-                    plural(between, "byte", "bytes").c_str());
+                    Plural(between, "byte", "bytes").c_str());
       line(gap);
       row(offset + size - kBytesPerLine, kBytesPerLine, "");
       return;
@@ -385,7 +385,7 @@ class Explainer final : public WalkObserver {
   }
 
   void line(std::string text) {
-    if (options_.width > 0) cutToWidth(text, options_.width);
+    if (options_.width > 0) CutToWidth(text, options_.width);
     buffer_ += text;
     buffer_ += '\n';
     if (buffer_.size() >= (size_t{1} << 16)) flush();

@@ -3,13 +3,13 @@
 #include <iterator>
 #include <string>
 
+#include "client/forms/value_text_error.h"
 #include "client/session/call_result.h"
 #include "client/session/exit_status.h"
-#include "client/forms/value_text_error.h"
 #include "host/value_types.h"
-#include "hostsim/parse_error.h"
-#include "hostsim/windows1252.h"
 #include "persist/saved_value_format.h"
+#include "valuetext/parse_error.h"
+#include "valuetext/windows1252.h"
 
 namespace client {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // name another file.
 constexpr size_t kMaxFileNameBytes = 255;
 
-std::string withoutLineEnd(std::string text) {
+std::string WithoutLineEnd(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
@@ -27,7 +27,7 @@ std::string withoutLineEnd(std::string text) {
 CallResult TextArgument(hostsim::Host& host, std::string_view name, std::string_view utf8,
                         size_t maxBytes, HostValue* value) {
   std::string text, problem;
-  if (!hostsim::Utf8ToWindows1252(utf8, &text, &problem)) {
+  if (!valuetext::Utf8ToWindows1252(utf8, &text, &problem)) {
     return CallResult::Usage(std::string(name) + " cannot be a Lingo string: " + problem);
   }
   if (text.size() > maxBytes) {
@@ -68,13 +68,13 @@ bool ValueArgument(hostsim::Host& host, const std::string& argument, HostValue* 
       UsageError(io.err, "cannot read VALUE from standard input");
       return false;
     }
-    text = withoutLineEnd(std::move(text));
+    text = WithoutLineEnd(std::move(text));
   }
   try {
     // The module would store a string cut short at a zero byte. Lists one
     // level past the file's limit still reach the module, which names it.
-    *value = host.parse(text, hostsim::ZeroBytes::kRefused, format::kMaxNesting + 1);
-  } catch (const hostsim::ParseError& e) {
+    *value = host.parse(text, valuetext::ZeroBytes::kRefused, format::kMaxNesting + 1);
+  } catch (const valuetext::ParseError& e) {
     ReportUnreadableValue(io.err, fromStdin ? "VALUE (standard input)" : "VALUE", text, e.column(),
                           e.what());
     return false;
@@ -112,7 +112,7 @@ std::optional<std::string> StringResult(hostsim::Host& host, const HostValue& re
   if (host.values()->GetStringPointer(&result, &text) != kStatusOk || text == nullptr) {
     return std::nullopt;
   }
-  std::string utf8 = hostsim::Windows1252ToUtf8(text);
+  std::string utf8 = valuetext::Windows1252ToUtf8(text);
   host.values()->ReleaseStringPointer(&result);
   return utf8;
 }

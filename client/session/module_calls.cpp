@@ -11,7 +11,7 @@
 namespace client {
 namespace {
 
-HostValue prefsFolderOptions(hostsim::Host& host) {
+HostValue PrefsFolderOptions(hostsim::Host& host) {
   HeldValue options(host);
   host.lists()->NewPropertyList(options.slot());
   AddPrefsFolderEntry(host, options.get());
@@ -60,7 +60,7 @@ CallResult ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
   HostValue argument = kVoidValue;
   if (CallResult named = FileNameArgument(host, file.name, &argument); !named.ok()) return named;
   args.add(argument);
-  if (file.prefsFolder) args.add(prefsFolderOptions(host));
+  if (file.prefsFolder) args.add(PrefsFolderOptions(host));
   LingoResult result(host);
   if (CallResult ran = Run("loadPropsFromDisk", args, result); !ran.ok()) return ran;
   // A failed load and a file that holds an integer both answer an integer;
@@ -91,7 +91,7 @@ CallResult ModuleCalls::Save(const ModuleFile& file, HostValue value, const std:
   }
   args.add(argument);
   args.add(value);
-  if (file.prefsFolder) args.add(prefsFolderOptions(host));
+  if (file.prefsFolder) args.add(PrefsFolderOptions(host));
   return Save(args, shown);
 }
 

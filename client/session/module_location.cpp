@@ -13,7 +13,7 @@ std::string DefaultModulePath() {
   std::error_code ignored;
   if (std::filesystem::exists(PathFromUtf8(beside), ignored)) return beside;
   const std::filesystem::path installed = PathFromUtf8(loader::ExecutableDirectory()) / ".." /
-                                          "lib" / "stashbox" / loader::moduleFileName();
+                                          "lib" / "stashbox" / loader::ModuleFileName();
   if (std::filesystem::exists(installed, ignored)) {
     return Utf8FromPath(installed.lexically_normal());
   }

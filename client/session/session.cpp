@@ -19,7 +19,7 @@ constexpr size_t kMaxClassRecords = 64;
 // is a broken answer, not a real need.
 constexpr int32_t kMaxClassInstanceSize = 1 << 16;
 
-std::string statusText(HostStatus status) {
+std::string StatusText(HostStatus status) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
   return text;
@@ -34,8 +34,8 @@ std::map<std::string, int>& OpenSessions() {
   return open;
 }
 
-std::string failed(const char* operation, HostStatus status) {
-  return std::string(operation) + " failed with status " + statusText(status);
+std::string Failed(const char* operation, HostStatus status) {
+  return std::string(operation) + " failed with status " + StatusText(status);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ CallResult Session::open(const std::string& modulePath) {
 std::string Session::enumerateClasses(Guid* classId) {
   ClassInfoRecord* array = nullptr;
   const HostStatus status = module_->exports().getClassInfo(host_.allocator(), &array);
-  if (status != kStatusOk) return failed("DllGetClassInfo", status);
+  if (status != kStatusOk) return Failed("DllGetClassInfo", status);
   if (array == nullptr) return "DllGetClassInfo gave no class records";
   std::vector<ClassInfoRecord> records;
   bool terminated = false;
@@ -96,13 +96,13 @@ std::string Session::makeClassInstance(const Guid& classId) {
   ClassCreateFn create = nullptr;
   ClassDestroyFn destroy = nullptr;
   const HostStatus status = module_->exports().getClassForm(&classId, &size, &create, &destroy);
-  if (status != kStatusOk) return failed("DllGetClassForm", status);
+  if (status != kStatusOk) return Failed("DllGetClassForm", status);
   if (size < 0 || size > kMaxClassInstanceSize || create == nullptr || destroy == nullptr) {
     return "DllGetClassForm gave an unusable class form";
   }
   classInstance_.assign(static_cast<size_t>(size) + 1, 0);  // never empty, so never null
   if (const HostStatus created = create(classInstance_.data()); created != kStatusOk) {
-    return failed("creating the class instance", created);
+    return Failed("creating the class instance", created);
   }
   destroyClass_ = destroy;
   return {};
@@ -112,12 +112,12 @@ std::string Session::registerModule(const Guid& classId) {
   HostUnknown* object = nullptr;
   HostStatus status =
       module_->exports().getInterface(host_.xtra(), &classId, &kRegistrationInterfaceId, &object);
-  if (status != kStatusOk) return failed("DllGetInterface (registration)", status);
+  if (status != kStatusOk) return Failed("DllGetInterface (registration)", status);
   if (object == nullptr) return "DllGetInterface gave no registration interface";
   auto* registration = static_cast<HostRegistrationInterface*>(object);
   status = registration->Register(host_.registry(), host_.xtraDictionary());
   registration->Release();
-  if (status != kStatusOk) return failed("Register", status);
+  if (status != kStatusOk) return Failed("Register", status);
   for (const hostsim::RegistryEntry& entry : host_.registryEntries()) {
     if (entry.key != "msgTable" || !(entry.interfaceId == kScriptingInterfaceId)) continue;
     const std::string_view data(reinterpret_cast<const char*>(entry.data.data()),
@@ -132,7 +132,7 @@ std::string Session::createScriptingInterface(const Guid& classId) {
   auto scripting =
       std::make_unique<hostsim::ScriptingInstance>(host_, module_->exports().getInterface, classId);
   if (scripting->status() != kStatusOk) {
-    return failed("DllGetInterface (scripting)", scripting->status());
+    return Failed("DllGetInterface (scripting)", scripting->status());
   }
   if (scripting->get() == nullptr) return "DllGetInterface gave no scripting interface";
   scripting_ = std::move(scripting);
@@ -149,7 +149,7 @@ CallResult Session::call(std::string_view method, std::span<const HostValue> arg
   std::optional<hostsim::LingoResult> done = driver.call(method, args);
   if (!done) return CallResult::Fault("the module's method table has no method " + where, where);
   *result = std::move(*done);
-  if (result->status != kStatusOk) return CallResult::Fault(failed("Call", result->status), where);
+  if (result->status != kStatusOk) return CallResult::Fault(Failed("Call", result->status), where);
   return CallResult::Ok();
 }
 
@@ -166,7 +166,7 @@ CallResult Session::close() {
     if (const HostStatus status = last ? module_->exports().canUnloadNow() : kStatusOk;
         status != kStatusOk) {
       problems += "the module still has live objects (DllCanUnloadNow answered " +
-                  statusText(status) + ")\n";
+                  StatusText(status) + ")\n";
     }
     module_.reset();
     const std::string leaks = host_.ledger().report();

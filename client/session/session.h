@@ -33,10 +33,11 @@ namespace client {
 
 class Session {
  public:
-  // The command runs on the lean host, as a real host is; tests that look
-  // for what the strict host finds (marker bytes, handles that move) ask
-  // for it.
-  explicit Session(hostsim::HostMode mode = hostsim::HostMode::kLean);
+  // The strict host checks the module's conduct (marker bytes, moving
+  // handles, the call log); a program that only runs the module (the
+  // command, the page, the Python package) takes the lean host (see
+  // hostsim::HostMode).
+  explicit Session(hostsim::HostMode mode = hostsim::HostMode::kStrict);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -12,7 +12,7 @@
 #include "client/session/session.h"
 #include "hostsim/held_value.h"
 #include "hostsim/loader/module_loader.h"
-#include "hostsim/parse_error.h"
+#include "valuetext/parse_error.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     hostsim::HeldValue name(host), value(host);
     *name.slot() = host.makeString(base + ".sbx");
     try {
-      *value.slot() = host.parse(line, hostsim::ZeroBytes::kRefused);
-    } catch (const hostsim::ParseError& e) {
+      *value.slot() = host.parse(line, valuetext::ZeroBytes::kRefused);
+    } catch (const valuetext::ParseError& e) {
       std::cerr << "save_values: line " << number << ": " << e.what() << "\n";
       return 2;
     }
