@@ -188,7 +188,7 @@ class Parser {
     const std::string_view w = word();
     if (SameWord(w, "VOID")) return kVoidValue;
     if (SameWord(w, "inf")) return makeFloat(std::numeric_limits<double>::infinity());
-    if (SameWord(w, "nan")) return makeFloat(std::numeric_limits<double>::quiet_NaN());
+    if (SameWord(w, "nan")) return makeFloat(nanBits());
     // The words that take arguments: the kinds of the format's table, read
     // by their payload's shape, and opaque(CODE) for the others.
     const TextKind* kind = kindNamed(w);
@@ -313,6 +313,31 @@ class Parser {
     return checkedInteger(n, lowest, highest, "integer " + range);
   }
 
+  // After the word nan: the quiet NaN, or nan(0xHHHHHHHHHHHHHHHH) with
+  // every bit of another NaN, its sign and payload.
+  double nanBits() {
+    if (peek() != '(') return std::numeric_limits<double>::quiet_NaN();
+    const size_t at = pos_;
+    ++pos_;
+    uint64_t bits = 0;
+    size_t digits = 0;
+    if (pos_ + 1 < text_.size() && text_[pos_] == '0' && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X')) {
+      pos_ += 2;
+      for (int d = 0; pos_ < text_.size() && (d = HexDigit(text_[pos_])) >= 0 && digits < 16; ++pos_, ++digits) {
+        bits = (bits << 4) | static_cast<uint64_t>(d);
+      }
+    }
+    constexpr uint64_t kExponent = 0x7FF0000000000000ull, kFraction = 0x000FFFFFFFFFFFFFull;
+    if (digits != 16 || peek() != ')' || (bits & kExponent) != kExponent || (bits & kFraction) == 0) {
+      pos_ = at;
+      fail("nan(0x...) takes the 16 hexadecimal digits of a NaN's bits, as nan(0x7ff0000000000001)");
+    }
+    ++pos_;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+
   int32_t int32Argument() {
     return static_cast<int32_t>(integerArgument(std::numeric_limits<int32_t>::min(),
                                                 std::numeric_limits<int32_t>::max(),
@@ -331,7 +356,7 @@ class Parser {
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
       }
-      if (!negative && SameWord(w, "nan")) return std::numeric_limits<double>::quiet_NaN();
+      if (!negative && SameWord(w, "nan")) return nanBits();
       pos_ = at;
       fail("expected a number");
     }

@@ -23,7 +23,9 @@ inline constexpr const char* kSeeTopics =
     "'stashbox --help' for the module and the exit statuses.\n";
 
 inline constexpr const char* kValueText = R"(VALUE TEXT
-  VOID; integers (32-bit); floats (1.5, 1e10, inf, -inf, nan); "strings" with the
+  VOID; integers (32-bit); floats (1.5, 1e10, inf, -inf, nan: the quiet NaN,
+  nan(0x7ff0000000000001): any other NaN, its 64 bits in 16 hexadecimal digits,
+  sign and payload kept); "strings" with the
   escapes \" \\ \n \r \t \xHH but no zero byte; #symbols of ASCII letters, digits
   and _, and symbol("...") for any other name; [lists]; [#prop: lists] and [:],
   the empty property list; point(x, y); rect(l, t, r, b). The host's other kinds:
@@ -34,6 +36,11 @@ inline constexpr const char* kValueText = R"(VALUE TEXT
   stored. load prints the same notation, --pretty over several lines. Spaces
   and line ends between the parts do not count. Put -- before a VALUE that
   begins with - and a letter, as in: stashbox save f -- -inf
+  set, insert, remove, edit and load | save - give back every value the module
+  loaded as it was, NaNs' bits and symbols' spelling too. What the module itself
+  does not give back stays as it leaves it: a kind it loads as another
+  (opaque(CODE) comes back #unknown), bytes after a string's zero byte in the
+  file, and the order of the file's symbol table, which a save writes anew.
 )";
 
 inline constexpr const char* kJson = R"(JSON (--json)

@@ -194,4 +194,21 @@ TEST_F(EditTest, TheEditorSettingRunsThroughTheShell) {
 }
 #endif
 
+// Values nobody touched come back as they were: every NaN keeps its bits
+// through the edited text, and through load | save -.
+TEST_F(EditTest, NaNsOfEveryBitComeBackFromTheText) {
+  const std::string nans =
+      R"({"proplist":[[{"symbol":"n"},[{"float":"nan","bits":"7ff0000000000001"},)"
+      R"({"float":"nan","bits":"fff8000000000000"}]],[{"symbol":"k"},4321]]})";
+  ASSERT_EQ(runStashbox({"save", file_, "-", "--json"}, nans).status, 0);
+  UseEditor("first 4321 5");
+  const CommandRun run = runStashbox({"edit", file_});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Loaded(), "[#n: [nan(0x7ff0000000000001), nan(0xfff8000000000000)], #k: 5]\n");
+  const std::string bytes = readBytes(cli_test::PathFromUtf8(file_));
+  const CommandRun text = runStashbox({"load", file_});
+  EXPECT_EQ(runStashbox({"save", "-", "-"}, text.out).out, bytes);
+  EXPECT_EQ(runStashbox({"diff", file_, "-"}, bytes).status, 0);
+}
+
 }  // namespace
