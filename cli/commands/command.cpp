@@ -239,7 +239,8 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
     return kExitUsage;
   }
   std::ostringstream kept;
-  Streams runIo{io.in, toFile ? kept : io.out, io.err, io.outIsTerminal && !toFile};
+  Streams runIo{io.in, toFile ? kept : io.out, io.err, io.outIsTerminal && !toFile,
+                io.inIsTerminal};
 
   ModuleCalls calls(command.Text("--module"));
   RunContext context{calls, runIo, changedOutput};

@@ -164,11 +164,17 @@ inline constexpr const char* kEditFooter =
     R"(The value goes to the editor as --pretty text: $VISUAL, else $EDITOR, else vi
 (notepad on Windows), run through the shell with the text file as its
 argument. When the editor exits, the text is read and saved through the
-module as set saves. Text that does not read, or a value the module refuses,
-opens the editor again with the error on lines that begin with -- at the top;
-edit skips such lines. Unchanged text writes nothing (exit status 0); an
-editor that exits with another status than 0, or text returned unchanged
-after an error, ends edit with exit status 1 and the file as it was.
+module as set saves. A file this user may not write is refused before the
+editor opens; a FILE that does not exist starts from [:] and is made on save.
+When the text does not read, or the module refuses the value, edit asks
+"edit again? (y/n)" if standard input is a terminal, and y opens the editor
+again with the error on lines that begin with -- at the top (edit skips such
+lines; the error's line is the one you see below them). Without a terminal,
+or on any other answer, edit ends with exit status 1, the file as it was and
+the text kept in a file that the message names. Unchanged text writes nothing
+("no changes made", exit status 0); an editor that exits with another status
+than 0, or text returned unchanged after an error, ends edit with exit status
+1 and the file as it was. With -o OUT the edited value goes to OUT.
 )";
 
 inline constexpr const char* kGet = "print the value at PATH in the value of FILE";

@@ -129,7 +129,7 @@ int Change(ModuleCalls& calls, const PathCommand& command, Streams& io,
   }
   const auto read = [&](hostsim::Host& into, HostValue* value) {
     std::istringstream again(text);
-    Streams replay{again, io.out, io.err, io.outIsTerminal};
+    Streams replay{again, io.out, io.err, io.outIsTerminal, false};
     return ReadValue(into, "VALUE", command.value, command.json, replay, value);
   };
   if (!removes) {
