@@ -167,7 +167,7 @@ argument. When the editor exits, the text is read and saved through the
 module as set saves. A file this user may not write is refused before the
 editor opens; a FILE that does not exist starts from [:] and is made on save.
 When the text does not read, or the module refuses the value, edit asks
-"edit again? (y/n)" if standard input is a terminal, and y opens the editor
+edit again? (y/n) if standard input is a terminal, and y opens the editor
 again with the error on lines that begin with -- at the top (edit skips such
 lines; the error's line is the one you see below them). Without a terminal,
 or on any other answer, edit ends with exit status 1, the file as it was and
