@@ -206,6 +206,12 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e, io.out, io.err);
+    // --help and --version answer as every subcommand does when their
+    // output cannot be written (a full disk, a closed pipe).
+    if (status == 0 && !io.out.flush()) {
+      io.err << "stashbox: cannot write the output\n";
+      return kExitModuleFault;
+    }
     return status == 0 ? kExitOk : kExitUsage;
   }
   NoteGiven(app, CommandOptions(), command);

@@ -80,6 +80,22 @@ inline constexpr const char* kPrefsFolder = R"(PREFERENCES FOLDER
   most 255 bytes.
 )";
 
+inline constexpr const char* kEnvironment = R"(ENVIRONMENT
+  VISUAL    edit's editor, a command line run through the shell
+  EDITOR    edit's editor when VISUAL is unset or empty (else vi)
+  XDG_CONFIG_HOME    the preferences folder when it is an absolute path
+  HOME      the preferences folder is $HOME/.config otherwise
+  TMPDIR    the folder for standard input's and output's file and edit's text
+  NO_COLOR  when set and not empty, diff writes no colour on a terminal
+)";
+
+inline constexpr const char* kFiles = R"(FILES
+  stashbox.so    the module, beside the command or in ../lib/stashbox/
+  .stashbox-XXXXXX    a private folder beside a file being replaced, removed
+                 when the write ends and by the next write after a kill
+  .stashbox.lock    on Windows, the file whose lock a folder's writers share
+)";
+
 inline constexpr const char* kExitStatus = R"(EXIT STATUS
   0  success
   1  the Lingo method answered a result code: "stashbox: FILE: error CODE:

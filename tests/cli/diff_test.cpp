@@ -12,6 +12,7 @@
 #include "hostsim/held_value.h"
 #include "hostsim/host.h"
 #include "tests/cli/run_command.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -145,13 +146,13 @@ TEST_F(DiffFilesTest, ColoursOnlyATerminal) {
   };
   const std::string plain = "w: 640 -> 800\n- old\n+ r.2: #two\n";
   EXPECT_EQ(onTerminal(false), plain);
-  unsetenv("NO_COLOR");
+  ScopedEnvironment noColour("NO_COLOR");
+  noColour.unset();
   EXPECT_EQ(onTerminal(true),
             "w: \x1b[31m640\x1b[m -> \x1b[32m800\x1b[m\n\x1b[31m- old\x1b[m\n"
             "\x1b[32m+ r.2: #two\x1b[m\n");
-  setenv("NO_COLOR", "1", 1);
+  noColour.set("1");
   EXPECT_EQ(onTerminal(true), plain);
-  unsetenv("NO_COLOR");
 }
 
 // The diff itself, on two hosts without the module.
