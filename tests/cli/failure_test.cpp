@@ -300,7 +300,9 @@ TEST_F(FailureTest, TheParsersFailuresAreSaidInTheCommandsWords) {
   }
 }
 
-// A name's control characters are written as value text writes them.
+#ifndef _WIN32
+// A name's control characters are written as value text writes them
+// (Windows allows none in a name).
 TEST_F(FailureTest, ControlCharactersInANameAreEscaped) {
   const std::string name = folder_.file("a\x1b[2Jb\tc");
   const CommandRun load = runStashbox({"load", name});
@@ -309,5 +311,6 @@ TEST_F(FailureTest, ControlCharactersInANameAreEscaped) {
   ASSERT_EQ(runStashbox({"save", name, "1"}).status, 0);
   EXPECT_EQ(runStashbox({"check", name}).out.rfind(folder_.file("a\\x1b[2Jb\\tc: ok"), 0), 0u);
 }
+#endif
 
 }  // namespace
