@@ -34,6 +34,7 @@ struct LoadCommand {
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;
+  bool plainJson = false;
 };
 
 struct DiffCommand {
@@ -81,6 +82,7 @@ struct PathCommand {
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;  // get only
+  bool plainJson = false;  // get only
   std::string output;   // -o OUT of set, insert, remove: "-" standard output
 };
 

@@ -51,7 +51,15 @@ inline constexpr const char* kJson = R"(JSON (--json)
   {"proplist": [[property, value], ...]}; the host's other kinds {"type": CODE,
   "bytes": "HEX"}, the payload as the file stores it, or {"type": CODE} for a
   kind that cannot be stored. Nothing is lost: load --json and save --json
-  give back the same file.
+  give back the same file. A filter that rewrites numbers on the way (jq
+  prints 2.0 as 2) turns such floats into integers: keep floats as they are
+  between load --json and save --json.
+  load --plain-json (and get --plain-json) is a view for jq, not read back:
+  a property list whose keys are all symbols or strings, each once, is an
+  object keyed by name, symbols are their names, points and rects arrays;
+  it drops whether a name was a symbol or a string, inf and NaN and the
+  host's other kinds (null), and a float's point when it is whole to tools
+  that rewrite numbers. Other property lists are arrays of [key, value].
 )";
 
 inline constexpr const char* kPaths = R"(PATHS (get, set, insert, remove)

@@ -21,7 +21,7 @@ int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {
   }
   HeldValue value(calls.host());
   if (const CallResult loaded = LoadExplained(calls, file, value); !loaded.ok()) return Report(loaded, io.err);
-  PrintValue(calls.host(), value.get(), {command.json, command.pretty}, io.out);
+  PrintValue(calls.host(), value.get(), {command.json, command.pretty, command.plainJson}, io.out);
   return kExitOk;
 }
 

@@ -158,7 +158,7 @@ int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   if (!ValueAt(run.host(), run.value(), run.steps(), found.slot(), &problem)) {
     return run.pathProblem(problem);
   }
-  PrintValue(run.host(), found.get(), {command.json, command.pretty}, io.out);
+  PrintValue(run.host(), found.get(), {command.json, command.pretty, command.plainJson}, io.out);
   return kExitOk;
 }
 

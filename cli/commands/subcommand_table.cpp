@@ -99,10 +99,14 @@ std::vector<Subcommand> MakeTable() {
       {"load",
        help::kLoad,
        {File(kReadsInput), PrefsFolder(), Flag("--json", "print the value as JSON"),
+        Flag("--plain-json",
+             "print the value as plain JSON for jq: property lists as objects, symbols as "
+             "names; not lossless"),
         Flag("--pretty", "print one entry per line, nested lists indented")},
        {{"stashbox load settings.sbx", "prints [#level: 3, #name: \"Ada\"]"},
         {"stashbox load settings.sbx --pretty", "prints one entry per line"},
-        {"stashbox load settings.sbx --json", "prints the JSON form"}},
+        {"stashbox load settings.sbx --json", "prints the JSON form"},
+        {"stashbox load settings.sbx --plain-json | jq .level", "a setting through jq"}},
        Lines({help::kLoadFooter, help::kPrefsFolder}),
        [](const Invocation& in, RunContext& c) {
          LoadCommand command;
@@ -110,6 +114,7 @@ std::vector<Subcommand> MakeTable() {
          command.prefsFolder = in.Flag("--prefs-folder");
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
+         command.plainJson = in.Flag("--plain-json");
          return RunLoad(c.calls, command, c.io);
        },
        false,
@@ -191,6 +196,7 @@ std::vector<Subcommand> MakeTable() {
        help::kGet,
        {File(kReadsInput), Argument("PATH", kPathHelp), PrefsFolder(),
         Flag("--json", "print the value as JSON"),
+        Flag("--plain-json", "print the value as plain JSON for jq, as load does"),
         Flag("--pretty", "print one entry per line, nested lists indented")},
        {{"stashbox get prefs.sbx window.width", "prints 640"},
         {"stashbox get prefs.sbx recent.-1", "the last entry of the list recent"},
@@ -200,6 +206,7 @@ std::vector<Subcommand> MakeTable() {
          PathCommand command = PathArguments(in, false);
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
+         command.plainJson = in.Flag("--plain-json");
          return RunGet(c.calls, command, c.io);
        },
        false,

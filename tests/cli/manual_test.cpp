@@ -87,10 +87,10 @@ const CompletionCase kCompletionCases[] = {
     {"stashbox check --q", {"--quiet"}},
     {"stashbox save f.sbx 1 --", {"--prefs-folder", "--json", "--type", "--creator", "--help",
                                    "--module", "--output", "--force", "--version"}},
-    {"stashbox load f.sbx -", {"--prefs-folder", "--json", "--pretty", "-h", "--help", "--module",
+    {"stashbox load f.sbx -", {"--prefs-folder", "--json", "--plain-json", "--pretty", "-h", "--help", "--module",
                                "-o", "--output", "--force", "--version"}},
     {"stashbox diff --j", {"--json"}},
-    {"stashbox get f.sbx --p", {"--prefs-folder", "--pretty"}},
+    {"stashbox get f.sbx --p", {"--prefs-folder", "--plain-json", "--pretty"}},
     {"stashbox help v", {"values"}},
     {"stashbox help d", {"diff"}},
     {"stashbox save f.sbx 1 --type ", {}},  // a value of the user's, no file names
