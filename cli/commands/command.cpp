@@ -3,14 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
-#include "client/session/exit_status.h"
-#include "cli/commands/help_text.h"
-#include "client/session/lingo_call.h"
-#include "client/session/module_location.h"
 #include "cli/careful_write/output_file.h"
-#include "client/session/module_calls.h"
+#include "cli/commands/help_text.h"
 #include "cli/commands/same_file.h"
 #include "cli/commands/subcommand.h"
+#include "client/session/exit_status.h"
+#include "client/session/lingo_call.h"
+#include "client/session/module_calls.h"
+#include "client/session/module_location.h"
 
 namespace cli {
 namespace {
@@ -44,19 +44,19 @@ std::string FailureMessage(const CLI::App* app, const CLI::Error& e) {
     what = "one word too many: " + (extra.empty() ? std::string("?") : extra.front()) + usage;
   } else if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
     const size_t is = said.find(" is required");
-    what = (is == std::string::npos ? std::string("a word is missing") : said.substr(0, is) + " is missing") +
+    what = (is == std::string::npos ? std::string("a word is missing")
+                                    : said.substr(0, is) + " is missing") +
            usage;
     // A value such as -inf was taken for an option.
-    if (extraOption) what += " (" + extra.front() + " is no option; put -- before a value that begins with -)";
+    if (extraOption)
+      what += " (" + extra.front() + " is no option; put -- before a value that begins with -)";
   } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && !OptionOf(said).empty()) {
-    what = said.find("missing") != std::string::npos
-               ? OptionOf(said) + " needs a value"
-               : OptionOf(said) + " was given more than once";
+    what = said.find("missing") != std::string::npos ? OptionOf(said) + " needs a value"
+                                                     : OptionOf(said) + " was given more than once";
   } else if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
     const size_t equals = said.find(" = ");
     const std::string option = said.substr(said.find(": ") + 2, equals - said.find(": ") - 2);
-    what = equals == std::string::npos ? "an option takes no value"
-                                       : option + " takes no value";
+    what = equals == std::string::npos ? "an option takes no value" : option + " takes no value";
   } else {
     what = "the command line does not read" + usage;
   }

@@ -1,17 +1,17 @@
 // diff A B: what changed between the values of two files, one line per
 // difference, with exit statuses as diff gives them.
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-
+#include "cli/careful_write/piped_file.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/file_examination.h"
-#include "client/session/exit_status.h"
 #include "client/forms/json_value.h"
+#include "client/forms/value_diff.h"
+#include "valuetext/grouped_number.h"
+#include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
 #include "client/session/module_calls.h"
-#include "cli/careful_write/piped_file.h"
-#include "client/forms/value_diff.h"
 
 namespace cli {
 namespace {
@@ -54,11 +54,7 @@ Colours ColoursFor(const Streams& io) {
   return {"\x1b[31m", "\x1b[32m", "\x1b[36m", "\x1b[m"};
 }
 
-std::string Grouped(size_t n) {
-  std::string digits = std::to_string(n);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
+std::string Grouped(size_t n) { return valuetext::GroupedNumber(n); }
 
 void PrintText(const std::vector<ValueDifference>& differences, const Colours& c,
                std::ostream& out) {
@@ -99,8 +95,10 @@ void PrintJson(const std::vector<ValueDifference>& differences, std::ostream& ou
       list.push_back(std::move(entry));
       continue;
     }
-    if (d.kind != ValueDifference::Kind::kAdded) entry["before"] = nlohmann::ordered_json::parse(d.before);
-    if (d.kind != ValueDifference::Kind::kRemoved) entry["after"] = nlohmann::ordered_json::parse(d.after);
+    if (d.kind != ValueDifference::Kind::kAdded)
+      entry["before"] = nlohmann::ordered_json::parse(d.before);
+    if (d.kind != ValueDifference::Kind::kRemoved)
+      entry["after"] = nlohmann::ordered_json::parse(d.after);
     if (d.firstDifference > 0) {
       // before and after are excerpts of the two strings.
       entry["at"] = d.firstDifference;

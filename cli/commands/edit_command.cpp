@@ -289,9 +289,9 @@ class EditRun {
   ModuleFile file_;
   std::string folder_;
   std::string textFile_;
-  bool keepText_ = false;
-  bool isNew_ = false;    // FILE does not exist yet: edit starts from [:]
-  size_t skipped_ = 0;    // comment lines at the top of the text the user saved  // the edit could not be saved for another reason than its text
+  bool keepText_ = false;  // edit ended without saving the text: it is kept for the user
+  bool isNew_ = false;     // FILE does not exist yet: edit starts from [:]
+  size_t skipped_ = 0;     // comment lines at the top of the text the user saved
 };
 
 }  // namespace

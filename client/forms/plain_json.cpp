@@ -1,7 +1,6 @@
 #include "client/forms/plain_json.h"
 
 #include <nlohmann/json.hpp>
-
 #include <set>
 
 #include "client/forms/json_value.h"

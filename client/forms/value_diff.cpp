@@ -1,8 +1,7 @@
 #include "client/forms/value_diff.h"
 
-#include <dtl/dtl.hpp>
-
 #include <algorithm>
+#include <dtl/dtl.hpp>
 #include <optional>
 #include <unordered_map>
 
@@ -87,7 +86,8 @@ class Differ {
         s->begin());
     const size_t from = at > limits_.excerpt ? at - limits_.excerpt : 0;
     const size_t length = 2 * limits_.excerpt;
-    ValueDifference d{Kind::kChanged, path, Excerpt(a_, s->substr(std::min(from, s->size()), length)),
+    ValueDifference d{Kind::kChanged, path,
+                      Excerpt(a_, s->substr(std::min(from, s->size()), length)),
                       Excerpt(b_, t->substr(std::min(from, t->size()), length))};
     d.firstDifference = at + 1;
     d.beforeLength = s->size();
@@ -139,8 +139,7 @@ class Differ {
     const uint64_t cost = static_cast<uint64_t>(endA - start) * (endB - start);
     std::vector<Step> steps;
     if (cost > limits_.alignCost) {
-      found_.push_back({Kind::kByPosition, path,
-                        std::to_string(na), std::to_string(nb)});
+      found_.push_back({Kind::kByPosition, path, std::to_string(na), std::to_string(nb)});
       for (size_t i = start; i < std::max(endA, endB); ++i) {
         if (i < endA && i < endB) {
           steps.push_back({Step::kPair, i, i});
@@ -196,7 +195,8 @@ class Differ {
     const auto flush = [&] {
       const size_t paired = std::min(removed.size(), added.size());
       for (size_t k = 0; k < paired; ++k) steps.push_back({Step::kPair, removed[k], added[k]});
-      for (size_t k = paired; k < removed.size(); ++k) steps.push_back({Step::kRemove, removed[k], 0});
+      for (size_t k = paired; k < removed.size(); ++k)
+        steps.push_back({Step::kRemove, removed[k], 0});
       for (size_t k = paired; k < added.size(); ++k) steps.push_back({Step::kAdd, 0, added[k]});
       removed.clear();
       added.clear();
