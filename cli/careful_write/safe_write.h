@@ -64,6 +64,8 @@ class SafeWrite {
   ReplaceTarget target_;
   FolderLock lock_;
 #else
+  // A failed save with the system's cause, where it is the file system's.
+  CallResult WithCause(CallResult saved, const std::string& newFile) const;
   CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
   CallResult WriteInPlace(const ModuleSave& save);
   // Whether the folder still holds the file that was locked (or still no

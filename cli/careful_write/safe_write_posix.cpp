@@ -5,7 +5,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "cli/careful_write/file_contents_posix.h"
 #include "cli/careful_write/marked_folder.h"
@@ -35,7 +38,33 @@ std::string Busy(const std::string& holder, bool folder) {
          " for " + std::to_string(kLockWait.count()) + " seconds; try again later";
 }
 
+// The module says only that its save failed (6007 "write error"); the
+// system says why where the cause is the file system: the new file cannot
+// take as many bytes as the old one holds (the module may have removed
+// what it wrote), or no block is free at all.
+std::string SpaceCause(const std::string& newFile, off_t oldSize) {
+  const UniqueFd fd(open(newFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                         0600));
+  struct stat info;
+  if (fd.valid() && fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    const off_t wanted = std::max<off_t>(oldSize, info.st_size + (1 << 16));
+    if (fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, wanted) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT)) {
+      return CauseText(errno);
+    }
+    return "";
+  }
+  return errno == ENOSPC || errno == EDQUOT || errno == EROFS ? CauseText(errno) : "";
+}
+
 }  // namespace
+
+CallResult SafeWrite::WithCause(CallResult saved, const std::string& newFile) const {
+  struct stat old;
+  const off_t oldSize = exists_ && fstat(target_.get(), &old) == 0 ? old.st_size : 0;
+  if (!saved.ok() && saved.detail.empty()) saved.detail = SpaceCause(newFile, oldSize);
+  return saved;
+}
 
 CallResult SafeWrite::Refuse(const std::string& cause) const {
   return CallResult::Refused(cause, file_.shown);
@@ -202,7 +231,7 @@ CallResult SafeWrite::WriteInPlace(const ModuleSave& save) {
     if (CallResult made = spare.MakeEmpty(); !made.ok()) return made;
     elsewhere = spare.ModuleFileFor(file_.shown.c_str());
   }
-  if (CallResult saved = save(elsewhere); !saved.ok()) return saved;
+  if (CallResult saved = save(elsewhere); !saved.ok()) return WithCause(saved, elsewhere.name);
   const UniqueFd fresh(open(elsewhere.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fresh.valid()) return Refuse("cannot open the new file: " + CauseText(errno));
   if (!WriteOver(fresh.get(), target_.get(), &problem)) return Refuse(problem);
@@ -218,9 +247,9 @@ CallResult SafeWrite::Write(const ModuleSave& save) {
     return Refuse("cannot make a private folder beside the file: " + problem);
   }
   // Messages name the user's file, not the private one.
-  if (CallResult saved = save({folder.AnchoredName(kPrivateFileName), false, file_.shown});
-      !saved.ok()) {
-    return saved;
+  const std::string anchored = folder.AnchoredName(kPrivateFileName);
+  if (CallResult saved = save({anchored, false, file_.shown}); !saved.ok()) {
+    return WithCause(saved, anchored);
   }
   const std::string newName(kPrivateFileName);
   const UniqueFd fresh(openat(folder.fd(), newName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));

@@ -157,7 +157,8 @@ class EditRun {
     }
     return write.Write([&](const ModuleFile& file) {
       CallResult saved = calls_.Save(file, changed.take(), file_.shown);
-      *valueRefused = saved.code.has_value();
+      // 5000s refuse the value; 6000s are the file's (a full disk).
+      *valueRefused = saved.code.has_value() && *saved.code / 1000 == 5;
       return saved;
     });
   }

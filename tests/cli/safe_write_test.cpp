@@ -394,6 +394,9 @@ const OtherUserCase kOtherUserCases[] = {
     {"read-only file", 0777, 0444, true},
     {"file only its owner writes", 0777, 0644, true},
     {"file anyone writes in a folder only its owner writes", 0755, 0666, false},
+    // Written in place under the file's own lock: the folder cannot be
+    // listed, so it cannot be locked.
+    {"file anyone writes in a folder others may only enter", 0711, 0666, false},
 };
 
 TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
@@ -553,10 +556,7 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
             << " kills left the old file, " << outcomes[1] << " the new, " << leftovers
             << " a private folder\n";
   ASSERT_EQ(waitFor(startCommand(args, input)), 0);
-  for (const std::string& left : privateFolders(folder_.path())) {
-    ADD_FAILURE() << "left " << left << ":" << runStashbox({"check", folder}).out;
-    system(("ls -la " + folder + "/" + left + "; cat /proc/locks").c_str());
-  }
+  EXPECT_TRUE(privateFolders(folder_.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, KillTest, testing::ValuesIn(kKillCases),
