@@ -256,9 +256,8 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   // report that failed only in what it reports (check, diff, explain of a
   // damaged file).
   if (toFile && (status == kExitOk || (status != kExitModuleFault && !kept.str().empty()))) {
-    if (const CallResult written = WriteOutputFile(output, kept.str()); !written.ok()) {
-      status = Report(written, io.err);
-    }
+    const CallResult written = WriteOutputFile(output, kept.str());
+    if (const int reported = Report(written, io.err); !written.ok()) status = reported;
   }
   if (!io.out.flush()) {
     io.err << "stashbox: cannot write the output\n";

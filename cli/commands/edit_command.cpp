@@ -149,7 +149,7 @@ class EditRun {
       }
       bool valueRefused = false;
       const CallResult saved = Save(changed, &valueRefused);
-      if (saved.ok()) return kExitOk;
+      if (saved.ok()) return Report(saved, io_.err);  // with any warning
       if (!valueRefused) {
         keepText_ = true;
         return Report(saved, io_.err);
@@ -179,7 +179,7 @@ class EditRun {
     HeldValue now(calls_.host());
     if (isNew_) {
       calls_.host().lists()->NewPropertyList(now.slot());
-    } else if (CallResult loaded = LoadExplained(calls_, file_, now); !loaded.ok()) {
+    } else if (CallResult loaded = LoadExplained(calls_, write.fileToLoad(), now); !loaded.ok()) {
       return loaded;
     }
     if (!calls_.host().equal(now.get(), value_.get())) {
@@ -189,7 +189,8 @@ class EditRun {
     }
     return write.Write([&](const ModuleFile& file) {
       CallResult saved = calls_.Save(file, changed.take(), file_.shown);
-      *valueRefused = saved.code.has_value();
+      // 5000s refuse the value; 6000s are the file's (a full disk).
+      *valueRefused = saved.code.has_value() && *saved.code / 1000 == 5;
       return saved;
     });
   }

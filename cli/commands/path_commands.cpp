@@ -60,7 +60,12 @@ class PathRun {
         return Report(begun, io_.err);
       }
     }
-    if (const int status = Report(LoadExplained(calls_, file_, value_), io_.err); status != kExitOk) {
+    // The file checked and locked, whatever its name leads to by now; with
+    // -o OUT the lock is OUT's and FILE is only read.
+    const ModuleFile& loaded =
+        changes && command_.file != "-" && command_.output.empty() ? write_.fileToLoad() : file_;
+    if (const int status = Report(LoadExplained(calls_, loaded, value_), io_.err);
+        status != kExitOk) {
       return status;
     }
     std::string problem;

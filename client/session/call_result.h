@@ -40,6 +40,9 @@ struct CallResult {
   // no result code names (exit status 1): a write it may not make, a lock
   // it cannot get.
   static CallResult Refused(std::string message, std::string file);
+  // The call did what it was asked, with something the user should know
+  // (exit status 0): "FILE: warning: MESSAGE".
+  static CallResult Warning(std::string message, std::string file);
 };
 
 // A file name as messages show it: control characters written as value
@@ -47,8 +50,8 @@ struct CallResult {
 // move the cursor, clear a line or hide part of a message.
 std::string ShownName(std::string_view name);
 
-// "stashbox: TEXT" on err, with the pointer to --help after a usage error;
-// returns the result's exit status.
+// "stashbox: TEXT" on err, with the pointer to --help after a usage error,
+// and a warning's text; returns the result's exit status.
 int Report(const CallResult& result, std::ostream& err);
 
 }  // namespace client

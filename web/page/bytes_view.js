@@ -4,7 +4,10 @@
 import { VirtualList } from './virtual_list.js';
 
 export const BYTES_PER_LINE = 16;
-const MAC_ROMAN_HIGH = 'ÄÅÇÉÑÖÜáàâäãåçéèêëíìîïñóòôöõúùûü†°¢£§•¶ß®©™´¨≠ÆØ∞±≤≥¥µ∂∑∏π∫ªºΩæø¿¡¬√ƒ≈∆«»…\u00a0ÀÃÕŒœ–—“”‘’÷◊ÿŸ⁄€‹›ﬁﬂ‡·‚„‰ÂÊÁËÈÍÎÏÌÓÔ\uf8ffÒÚÛÙıˆ˜¯˘˙˚¸˝˛ˇ';
+// The module's own table: Mac byte 0x80 + i is the Windows-1252 byte
+// MacToWinTable[i], shown as its character; the five bytes Windows-1252
+// leaves undefined show as '.' like the control bytes.
+const MAC_ROMAN_HIGH = 'ÄÅÇÉÑÖÜáàâäãåçéèêëíìîïñóòôöõúùûü†°¢£§•¶ß®©™´¨.ÆØ.±.Ž¥µðÝÞþŠªºýæø¿¡¬¯ƒ¼Ð«»…\u00a0ÀÃÕŒœ\u00ad—“”‘’÷×ÿŸž¤‹›€.‡·‚„‰ÂÊÁËÈÍÎÏÌÓÔ.ÒÚÛÙ¦ˆ˜–š²¾¸½³¹';
 
 export function macRoman(byte) {
   if (byte >= 0x80) return MAC_ROMAN_HIGH[byte - 0x80];

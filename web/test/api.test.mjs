@@ -172,3 +172,16 @@ test('each file is loaded and saved on a host of its own: no spelling of a symbo
   assert.equal(sb.load(lower), '{"symbol":"zoe"}\n');
   assert.ok(Buffer.from(lower).includes(Buffer.from('zoe')));
 });
+
+test("the page's text column reads each text byte as the module's own table does", async () => {
+  const { macRoman } = await import(new URL('../page/bytes_view.js', import.meta.url).href);
+  // Every character Windows-1252 defines above 0x7F: those of 0x80 to 0x9F
+  // (five bytes there are undefined), then Latin-1's.
+  let text = '€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ';
+  for (let code = 0xa0; code <= 0xff; ++code) text += String.fromCharCode(code);
+  const bytes = sb.save(JSON.stringify(text));
+  // The file: the header (12 bytes), the string's type code and length (4
+  // bytes each), its text.
+  const stored = bytes.slice(20, 20 + text.length);
+  assert.equal(Array.from(stored, macRoman).join(''), text);
+});
