@@ -6,6 +6,7 @@
 #include "cli/careful_write/output_file.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/same_file.h"
+#include "client/session/file_kind.h"
 #include "cli/commands/subcommand.h"
 #include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
@@ -235,10 +236,16 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   }
   // Otherwise -o OUT: the output is kept and written once the subcommand is
   // done.
-  const bool toFile = outputGiven && output != "-" && changedOutput.empty() &&
-                      !(row->changesFile && in.Text("FILE") != "-");
+  // A changed file for a FIFO or a device goes there as standard output's
+  // bytes do, written straight to it.
+  const bool changedToStream =
+      !changedOutput.empty() && changedOutput != "-" && NotRegularFile(changedOutput);
+  if (changedToStream) changedOutput = "-";
+  const bool toFile = outputGiven && output != "-" &&
+                      ((changedOutput.empty() && !(row->changesFile && in.Text("FILE") != "-")) ||
+                       changedToStream);
   const bool bytesOut = (row->writesFileBytes && in.Text("FILE") == "-" && !toFile) ||
-                        (row->changesFile && changedOutput == "-");
+                        (row->changesFile && changedOutput == "-" && !toFile);
   if (bytesOut && io.outIsTerminal && !command.Flag("--force")) {
     io.err << "stashbox: the file's bytes would go to the terminal; redirect standard output, "
            << "or give -o FILE or --force\n";

@@ -3,7 +3,12 @@
 // terminal unless -o or --force says otherwise.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,5 +222,22 @@ TEST_F(OutputOptionsTest, AFailedCommandMakesNoOutputFile) {
     EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 2) << args[0];
   }
 }
+
+#ifndef _WIN32
+// A changed file for a FIFO or a device goes straight there, FILE left.
+TEST_F(OutputOptionsTest, AChangedFileGoesStraightToAFifo) {
+  const std::string before = readBytes(cli_test::PathFromUtf8(good_));
+  const std::string fifo = folder_.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = readBytes(cli_test::PathFromUtf8(fifo)); });
+  const CommandRun run = runStashbox({"set", good_, "a", "3", "-o", fifo});
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(runStashbox({"load", "-"}, received).out, "[#a: 3]\n");
+  EXPECT_EQ(runStashbox({"remove", good_, "a", "-o", "/dev/null"}).status, 0);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(good_)), before);
+}
+#endif
 
 }  // namespace
