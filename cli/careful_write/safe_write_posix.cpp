@@ -29,6 +29,14 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// The module opens files by name: it reaches the locked file and the new
+// one through /proc/self/fd, which a chroot or a container may lack.
+bool DescriptorNamesWork(int folder) {
+  struct stat named, held;
+  return stat(DescriptorName(folder).c_str(), &named) == 0 && fstat(folder, &held) == 0 &&
+         SameFile(named, held);
+}
+
 bool MayWriteFolder(int folder) {
   return faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
@@ -118,6 +126,11 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   }
   direct_ = (exists_ && !S_ISREG(info.st_mode)) || (changesFile_ && !exists_);
   if (direct_) return CallResult::Ok();
+  if (!DescriptorNamesWork(folder)) {
+    return Refuse(
+        "cannot write the file safely without /proc: the module is given the checked file as "
+        "/proc/self/fd/N (mount /proc)");
+  }
   if (exists_) {
     CarefulCalls().step(CarefulStep::kNameChecked);
     target_ = UniqueFd(openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));

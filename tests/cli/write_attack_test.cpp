@@ -555,5 +555,27 @@ TEST(EditSignalTest, TheTextIsKeptWhenTheCommandIsEnded) {
   fs::remove_all(fs::path(kept).parent_path());
 }
 
+// Without /proc (a chroot, a container) the module cannot be given the
+// checked file: the write is refused, saying why, and the file stays.
+TEST(NoProcTest, AWriteWithoutProcIsRefusedClearly) {
+  if (!isRoot()) GTEST_SKIP() << "needs root, to hide /proc in a mount namespace";
+  const TempDir folder;
+  const fs::path file = folder.path() / "f.sbx";
+  ASSERT_EQ(runStashbox({"save", file.string(), kValid}).status, 0);
+  const fs::path module = fs::path(STASHBOX_PROGRAM).parent_path() / "stashbox.so";
+  const std::string program = std::string(STASHBOX_PROGRAM) + " --module " + module.string();
+  const std::string said =
+      run("unshare -m sh -c 'mount -t tmpfs none /proc || exit 99; " + program + " set " +
+          file.string() + " a 5; echo $?; " + program + " save " + (folder.path() / "n.sbx").string() +
+          " 1; echo $?'");
+  if (said.find("unshare:") == 0 || said == "99\n") GTEST_SKIP() << "no mount namespace: " << said;
+  const std::string refusal =
+      ": cannot write the file safely without /proc: the module is given the checked file as "
+      "/proc/self/fd/N (mount /proc)\n";
+  EXPECT_EQ(said, "stashbox: " + file.string() + refusal + "1\nstashbox: " +
+                      (folder.path() / "n.sbx").string() + refusal + "1\n");
+  EXPECT_EQ(runStashbox({"load", file.string()}).out, std::string(kValid) + "\n");
+}
+
 }  // namespace
 #endif  // !_WIN32
