@@ -271,6 +271,9 @@ void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::sec
         !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
       continue;
     }
+    // Where no lock keeps other runs out (the temporary folder), a folder
+    // this young may be one that another run is still marking.
+    if (time(nullptr) - info.st_mtime < minAge.count()) continue;
     const UniqueFd folder(
         openat(parent, entry->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) continue;

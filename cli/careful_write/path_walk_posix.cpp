@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/careful_write/path_walk.h"
+#include "cli/careful_write/system_calls.h"
 
 namespace cli {
 namespace {
@@ -36,9 +37,11 @@ bool MayFollow(int folder, const struct stat& link) {
   return !sticky || link.st_uid == geteuid() || link.st_uid == shared.st_uid;
 }
 
-bool ReadLink(int folder, const std::string& name, std::string* target) {
+// The link itself, opened without following it: what is checked of it and
+// what is read from it are one link.
+bool ReadLink(int link, std::string* target) {
   char buffer[4096];
-  const ssize_t length = readlinkat(folder, name.c_str(), buffer, sizeof buffer);
+  const ssize_t length = readlinkat(link, "", buffer, sizeof buffer);
   if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return false;
   target->assign(buffer, static_cast<size_t>(length));
   return true;
@@ -69,7 +72,14 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
       }
       return WalkOutcome::kUnreachable;
     }
+    if (S_ISLNK(info.st_mode) || !parts.empty()) CarefulCalls().step(CarefulStep::kPartChecked);
     if (S_ISLNK(info.st_mode)) {
+      const UniqueFd link(openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      struct stat opened;
+      if (!link.valid() || fstat(link.get(), &opened) != 0 || opened.st_ino != info.st_ino ||
+          opened.st_dev != info.st_dev) {
+        return WalkOutcome::kChanged;
+      }
       if (++links > kMaxLinks) {
         *problem = "too many levels of symbolic links";
         return WalkOutcome::kRefused;
@@ -81,7 +91,7 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
         return WalkOutcome::kRefused;
       }
       std::string target;
-      if (!ReadLink(folder.get(), part, &target) || target.empty()) {
+      if (!ReadLink(link.get(), &target) || target.empty()) {
         return WalkOutcome::kUnreachable;
       }
       std::deque<std::string> spliced = PartsOf(target);
@@ -98,7 +108,14 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
       return WalkOutcome::kFound;
     }
     if (!S_ISDIR(info.st_mode)) return WalkOutcome::kUnreachable;
-    folder = UniqueFd(openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd inner(openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened;
+    // Swapped for a link, or for another folder, since it was looked at.
+    if (!inner.valid() || fstat(inner.get(), &opened) != 0 || opened.st_ino != info.st_ino ||
+        opened.st_dev != info.st_dev) {
+      return WalkOutcome::kChanged;
+    }
+    folder = std::move(inner);
   }
   return WalkOutcome::kUnreachable;
 }

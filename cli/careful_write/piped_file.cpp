@@ -2,26 +2,17 @@
 
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 #include "client/session/exit_status.h"
-#include "cli/platform/platform.h"
 #include "client/session/utf8_path.h"
 
 namespace cli {
 
-PipedFile::~PipedFile() {
-  if (folder_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(PathFromUtf8(folder_), ignored);
-}
-
 CallResult PipedFile::MakeEmpty() {
-  folder_ = MakePrivateFolder();
-  if (folder_.empty()) {
-    return CallResult::Fault("cannot make a temporary folder for the piped file");
+  std::string problem;
+  if (!folder_.Make("piped.sbx", &problem)) {
+    return CallResult::Fault("cannot make a temporary folder for the piped file: " + problem);
   }
-  file_ = Utf8FromPath(PathFromUtf8(folder_) / "piped.sbx");
   return CallResult::Ok();
 }
 
@@ -32,10 +23,10 @@ bool PipedFile::fillFromInput(Streams& io, std::string* bytes) {
     return false;
   }
   if (Report(MakeEmpty(), io.err) != kExitOk) return false;
-  std::ofstream out(PathFromUtf8(file_), std::ios::binary);
+  std::ofstream out(PathFromUtf8(folder_.file()), std::ios::binary);
   out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
   if (!out.flush()) {
-    io.err << "stashbox: cannot keep standard input in " << file_ << '\n';
+    io.err << "stashbox: cannot keep standard input in " << folder_.file() << '\n';
     return false;
   }
   return true;
@@ -43,8 +34,8 @@ bool PipedFile::fillFromInput(Streams& io, std::string* bytes) {
 
 bool PipedFile::copyToOutput(Streams& io) const {
   std::string bytes;
-  if (!ReadWholeFile(file_, &bytes)) {
-    io.err << "stashbox: cannot read back the saved file " << file_ << '\n';
+  if (!ReadWholeFile(folder_.file(), &bytes)) {
+    io.err << "stashbox: cannot read back the saved file " << folder_.file() << '\n';
     return false;
   }
   io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -1,13 +1,15 @@
 // "-" as FILE: the bytes of standard input become a file that the module
 // can read, or the file the module writes goes to standard output. The
-// file lies in a new folder that only this user can reach, removed with
-// everything in it when the PipedFile goes.
+// file lies in a new folder of the temporary folder that only this user
+// can reach (temporary_folder.h), removed with it when the PipedFile goes
+// or a signal ends the command.
 #pragma once
 
 #include <string>
 
 #include "client/session/module_calls.h"
 #include "client/session/streams.h"
+#include "cli/careful_write/temporary_folder.h"
 #include "cli/client_names.h"
 
 namespace cli {
@@ -18,7 +20,6 @@ inline constexpr const char* kStandardOutput = "standard output";
 class PipedFile {
  public:
   PipedFile() = default;
-  ~PipedFile();
   PipedFile(const PipedFile&) = delete;
   PipedFile& operator=(const PipedFile&) = delete;
 
@@ -30,11 +31,10 @@ class PipedFile {
   // Copies the file to standard output.
   bool copyToOutput(Streams& io) const;
 
-  ModuleFile ModuleFileFor(const char* shown) const { return {file_, false, shown}; }
+  ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
 
  private:
-  std::string folder_;
-  std::string file_;
+  TemporaryFolder folder_;
 };
 
 // The whole file, or false.

@@ -29,6 +29,14 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// The module opens files by name: it reaches the locked file and the new
+// one through /proc/self/fd, which a chroot or a container may lack.
+bool DescriptorNamesWork(int folder) {
+  struct stat named, held;
+  return stat(DescriptorName(folder).c_str(), &named) == 0 && fstat(folder, &held) == 0 &&
+         SameFile(named, held);
+}
+
 bool MayWriteFolder(int folder) {
   return faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
@@ -98,6 +106,9 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   switch (WalkToFile(file_.shown, &walked_, &problem)) {
     case WalkOutcome::kRefused:
       return Refuse(problem);
+    case WalkOutcome::kChanged:
+      *again = true;
+      return CallResult::Ok();
     case WalkOutcome::kUnreachable:
       direct_ = true;  // the module answers for a missing folder
       return CallResult::Ok();
@@ -115,7 +126,13 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   }
   direct_ = (exists_ && !S_ISREG(info.st_mode)) || (changesFile_ && !exists_);
   if (direct_) return CallResult::Ok();
+  if (!DescriptorNamesWork(folder)) {
+    return Refuse(
+        "cannot write the file safely without /proc: the module is given the checked file as "
+        "/proc/self/fd/N (mount /proc)");
+  }
   if (exists_) {
+    CarefulCalls().step(CarefulStep::kNameChecked);
     target_ = UniqueFd(openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened;
     if (!target_.valid()) {
@@ -129,6 +146,7 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
       }
       return Refuse("cannot open the file for writing: " + CauseText(errno));
     }
+    CarefulCalls().step(CarefulStep::kFileOpened);
     if (fstat(target_.get(), &opened) != 0 || !SameFile(opened, info)) {
       *again = true;
       return CallResult::Ok();
@@ -152,6 +170,7 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
         return Refuse("cannot lock the file's folder against other writers: " + problem);
     }
   }
+  CarefulCalls().step(CarefulStep::kFolderLocked);
   const std::string lockFile(kWriteLockFileName);
   bool writable = true;
   windowsLock_ =
@@ -182,6 +201,7 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   }
   // The file may have been replaced, or the path may lead elsewhere, while
   // the locks were awaited.
+  CarefulCalls().step(CarefulStep::kFileLocked);
   if (!StillHeld()) {
     *again = true;
     return CallResult::Ok();
@@ -260,9 +280,11 @@ CallResult SafeWrite::Write(const ModuleSave& save) {
   if (CarefulCalls().fsync(fresh.get()) != 0) {
     return Refuse("cannot sync the new file: " + CauseText(errno) + "; the file is as it was");
   }
+  CarefulCalls().step(CarefulStep::kNewFileMade);
   if (!StillHeld()) {
     return Refuse("another program replaced the file during the write; it is as that one left it");
   }
+  CarefulCalls().step(CarefulStep::kReplacing);
   if (CarefulCalls().renameat(folder.fd(), newName.c_str(), walked_.folder.get(),
                               walked_.name.c_str()) != 0) {
     return Refuse("cannot replace the file: " + CauseText(errno) + "; the file is as it was");

@@ -65,7 +65,9 @@ int Renameat(int fromFolder, const char* from, int toFolder, const char* to) {
   return renameat(fromFolder, from, toFolder, to);
 }
 
-const CarefulWriteCalls kSystem = {fsync, Fallocate, Renameat, CopyAcl, CopyAttributes};
+void NoStep(CarefulStep) {}
+
+const CarefulWriteCalls kSystem = {fsync, Fallocate, Renameat, CopyAcl, CopyAttributes, NoStep};
 CarefulWriteCalls gCalls = kSystem;
 
 }  // namespace

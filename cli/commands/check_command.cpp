@@ -28,10 +28,15 @@ std::vector<ToCheck> FilesToCheck(const std::vector<std::string>& names) {
     }
     if (IsLeftoverPrivateFolder(Utf8FromPath(PathFromUtf8(name).filename()))) continue;
     std::vector<std::string> inFolder;
+    // The working folder's files by their own names, as load takes them:
+    // "./" would make a name of 254 or 255 bytes too long for the module.
+    const std::filesystem::path folder = PathFromUtf8(name).lexically_normal();
+    const bool here = folder == "." || folder == "./";
     for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(name), failed)) {
       std::error_code ignored;
-      if (IsPrivateWriteName(Utf8FromPath(entry.path().filename()))) continue;
-      if (entry.is_regular_file(ignored)) inFolder.push_back(Utf8FromPath(entry.path()));
+      const std::string file = Utf8FromPath(entry.path().filename());
+      if (IsPrivateWriteName(file)) continue;
+      if (entry.is_regular_file(ignored)) inFolder.push_back(here ? file : Utf8FromPath(entry.path()));
     }
     std::sort(inFolder.begin(), inFolder.end());
     if (inFolder.empty()) files.push_back({name, true});

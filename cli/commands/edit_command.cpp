@@ -15,10 +15,10 @@
 #include "client/session/lingo_call.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
-#include "cli/platform/platform.h"
 #include "client/forms/pretty_print.h"
 #include "client/forms/value_text_error.h"
 #include "cli/careful_write/safe_write.h"
+#include "cli/careful_write/temporary_folder.h"
 #include "client/session/utf8_path.h"
 #include "valuetext/parse_error.h"
 
@@ -82,14 +82,10 @@ class EditRun {
       : command_(command), io_(io), calls_(calls), value_(calls.host()) {}
 
   ~EditRun() {
-    if (folder_.empty()) return;
-    if (keepText_) {
-      // The user's edit is not lost with the temporary folder.
-      io_.err << "stashbox: the edited text is kept in " << textFile_ << '\n';
-      return;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(PathFromUtf8(folder_), ignored);
+    if (textFile_.empty() || !keepText_) return;  // the folder goes with text_
+    // The user's edit is not lost with the temporary folder.
+    text_.Keep();
+    io_.err << "stashbox: the edited text is kept in " << textFile_ << '\n';
   }
 
   int Run() {
@@ -117,12 +113,12 @@ class EditRun {
     } else if (const CallResult loaded = LoadExplained(calls_, file_, value_); !loaded.ok()) {
       return Report(loaded, io_.err);
     }
-    folder_ = MakePrivateFolder();
-    if (folder_.empty()) {
-      io_.err << "stashbox: cannot make a temporary folder for the text to edit\n";
+    if (std::string problem; !text_.Make(TextFileName(file_.shown), &problem)) {
+      io_.err << "stashbox: cannot make a temporary folder for the text to edit: " << problem
+              << '\n';
       return kExitModuleFault;
     }
-    textFile_ = Utf8FromPath(PathFromUtf8(folder_) / TextFileName(file_.shown));
+    textFile_ = text_.file();
     const std::string original = PrettyValueText(calls_.host(), value_.get()) + "\n";
     std::string offered = original, error;
     for (;;) {
@@ -227,7 +223,11 @@ class EditRun {
     const std::string editor = EditorCommand();
     int status = 0;
     std::string problem;
-    if (!RunEditor(editor, textFile_, &status, &problem)) {
+    // A hangup or SIGTERM while the editor runs keeps what the user typed.
+    text_.KeepOnSignal("\nstashbox: the edited text is kept in " + textFile_ + "\n");
+    const bool ran = RunEditor(editor, textFile_, &status, &problem);
+    text_.KeepOnSignal("");
+    if (!ran) {
       io_.err << "stashbox: " << problem << "; " << file_.shown << " is as it was\n";
       return kExitResultCode;
     }
@@ -288,7 +288,7 @@ class EditRun {
   ModuleCalls& calls_;
   HeldValue value_;
   ModuleFile file_;
-  std::string folder_;
+  TemporaryFolder text_;
   std::string textFile_;
   bool keepText_ = false;  // edit ended without saving the text: it is kept for the user
   bool isNew_ = false;     // FILE does not exist yet: edit starts from [:]

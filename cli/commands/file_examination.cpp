@@ -8,7 +8,9 @@
 #include "client/session/lingo_call.h"
 #include "client/session/open_problem.h"
 #include "cli/careful_write/piped_file.h"
+#include "persist/saved_value_format.h"
 #include "scripting/error_code.h"
+#include "valuetext/grouped_number.h"
 
 namespace cli {
 namespace {
@@ -24,6 +26,12 @@ std::string NameProblem(hostsim::Host& host, const std::string& name) {
   const std::string prefix = "stashbox: FILE ";
   if (line.rfind(prefix, 0) == 0) return "the name " + line.substr(prefix.size());
   return line;
+}
+
+uint32_t TablePosition(ByteSource& source) {
+  uint8_t bytes[4];
+  if (source.Size() < 8 || !source.Read(4, bytes, 4)) return 0;
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
 }  // namespace
@@ -52,6 +60,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     MemoryBytes source(bytes.data(), bytes.size());
     e.walk = ExplainFile(source, options, out);
     e.walked = true;
+    e.tablePosition = TablePosition(source);
   } else if (const std::optional<std::string> kind = NotRegularFile(name)) {
     // The code the module's load gives for a name that holds no regular
     // file, without reading from it.
@@ -71,6 +80,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     if (source.open(name)) {
       e.walk = ExplainFile(source, options, out);
       e.walked = true;
+      e.tablePosition = TablePosition(source);
     }
   }
   HeldValue value(calls.host());
@@ -98,6 +108,15 @@ CallResult Verdict(const Examination& examination) {
   verdict.file = examination.shown;
   if (const std::optional<FileDamage> damage = examination.damage()) {
     verdict.detail = "at byte " + std::to_string(damage->offset) + ": " + damage->what;
+  } else if (const std::optional<FileDamage>& found = examination.walk.damage;
+             found && examination.code == error::kMemory.value() &&
+             examination.tablePosition > format::kValueOffset) {
+    // The module asks for the memory that the header declares before it
+    // reads a byte of the damage.
+    verdict.detail = "the file declares a value of " +
+                     valuetext::GroupedNumber(examination.tablePosition - format::kValueOffset) +
+                     " bytes, more than the host's memory holds; damaged at byte " +
+                     std::to_string(found->offset) + ": " + found->what;
   } else {
     verdict.detail = examination.cause;
   }

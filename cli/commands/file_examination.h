@@ -25,6 +25,9 @@ struct Examination {
   // What the command found itself: why the module could not open the file
   // or take its name, or what the name holds instead of a regular file.
   std::string cause;
+  // The symbol table's position that the header gives: where the value
+  // the module reads into memory ends (0 when the header is cut).
+  uint32_t tablePosition = 0;
   // The damage that the walk found and that gives the module's code.
   std::optional<FileDamage> damage() const;
 };

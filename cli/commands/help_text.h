@@ -214,19 +214,26 @@ as it was. With FILE - the file comes from standard input and the new file
 goes to standard output.
 )";
 
-// How set, remove and save replace a file (cli/safe_write.h).
+// How set, insert, remove, save and edit replace a file
+// (cli/careful_write/safe_write.h).
 inline constexpr const char* kReplacing =
     R"(REPLACING FILE
-  One writer at a time: a second waits up to 10 seconds for the folder's lock,
-  then fails (exit status 1). A file this user may not write is refused
-  ("permission denied", exit status 1). The new file is made in a private
-  folder beside FILE, gets FILE's permissions and, where allowed, its owner, is
-  synced and renamed over FILE in one step; a symbolic link is followed and
-  its target replaced. A file with several hard links is written in place
-  once the new bytes are complete, so every name sees them, and so is a file
-  in a folder where this user may make no file: those cases are not atomic.
-  On Windows the file is moved over the old one; permissions, owners and
-  links are kept on POSIX systems only.
+  One writer at a time: the file itself and its folder are locked, and a
+  second writer waits up to 10 seconds, then fails (exit status 1). A file
+  this user may not write is refused ("permission denied", exit status 1). The
+  new file is made in a private folder beside FILE, gets FILE's permissions
+  and, where allowed, its owner, ACL and extended attributes, is synced and
+  renamed over FILE in one step; a symbolic link is followed and its target
+  replaced, except one that another user made in a shared sticky folder such
+  as /tmp, which is refused. A file with several hard links is written in
+  place once the new bytes are complete, so every name sees them, and so is
+  a file in a folder where this user may make no file: those cases are
+  not atomic. Their space is reserved before the first old byte is written,
+  so a full disk leaves the file as it was; a kill during the copy can still
+  leave it part old, part new (check finds it), and on a copy-on-write file
+  system (btrfs, ZFS) the reservation cannot promise the space. On Windows the
+  file is moved over the old one; permissions, owners and links are kept on
+  POSIX systems only.
 )";
 
 inline constexpr const char* kHelp = "print the help of a TOPIC (values) or of a subcommand";

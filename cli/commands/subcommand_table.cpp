@@ -183,7 +183,7 @@ std::vector<Subcommand> MakeTable() {
        {File("is refused: the edited value goes back into the file"), PrefsFolder()},
        {{"stashbox edit settings.sbx", "the value in $VISUAL or $EDITOR"},
         {"EDITOR=nano stashbox edit settings.sbx", "in nano"}},
-       Lines({help::kEditFooter, help::kPrefsFolder}),
+       Lines({help::kEditFooter, help::kReplacing, help::kPrefsFolder}),
        [](const Invocation& in, RunContext& c) {
          EditCommand command{in.Text("FILE"), in.Flag("--prefs-folder"), c.output};
          return RunEdit(c.calls, command, c.io);

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 
 #include "cli/platform/editor.h"
@@ -20,46 +19,31 @@ std::string Setting(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// While the editor runs, a hangup (the terminal closed) or a SIGTERM ends
-// the command with the text left where the editor has it, and says where:
-// what the user typed is not lost.
-char gNotice[4096];
-constexpr int kEndingSignals[] = {SIGHUP, SIGTERM};
-constexpr int kSignals = 2;
-struct sigaction gBefore[kSignals];
-
-void SayWhereTheTextIs(int signal) {
-  const ssize_t ignored = write(STDERR_FILENO, gNotice, std::strlen(gNotice));
-  (void)ignored;
-  for (int i = 0; i < kSignals; ++i) {
-    if (kEndingSignals[i] == signal) sigaction(signal, &gBefore[i], nullptr);
-  }
-  raise(signal);
-}
-
-class TextKeptOnSignal {
+// While the editor runs, Ctrl+C and Ctrl+\\ reach the editor, which the
+// terminal's keys are for, and not the command, which would end with the
+// text still open in the editor (as git and crontab do). A hangup or
+// SIGTERM ends the command as before; the temporary folder keeps the text
+// then (temporary_folder.h).
+class KeysLeftToTheEditor {
  public:
-  explicit TextKeptOnSignal(const std::string& file) {
-    const std::string notice = "\nstashbox: the edited text is kept in " + file + "\n";
-    const size_t length = std::min(notice.size(), sizeof gNotice - 1);
-    std::memcpy(gNotice, notice.data(), length);
-    gNotice[length] = '\0';
+  KeysLeftToTheEditor() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     for (int i = 0; i < kSignals; ++i) {
-      struct sigaction action = {};
-      action.sa_handler = SayWhereTheTextIs;
-      sigemptyset(&action.sa_mask);
-      sigaction(kEndingSignals[i], nullptr, &gBefore[i]);
-      installed_[i] = gBefore[i].sa_handler != SIG_IGN &&
-                      sigaction(kEndingSignals[i], &action, nullptr) == 0;
+      installed_[i] = sigaction(kKeySignals[i], &ignore, &before_[i]) == 0;
     }
   }
-  ~TextKeptOnSignal() {
+  ~KeysLeftToTheEditor() {
     for (int i = 0; i < kSignals; ++i) {
-      if (installed_[i]) sigaction(kEndingSignals[i], &gBefore[i], nullptr);
+      if (installed_[i]) sigaction(kKeySignals[i], &before_[i], nullptr);
     }
   }
 
  private:
+  static constexpr int kKeySignals[] = {SIGINT, SIGQUIT};
+  static constexpr int kSignals = 2;
+  struct sigaction before_[kSignals];
   bool installed_[kSignals] = {};
 };
 
@@ -77,7 +61,6 @@ bool RunEditor(const std::string& command, const std::string& file, int* status,
   // The shell reads the user's command; the file comes in as $1.
   const std::string script = command + " \"$1\"";
   const char* argv[] = {"sh", "-c", script.c_str(), "sh", file.c_str(), nullptr};
-  const TextKeptOnSignal kept(file);
   pid_t child = 0;
   const int failed =
       posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
@@ -85,6 +68,8 @@ bool RunEditor(const std::string& command, const std::string& file, int* status,
     *problem = std::string("cannot start /bin/sh: ") + std::strerror(failed);
     return false;
   }
+  // Only once the editor runs: it must not start with the keys ignored.
+  const KeysLeftToTheEditor keys;
   int waited = 0;
   while (waitpid(child, &waited, 0) < 0) {
     if (errno != EINTR) {

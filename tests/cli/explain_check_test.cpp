@@ -362,4 +362,44 @@ TEST_F(ExplainCheckTest, CheckSaysWhichFileItCannotNameAndWhenAFolderIsEmpty) {
   EXPECT_EQ(run.err, "");
 }
 
+// The working folder's files by the names load takes: a name of 255 bytes,
+// the most the module takes, is not made longer by "./".
+TEST_F(ExplainCheckTest, CheckOfTheWorkingFolderReadsEveryNameThatLoadReads) {
+  const std::string longest = std::string(251, 'a') + ".sbx";
+  fileOf(longest, kExample);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  const CommandRun load = runStashbox({"load", longest});
+  const CommandRun check = runStashbox({"check", "."});
+  const CommandRun slash = runStashbox({"check", "./"});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(load.status, 0) << load.err;
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, longest + ": ok, property list of 2 entries, 2 symbols, 56 bytes\n");
+  EXPECT_EQ(slash.out, check.out);
+}
+
+// A header that declares a value larger than the host's memory: the
+// module's code (out of memory, before it reads the damage), with the size
+// declared and the damage that explain shows.
+TEST_F(ExplainCheckTest, AFileThatDeclaresMoreThanTheHostsMemorySaysSoWithTheDamagedByte) {
+  std::string header = kExample.substr(0, 12);
+  header[4] = '\x12';  // the table at 314,572,800: the value fills the rest
+  header[5] = '\xC0';
+  header[6] = header[7] = '\x00';
+  header[11] = '\x00';  // no symbols
+  const std::string hello("\x00\x00\x00\x03\x00\x00\x00\x06hello\x00", 14);
+  const std::string file = fileOf("big.sbx", header + hello);
+  std::filesystem::resize_file(cli_test::PathFromUtf8(file), 320000000);  // sparse
+  const CommandRun check = runStashbox({"check", file});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, file + ": error 9000: unknown error (the file declares a value of "
+                              "314,572,788 bytes, more than the host's memory holds; damaged at "
+                              "byte 26: the value ends here, not at the symbol table's position "
+                              "314572800)\n");
+  const CommandRun explain = runStashbox({"explain", file});
+  EXPECT_EQ(explain.status, 1);
+  EXPECT_EQ(explain.err, "stashbox: " + check.out);
+}
+
 }  // namespace

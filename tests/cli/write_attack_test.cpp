@@ -125,9 +125,13 @@ TEST_F(SharedFolderTest, ALinkSwappedInAfterTheCheckIsNeverFollowed) {
       fwrite(validBytes.data(), 1, validBytes.size(), out);
       fclose(out);
     }
+    // Each state held for a while, so that a write meets either, and the
+    // swap as often in the middle of one.
     rename(file.c_str(), name.c_str());
+    usleep(static_cast<useconds_t>(random() % 3000));
     unlink(symlink.c_str());
     if (::symlink(victim.c_str(), symlink.c_str()) == 0) rename(symlink.c_str(), name.c_str());
+    usleep(static_cast<useconds_t>(random() % 1000));
   });
   int victims = 0, written = 0;
   const int tries = 400;
@@ -165,6 +169,101 @@ TEST_F(SharedFolderTest, ALinkToAFolderThatAnotherUserPlantedIsRefused) {
   EXPECT_EQ(save.status, 1);
   EXPECT_EQ(save.err, "stashbox: " + made + refusal);
   EXPECT_FALSE(fs::exists(victimFolder_ / "new.sbx"));
+}
+
+// The same swap at exactly the moment between each check and the step that
+// relies on it, through the write's seam: a link to the victim, the
+// victim's own second name, or a link to the victim's folder in place of a
+// folder of the path.
+struct Swap {
+  cli::CarefulStep at;
+  bool done;
+  const char* from;  // what the attacker moves in
+  const char* to;    // over this name
+};
+Swap gSwap;
+
+void SwapOnce(cli::CarefulStep step) {
+  if (gSwap.done || step != gSwap.at) return;
+  gSwap.done = true;
+  rename(gSwap.from, gSwap.to);
+}
+
+struct Planted {
+  const char* name;
+  bool folder;  // in place of the folder the file lies in, else of the file
+  // A name of the victim itself is a file like any other until the last
+  // check: the write starts over and takes it, as it would have taken it
+  // before the command began. It counts only once every check is done.
+  bool afterTheLastCheck;
+  void (*make)(const fs::path& at, const fs::path& victim);
+};
+
+const Planted kPlanted[] = {
+    {"a link to the victim", false, false,
+     [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim, at); }},
+    {"the victim's second name", false, true,
+     [](const fs::path& at, const fs::path& victim) { fs::create_hard_link(victim, at); }},
+    {"a link to the victim's folder", true, false,
+     [](const fs::path& at, const fs::path& victim) {
+       fs::create_directory_symlink(victim.parent_path(), at);
+     }},
+};
+
+TEST_F(SharedFolderTest, ANameSwappedBetweenEachCheckAndItsUseReachesNoVictim) {
+  using cli::CarefulStep;
+  const CarefulStep steps[] = {CarefulStep::kPartChecked,  CarefulStep::kNameChecked,
+                               CarefulStep::kFileOpened,   CarefulStep::kFolderLocked,
+                               CarefulStep::kFileLocked,   CarefulStep::kNewFileMade,
+                               CarefulStep::kReplacing};
+  const Nobody user = nobody();
+  // Another user's folder in the shared folder, and a file there of theirs.
+  const fs::path sub = shared_ / "sub", moved = shared_ / "moved";
+  int victims = 0, cases = 0, written = 0, swapped = 0;
+  for (const Planted& planted : kPlanted) {
+    const fs::path name = planted.folder ? sub / "secret.sbx" : shared_ / "secret.sbx";
+    for (const CarefulStep step : steps) {
+      if (planted.afterTheLastCheck && step != CarefulStep::kNewFileMade &&
+          step != CarefulStep::kReplacing) {
+        continue;
+      }
+      for (const bool inPlace : {false, true}) {
+        fs::remove_all(sub);
+        fs::remove_all(moved);
+        fs::remove(name);
+        fs::remove(shared_ / "other.sbx");
+        fs::create_directory(sub);
+        ASSERT_EQ(runStashbox({"save", name.string(), kValid}).status, 0);
+        if (inPlace) fs::create_hard_link(name, shared_ / "other.sbx");
+        chown(sub.c_str(), user.uid, user.gid);
+        chown(name.c_str(), user.uid, user.gid);
+        planted.make(moved, victim_);
+        lchown(moved.c_str(), user.uid, user.gid);
+        const std::string from = moved.string(), to = (planted.folder ? sub : name).string();
+        gSwap = {step, false, from.c_str(), to.c_str()};
+        cli::CarefulCalls().step = SwapOnce;
+        const CommandRun set = runStashbox({"set", name.string(), "b", "9"});
+        cli::CarefulCalls() = cli::SystemCarefulCalls();
+        ++cases;
+        swapped += gSwap.done ? 1 : 0;
+        written += set.status == 0 ? 1 : 0;
+        EXPECT_TRUE(set.status == 0 || set.status == 1) << set.err;
+        if (victimChanged()) {
+          ++victims;
+          ADD_FAILURE() << planted.name << " at step " << static_cast<int>(step)
+                        << (inPlace ? " (in place)" : "") << ": " << set.err;
+          ASSERT_EQ(runStashbox({"save", victim_.string(), "[#secret: 7]"}).status, 0);
+          victimBytes_ = readBytes(victim_);
+        }
+        fs::remove_all(sub);  // what the swap left at the name
+        fs::remove(name);
+      }
+    }
+  }
+  std::cout << "swap at each step: " << victims << " victims in " << cases << " writes ("
+            << swapped << " swapped, " << written << " written)\n";
+  EXPECT_EQ(victims, 0);
+  EXPECT_EQ(fs::hard_link_count(victim_), 2u);
 }
 
 // The built command in a process of its own.
@@ -454,6 +553,28 @@ TEST(EditSignalTest, TheTextIsKeptWhenTheCommandIsEnded) {
   kept = kept.substr(0, kept.find('\n'));
   EXPECT_EQ(readBytes(kept), "[\n  #a: 1,\n  #b: 2\n]\n") << kept;
   fs::remove_all(fs::path(kept).parent_path());
+}
+
+// Without /proc (a chroot, a container) the module cannot be given the
+// checked file: the write is refused, saying why, and the file stays.
+TEST(NoProcTest, AWriteWithoutProcIsRefusedClearly) {
+  if (!isRoot()) GTEST_SKIP() << "needs root, to hide /proc in a mount namespace";
+  const TempDir folder;
+  const fs::path file = folder.path() / "f.sbx";
+  ASSERT_EQ(runStashbox({"save", file.string(), kValid}).status, 0);
+  const fs::path module = fs::path(STASHBOX_PROGRAM).parent_path() / "stashbox.so";
+  const std::string program = std::string(STASHBOX_PROGRAM) + " --module " + module.string();
+  const std::string said =
+      run("unshare -m sh -c 'mount -t tmpfs none /proc || exit 99; " + program + " set " +
+          file.string() + " a 5; echo $?; " + program + " save " + (folder.path() / "n.sbx").string() +
+          " 1; echo $?'");
+  if (said.find("unshare:") == 0 || said == "99\n") GTEST_SKIP() << "no mount namespace: " << said;
+  const std::string refusal =
+      ": cannot write the file safely without /proc: the module is given the checked file as "
+      "/proc/self/fd/N (mount /proc)\n";
+  EXPECT_EQ(said, "stashbox: " + file.string() + refusal + "1\nstashbox: " +
+                      (folder.path() / "n.sbx").string() + refusal + "1\n");
+  EXPECT_EQ(runStashbox({"load", file.string()}).out, std::string(kValid) + "\n");
 }
 
 }  // namespace

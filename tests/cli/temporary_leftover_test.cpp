@@ -1,0 +1,206 @@
+// What the command keeps in the temporary folder (piped input and output,
+// edit's text) after it is ended at random moments: nothing left after a
+// signal it can catch, and after SIGKILL nothing that the next run does not
+// remove once it is a minute old; the user's files whole every time. The
+// built command in processes of its own, with a temporary folder of the
+// test's. POSIX.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/run_command.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using cli_test::readBytes;
+using cli_test::runStashbox;
+
+struct Run {
+  const char* name;
+  std::vector<std::string> args;  // FILE stands for the user's file, OUT for -o's
+  bool textOnInput;               // the value's text on standard input, else the file's bytes
+  bool edits;
+};
+
+const Run kRuns[] = {
+    {"piped input with -o", {"-o", "OUT", "load", "-"}, false, false},
+    {"piped output", {"save", "-", "-"}, true, false},
+    {"edit", {"edit", "FILE"}, false, true},
+};
+
+class TemporaryLeftoverTest : public testing::TestWithParam<Run> {
+ protected:
+  void SetUp() override {
+    fs::create_directory(temporary_);
+    // Big enough that a run takes a while to kill in.
+    value_ = "[#a: \"" + std::string(2 << 20, 'x') + "\", #b: 2]";
+    ASSERT_EQ(runStashbox({"save", file_.string(), value_}).status, 0);
+    fileBytes_ = readBytes(file_);
+    cli_test::writeBytes(input_, GetParam().textOnInput ? value_ : fileBytes_);
+    cli_test::writeBytes(newText_, "[#a: \"edited\", #b: 3]\n");
+    cli_test::writeBytes(out_, "old output\n");
+  }
+
+  // The command in a process group of its own (the editor with it).
+  pid_t Start() const {
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) {
+      args.push_back(arg == "FILE" ? file_.string() : arg == "OUT" ? out_.string() : arg);
+    }
+    return Spawn(args, input_);
+  }
+
+  pid_t Spawn(const std::vector<std::string>& args, const fs::path& input) const {
+    std::vector<std::string> line{STASHBOX_PROGRAM};
+    line.insert(line.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : line) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment{"TMPDIR=" + temporary_.string(),
+                                         "EDITOR=sleep 0.05; cp '" + newText_.string() + "'",
+                                         "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& setting : environment) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0 ? pid : -1;
+  }
+
+  static int WaitFor(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // The folders of ours in the temporary folder; with `marked`, only those
+  // that still carry their mark (a kept text has none).
+  long Folders(bool marked) const {
+    long count = 0;
+    for (const auto& entry : fs::directory_iterator(temporary_)) {
+      if (entry.path().filename().string().rfind("stashbox-", 0) != 0) continue;
+      count += !marked || fs::exists(entry.path() / "mark") ? 1 : 0;
+    }
+    return count;
+  }
+
+  // A minute and more passes for what a kill left.
+  void Age() const {
+    const struct timespec old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    for (const auto& entry : fs::directory_iterator(temporary_)) {
+      utimensat(AT_FDCWD, (entry.path() / "mark").c_str(), old, AT_SYMLINK_NOFOLLOW);
+      utimensat(AT_FDCWD, entry.path().c_str(), old, AT_SYMLINK_NOFOLLOW);
+    }
+  }
+
+  // Whether the user's files are whole: the old bytes or the new ones.
+  bool Whole() const {
+    if (GetParam().edits) {
+      return runStashbox({"check", file_.string()}).status == 0;
+    }
+    const std::string out = readBytes(out_);
+    return out == "old output\n" || out == value_ + "\n";
+  }
+
+  // Ends `tries` runs with `signal` at random moments within a run's time;
+  // the number of damaged files.
+  int EndRuns(int signal, int tries, bool group) {
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitFor(Start()), 0) << "a whole run";
+    const auto took = std::chrono::steady_clock::now() - before;
+    std::mt19937 random(1234 + signal);
+    std::uniform_int_distribution<long long> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 6 / 5);
+    int damaged = 0;
+    for (int i = 0; i < tries; ++i) {
+      const pid_t pid = Start();
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+      kill(group ? -pid : pid, signal);
+      WaitFor(pid);
+      kill(-pid, SIGKILL);  // an editor that outlived the command
+      if (!Whole()) {
+        ++damaged;
+        runStashbox({"save", file_.string(), value_});
+        cli_test::writeBytes(out_, "old output\n");
+      }
+    }
+    return damaged;
+  }
+
+  TempDir folder_;
+  const fs::path temporary_ = folder_.path() / "tmp";
+  const fs::path file_ = folder_.path() / "f.sbx";
+  const fs::path out_ = folder_.path() / "out.txt";
+  const fs::path input_ = folder_.path() / "input";
+  const fs::path newText_ = folder_.path() / "new.txt";
+  std::string value_, fileBytes_;
+};
+
+TEST_P(TemporaryLeftoverTest, AKillLeavesNothingThatTheNextRunKeeps) {
+  const int tries = 200;
+  const int damaged = EndRuns(SIGKILL, tries, true);
+  const long left = Folders(false);
+  Age();
+  // Any run that makes a folder in the temporary folder cleans it first.
+  const pid_t cleaner = Spawn({"check", "-"}, file_);
+  EXPECT_EQ(WaitFor(cleaner), 0);
+  const long after = Folders(false);
+  std::cout << GetParam().name << ": " << tries << " SIGKILLs left " << left
+            << " folders, the next run " << after << "; " << damaged << " damaged files\n";
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(damaged, 0);
+}
+
+TEST_P(TemporaryLeftoverTest, ACaughtSignalLeavesNothingButAKeptText) {
+  int damaged = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) damaged += EndRuns(signal, 70, false);
+  // A text kept because the command was ended while the editor ran has
+  // lost its mark: the user's, which no cleanup takes.
+  const long marked = Folders(true), kept = Folders(false) - marked;
+  std::cout << GetParam().name << ": 210 caught signals left " << marked << " marked folders, "
+            << kept << " kept texts; " << damaged << " damaged files\n";
+  EXPECT_EQ(marked, 0);
+  if (!GetParam().edits) {
+    EXPECT_EQ(kept, 0);
+  }
+  EXPECT_EQ(damaged, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TemporaryLeftoverTest, testing::ValuesIn(kRuns),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+}  // namespace
+#endif  // !_WIN32
