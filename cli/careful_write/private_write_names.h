@@ -15,6 +15,11 @@ namespace cli {
 inline constexpr std::string_view kPrivateFolderPrefix = ".stashbox-";
 inline constexpr std::string_view kPrivateFileName = "new";
 inline constexpr std::string_view kWriteLockFileName = ".stashbox.lock";
+// What makes a private folder the command's own: a file of this name that
+// the writer made first, holds locked while it lives and wrote this line
+// into. A folder without it is never taken for a leftover.
+inline constexpr std::string_view kPrivateMarkName = "mark";
+inline constexpr std::string_view kPrivateMarkLine = "stashbox private folder\n";
 
 // A private folder's name: the prefix and six letters or digits. A killed
 // write can leave such a folder behind; check does not take it for the

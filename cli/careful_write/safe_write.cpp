@@ -4,6 +4,9 @@
 #include <system_error>
 
 #include "cli/careful_write/piped_file.h"
+#ifdef _WIN32
+#include "cli/careful_write/windows_file_names.h"
+#endif
 #include "client/session/utf8_path.h"
 #include "hostsim/windows1252.h"
 
@@ -21,6 +24,11 @@ bool ModuleTakes(const std::string& utf8Name) {
   return hostsim::Utf8ToWindows1252(utf8Name, &bytes, &problem) && bytes.size() <= kMaxModuleName;
 }
 
+std::string BusyText() {
+  return "another process has been writing the file for " + std::to_string(kLockWait.count()) +
+         " seconds; try again later";
+}
+
 }  // namespace
 
 CallResult SafeWrite::Refuse(const std::string& cause) const {
@@ -31,20 +39,48 @@ CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
   file_ = file;
   changesFile_ = changesFile;
   if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   std::string problem;
   switch (lock_.Lock(target_.folder, kLockWait, &problem)) {
     case FolderLock::Outcome::kLocked:
       break;
     case FolderLock::Outcome::kBusy:
-      return Refuse("another stashbox has been writing in the file's folder for " +
-                    std::to_string(kLockWait.count()) + " seconds; try again later");
+      return Refuse(BusyText());
     case FolderLock::Outcome::kFailed:
       return Refuse("cannot lock the file's folder against other writers: " + problem);
   }
   RemoveLeftoverPrivateFolders(target_.folder);
   // The file may have come, gone or changed while the lock was awaited.
-  return Examine();
+  CallResult examined = Examine();
+#ifdef _WIN32
+  if (examined.ok() && !direct_) examined = LockTheFile(deadline);
+#else
+  (void)deadline;
+#endif
+  return examined;
 }
+
+#ifdef _WIN32
+CallResult SafeWrite::LockTheFile(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (!target_.exists) return CallResult::Ok();
+    std::string problem;
+    switch (fileLock_.Lock(target_.path, deadline, &problem)) {
+      case LockedFile::Outcome::kLocked:
+        break;
+      case LockedFile::Outcome::kBusy:
+        return Refuse(BusyText());
+      case LockedFile::Outcome::kFailed:
+        return Refuse(problem);
+    }
+    if (fileLock_.StillAt(target_.path)) return CallResult::Ok();
+    // A writer that held the lock first put a new file in the old one's
+    // place: that one is the file to lock now.
+    fileLock_.Release();
+    if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
+  }
+}
+#endif
 
 CallResult SafeWrite::Examine() {
   std::string problem;
@@ -53,7 +89,11 @@ CallResult SafeWrite::Examine() {
             !IsFolder(target_.folder);
   if (direct_) return CallResult::Ok();
   if (target_.exists && !MayWriteFile(target_.path)) {
+#ifdef _WIN32
+    return Refuse(NotWritableText(target_.path));
+#else
     return Refuse("permission denied: this user may not write the file");
+#endif
   }
   if (!target_.exists && !MayWriteFolder(target_.folder)) {
     return Refuse("permission denied: this user may not make files in its folder");

@@ -20,6 +20,9 @@
 #include "cli/careful_write/file_lock.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/replace_file.h"
+#ifdef _WIN32
+#include "cli/careful_write/locked_file_windows.h"
+#endif
 #include "cli/client_names.h"
 
 namespace cli {
@@ -52,6 +55,11 @@ class SafeWrite {
   bool direct_ = false;  // the module saves under the file's own name
   ReplaceTarget target_;
   FolderLock lock_;
+#ifdef _WIN32
+  // The lock on the file itself, which the Linux build honours too.
+  CallResult LockTheFile(std::chrono::steady_clock::time_point deadline);
+  LockedFile fileLock_;
+#endif
 };
 
 }  // namespace cli

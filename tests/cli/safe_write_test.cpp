@@ -90,6 +90,10 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   fs::create_directory(leftover);
   fs::permissions(leftover, fs::perms::owner_all, fs::perm_options::replace);
   cli_test::writeBytes(leftover / "new", "half a file");
+#ifdef _WIN32
+  // The mark a write makes first: only a folder that has it is the command's.
+  cli_test::writeBytes(leftover / "mark", "stashbox private folder\n");
+#endif
   for (const fs::path& checked : {folder, leftover}) {
     const CommandRun check = runStashbox({"check", cli_test::Utf8FromPath(checked)});
     EXPECT_EQ(check.status, 0) << check.out;
@@ -205,8 +209,8 @@ TEST_F(SafeWriteTest, WaitsForAnotherWriterThenGivesUp) {
   }
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "stashbox: " + file_ +
-                         ": another stashbox has been writing in the file's folder for 10 "
-                         "seconds; try again later\n");
+                         ": another process has been writing the file for 10 seconds; try "
+                         "again later\n");
   EXPECT_GE(waited, std::chrono::seconds(10));
   EXPECT_EQ(readBytes(file_), before);
   EXPECT_EQ(runStashbox({"set", file_, "a", "5"}).status, 0);  // once the other is done

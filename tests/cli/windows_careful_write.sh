@@ -1,0 +1,88 @@
+#!/bin/sh
+# windows_careful_write.sh STASHBOX_EXE WINE_RUN: the Windows command's
+# careful write under Wine, where the case needs a Unix link, a folder in
+# the lock file's place or a Unix mode, which a Windows program cannot make.
+#   - a symbolic link is written through and stays a link; a file of two
+#     hard links is written in place, both names seeing the new value;
+#   - a .stashbox.lock that is a dangling link, a link to a file or a
+#     folder is refused, and nothing is made at a link's target;
+#   - a user's folders named like the command's private ones are kept;
+#   - a file without write permission is refused as read-only.
+set -u
+
+exe=$1
+wine_run=$2
+case $exe in /*) ;; *) exe=$(pwd)/$exe ;; esac
+case $wine_run in /*) ;; *) wine_run=$(pwd)/$wine_run ;; esac
+work=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-windows-write.XXXXXX") || exit 1
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() {
+  failures=$((failures + 1))
+  echo "FAILED: $1"
+  [ -s err.txt ] && sed 's/^/    /' err.txt
+}
+# Output goes to files, never a pipe: Wine's server would hold a pipe open.
+run() { sh "$wine_run" "$exe" "$@" </dev/null >out.txt 2>err.txt; }
+loaded() { run load "$1" && cat out.txt; }
+
+run save s.sbx '[#a: 1]' || fail "save"
+
+# A symbolic link: its target gets the new value, the link stays a link.
+ln -s s.sbx link.sbx
+run set link.sbx a 2 || fail "set through a link"
+[ -L link.sbx ] || fail "the link was replaced by a file"
+[ "$(loaded s.sbx)" = "[#a: 2]" ] || fail "the link's target has not the new value"
+
+# Two hard links: one file, written in place.
+ln s.sbx hard.sbx
+run set hard.sbx a 3 || fail "set through a hard link"
+[ "$(stat -c %h s.sbx)" = 2 ] || fail "the hard link was split"
+[ "$(loaded s.sbx)" = "[#a: 3]" ] || fail "the other name does not see the new value"
+rm hard.sbx link.sbx
+
+# The lock file in any other shape than a regular file of its own.
+lock_refused() {
+  case $(cat err.txt) in
+    *".stashbox.lock is not a regular file of the command's"*) return 0 ;;
+  esac
+  return 1
+}
+rm -f .stashbox.lock
+ln -s "$work/victim" .stashbox.lock
+run set s.sbx a 4 && fail "a dangling link as the lock file was taken"
+lock_refused || fail "the dangling link's refusal"
+[ -e victim ] && fail "a file was made at the lock file's link's target"
+rm .stashbox.lock
+echo "mine" >victim
+ln -s "$work/victim" .stashbox.lock
+run set s.sbx a 4 && fail "a link to a file as the lock file was taken"
+lock_refused || fail "the link's refusal"
+rm .stashbox.lock
+mkdir .stashbox.lock
+run set s.sbx a 4 && fail "a folder as the lock file was taken"
+lock_refused || fail "the folder's refusal"
+rmdir .stashbox.lock
+[ "$(loaded s.sbx)" = "[#a: 3]" ] || fail "a refused write changed the file"
+[ "$(cat victim)" = "mine" ] || fail "the link's target changed"
+
+# Folders of the user's that look like the command's.
+mkdir .stashbox-photos .stashbox-ab12CD
+echo new >.stashbox-photos/new
+echo keep >.stashbox-photos/keep
+echo alone >.stashbox-ab12CD/new
+run set s.sbx a 5 || fail "set beside the user's folders"
+[ "$(cat .stashbox-photos/new .stashbox-photos/keep .stashbox-ab12CD/new)" = "new
+keep
+alone" ] || fail "a user's folder was touched"
+
+# A file this user may not write: Wine shows it read-only.
+chmod 444 s.sbx
+run set s.sbx a 6 && fail "a read-only file was written"
+grep -q "the file has the read-only attribute" err.txt || fail "the read-only message"
+chmod 644 s.sbx
+
+echo "$failures failures"
+[ "$failures" -eq 0 ]
