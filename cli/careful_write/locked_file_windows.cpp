@@ -2,15 +2,14 @@
 
 #include <windows.h>
 
+#include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/windows_file_names.h"
 #include "cli/platform/windows_text.h"
 
 namespace cli {
 namespace {
 
-// The byte both builds lock: below 2^31, so Wine maps it to a Unix lock
-// even where it limits locks to 32-bit offsets.
-constexpr DWORD kLockedByte = 0x7FFFFFF0;
+constexpr DWORD kLockedByte = static_cast<DWORD>(kFileLockOffset);
 constexpr std::chrono::milliseconds kPollInterval(20);
 
 OVERLAPPED AtLockedByte() {

@@ -4,9 +4,7 @@
 #include <system_error>
 
 #include "cli/careful_write/piped_file.h"
-#ifdef _WIN32
 #include "cli/careful_write/windows_file_names.h"
-#endif
 #include "client/session/utf8_path.h"
 #include "hostsim/windows1252.h"
 
@@ -24,9 +22,11 @@ bool ModuleTakes(const std::string& utf8Name) {
   return hostsim::Utf8ToWindows1252(utf8Name, &bytes, &problem) && bytes.size() <= kMaxModuleName;
 }
 
-std::string BusyText() {
-  return "another process has been writing the file for " + std::to_string(kLockWait.count()) +
-         " seconds; try again later";
+// Windows cannot tell which process holds a lock.
+std::string BusyText(bool folder) {
+  return std::string("another process has been writing ") +
+         (folder ? "in the file's folder" : "the file") + " for " +
+         std::to_string(kLockWait.count()) + " seconds; try again later";
 }
 
 }  // namespace
@@ -37,6 +37,7 @@ CallResult SafeWrite::Refuse(const std::string& cause) const {
 
 CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
   file_ = file;
+  load_ = file;
   changesFile_ = changesFile;
   if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
@@ -45,22 +46,17 @@ CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
     case FolderLock::Outcome::kLocked:
       break;
     case FolderLock::Outcome::kBusy:
-      return Refuse(BusyText());
+      return Refuse(BusyText(true));
     case FolderLock::Outcome::kFailed:
       return Refuse("cannot lock the file's folder against other writers: " + problem);
   }
   RemoveLeftoverPrivateFolders(target_.folder);
   // The file may have come, gone or changed while the lock was awaited.
   CallResult examined = Examine();
-#ifdef _WIN32
   if (examined.ok() && !direct_) examined = LockTheFile(deadline);
-#else
-  (void)deadline;
-#endif
   return examined;
 }
 
-#ifdef _WIN32
 CallResult SafeWrite::LockTheFile(std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     if (!target_.exists) return CallResult::Ok();
@@ -69,7 +65,7 @@ CallResult SafeWrite::LockTheFile(std::chrono::steady_clock::time_point deadline
       case LockedFile::Outcome::kLocked:
         break;
       case LockedFile::Outcome::kBusy:
-        return Refuse(BusyText());
+        return Refuse(BusyText(false));
       case LockedFile::Outcome::kFailed:
         return Refuse(problem);
     }
@@ -80,7 +76,6 @@ CallResult SafeWrite::LockTheFile(std::chrono::steady_clock::time_point deadline
     if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
   }
 }
-#endif
 
 CallResult SafeWrite::Examine() {
   std::string problem;
@@ -89,11 +84,7 @@ CallResult SafeWrite::Examine() {
             !IsFolder(target_.folder);
   if (direct_) return CallResult::Ok();
   if (target_.exists && !MayWriteFile(target_.path)) {
-#ifdef _WIN32
     return Refuse(NotWritableText(target_.path));
-#else
-    return Refuse("permission denied: this user may not write the file");
-#endif
   }
   if (!target_.exists && !MayWriteFolder(target_.folder)) {
     return Refuse("permission denied: this user may not make files in its folder");

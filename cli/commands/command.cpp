@@ -159,9 +159,8 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   // A subcommand that failed before it printed anything leaves the file
   // as it was.
   if (toFile && (status == kExitOk || !kept.str().empty())) {
-    if (const CallResult written = WriteOutputFile(output, kept.str()); !written.ok()) {
-      status = Report(written, io.err);
-    }
+    const CallResult written = WriteOutputFile(output, kept.str());
+    if (const int reported = Report(written, io.err); !written.ok()) status = reported;
   }
   if (!io.out.flush()) {
     io.err << "stashbox: cannot write the output\n";

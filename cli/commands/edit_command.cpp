@@ -130,7 +130,7 @@ class EditRun {
       if (!Read(edited, &changed, &error)) continue;
       bool valueRefused = false;
       const CallResult saved = Save(changed, &valueRefused);
-      if (saved.ok()) return kExitOk;
+      if (saved.ok()) return Report(saved, io_.err);  // with any warning
       if (!valueRefused) {
         keepText_ = true;
         return Report(saved, io_.err);
@@ -149,7 +149,7 @@ class EditRun {
     SafeWrite write;
     if (CallResult begun = write.Begin(file_, true); !begun.ok()) return begun;
     HeldValue now(calls_.host());
-    if (CallResult loaded = calls_.Load(file_, now); !loaded.ok()) return loaded;
+    if (CallResult loaded = calls_.Load(write.fileToLoad(), now); !loaded.ok()) return loaded;
     if (!calls_.host().equal(now.get(), value_.get())) {
       return CallResult::Refused(
           "the file changed while it was being edited; it is as the other writer left it",
@@ -157,7 +157,8 @@ class EditRun {
     }
     return write.Write([&](const ModuleFile& file) {
       CallResult saved = calls_.Save(file, changed.take(), file_.shown);
-      *valueRefused = saved.code.has_value();
+      // 5000s refuse the value; 6000s are the file's (a full disk).
+      *valueRefused = saved.code.has_value() && *saved.code / 1000 == 5;
       return saved;
     });
   }

@@ -42,7 +42,9 @@ class PathRun {
         return Report(begun, io_.err);
       }
     }
-    return Report(calls_.Load(file_, value_), io_.err);
+    // The file checked and locked, whatever its name leads to by now.
+    const ModuleFile& loaded = changes && command_.file != "-" ? write_.fileToLoad() : file_;
+    return Report(calls_.Load(loaded, value_), io_.err);
   }
 
   hostsim::Host& host() { return calls_.host(); }

@@ -28,8 +28,15 @@ CallResult CallResult::Refused(std::string message, std::string file) {
   return {kExitResultCode, std::nullopt, std::move(file), std::move(message), {}};
 }
 
+CallResult CallResult::Warning(std::string message, std::string file) {
+  return {kExitOk, std::nullopt, std::move(file), "warning: " + std::move(message), {}};
+}
+
 int Report(const CallResult& result, std::ostream& err) {
-  if (result.ok()) return kExitOk;
+  if (result.ok()) {
+    if (!result.message.empty()) err << "stashbox: " << result.Text() << '\n';
+    return kExitOk;
+  }
   err << "stashbox: " << result.Text() << '\n';
   if (result.status == kExitUsage) err << "Run 'stashbox --help' for more information.\n";
   return result.status;

@@ -39,10 +39,13 @@ struct CallResult {
   // no result code names (exit status 1): a write it may not make, a lock
   // it cannot get.
   static CallResult Refused(std::string message, std::string file);
+  // The call did what it was asked, with something the user should know
+  // (exit status 0): "FILE: warning: MESSAGE".
+  static CallResult Warning(std::string message, std::string file);
 };
 
-// "stashbox: TEXT" on err, with the pointer to --help after a usage error;
-// returns the result's exit status.
+// "stashbox: TEXT" on err, with the pointer to --help after a usage error,
+// and a warning's text; returns the result's exit status.
 int Report(const CallResult& result, std::ostream& err);
 
 }  // namespace client
