@@ -243,8 +243,8 @@ bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::s
     }
     return true;
   }
-  SetFileAttributesW(fresh.c_str(), (oldInfo.dwFileAttributes & kKeptAttributes) |
-                                        FILE_ATTRIBUTE_NORMAL);
+  const DWORD kept = oldInfo.dwFileAttributes & kKeptAttributes;
+  SetFileAttributesW(fresh.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
   // Whole paths: Wine's ReplaceFileW refuses a name without its folder.
   if (!ReplaceFileW(FullPath(old).c_str(), FullPath(fresh).c_str(), nullptr,
                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,

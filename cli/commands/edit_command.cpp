@@ -120,7 +120,12 @@ class EditRun {
         return status;
       }
       if (edited == offered) {
-        if (error.empty()) return kExitOk;  // nothing changed, nothing written
+        if (error.empty()) {
+          // Nothing changed, nothing written; said, since an editor that
+          // returns at once (one that detaches) looks just the same.
+          io_.err << "stashbox: " << file_.shown << ": no changes made\n";
+          return kExitOk;
+        }
         io_.err << "stashbox: " << file_.shown << ": the text came back unchanged after the "
                 << "error; the file is as it was\n";
         return kExitResultCode;

@@ -75,10 +75,13 @@ TEST_F(EditTest, VisualComesBeforeEditor) {
   EXPECT_EQ(Loaded(), "[#window: [#width: 640], #name: \"Bea\"]\n");
 }
 
+// An editor that gives the text back as it was, as one that detaches and
+// returns at once does: nothing written, and said so.
 TEST_F(EditTest, UnchangedTextWritesNothing) {
   UseEditor("");
   const CommandRun run = runStashbox({"edit", file_});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "stashbox: " + file_ + ": no changes made\n");
   EXPECT_TRUE(Untouched());
 }
 
