@@ -1,12 +1,14 @@
 // Windows: the new file takes the old one's place with ReplaceFileW, which
 // keeps what the old file carries there (its security descriptor, named
-// streams, creation time); its attributes (hidden, system, archive) are
-// given to the new file first, since Wine's ReplaceFileW keeps none. A
+// streams, creation time), or under Wine with one rename; the old file's
+// attributes (hidden, system, archive) are given to the new file first,
+// since a rename keeps none. A
 // symbolic link is followed and its target replaced, and a file of several
 // hard links written in place, as on POSIX systems.
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -136,9 +138,43 @@ bool IsRegularFileAt(const std::wstring& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
+// Copies `count` bytes at `offset` of one file to the same place in another.
+bool CopyRange(HANDLE from, HANDLE to, LONGLONG offset, LONGLONG count) {
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  if (!SetFilePointerEx(from, at, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(to, at, nullptr, FILE_BEGIN)) {
+    return false;
+  }
+  char buffer[1 << 16];
+  while (count > 0) {
+    const DWORD want = static_cast<DWORD>(count < LONGLONG{sizeof buffer} ? count : sizeof buffer);
+    DWORD got = 0, put = 0;
+    if (!ReadFile(from, buffer, want, &got, nullptr)) return false;
+    if (got == 0) break;
+    SetLastError(ERROR_SUCCESS);
+    if (!WriteFile(to, buffer, got, &put, nullptr) || put != got) {
+      // Wine answers a full disk with a short write and no error.
+      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    count -= got;
+  }
+  return true;
+}
+
+bool CutAt(HANDLE file, LONGLONG size) {
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
 // Every name of a file with hard links must see the new value, which only a
-// write into the file itself gives. The space is reserved first, so that a
-// full disk stops the write before the first old byte is overwritten.
+// write into the file itself gives. The bytes past the old end are written
+// first: when the disk is full, that fails before the first old byte is
+// overwritten, and the file is cut back to what it was. (Wine has no
+// FileAllocationInfo to reserve the space with, and a longer end of file
+// alone reserves nothing on a Unix file system.)
 bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
   HANDLE to = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -146,22 +182,25 @@ bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
     *problem = "cannot open the file for writing: " + WriteErrorText(GetLastError(), path);
     return false;
   }
-  LARGE_INTEGER size = {};
-  bool ok = GetFileSizeEx(from, &size) != 0;
-  if (ok) {
-    FILE_ALLOCATION_INFO reserve = {};
-    reserve.AllocationSize = size;
-    LARGE_INTEGER oldSize = {};
-    if (GetFileSizeEx(to, &oldSize) && oldSize.QuadPart < size.QuadPart) {
-      ok = SetFileInformationByHandle(to, FileAllocationInfo, &reserve, sizeof reserve) != 0;
+  LARGE_INTEGER newSize = {}, oldSize = {};
+  bool ok = GetFileSizeEx(from, &newSize) && GetFileSizeEx(to, &oldSize);
+  if (ok && newSize.QuadPart > oldSize.QuadPart) {
+    ok = CopyRange(from, to, oldSize.QuadPart, newSize.QuadPart - oldSize.QuadPart) &&
+         FlushFileBuffers(to);
+    if (!ok) {
+      const DWORD error = GetLastError();
+      CutAt(to, oldSize.QuadPart);
+      FlushFileBuffers(to);
+      CloseHandle(to);
+      *problem = "cannot write the file in place: " + WriteErrorText(error, path) +
+                 "; the file is as it was";
+      return false;
     }
   }
-  char buffer[1 << 16];
-  for (DWORD got = 0; ok && ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0;) {
-    DWORD put = 0;
-    ok = WriteFile(to, buffer, got, &put, nullptr) && put == got;
+  if (ok) {
+    ok = CopyRange(from, to, 0, std::min(oldSize.QuadPart, newSize.QuadPart)) &&
+         CutAt(to, newSize.QuadPart) && FlushFileBuffers(to);
   }
-  if (ok) ok = SetEndOfFile(to) && FlushFileBuffers(to);
   if (!ok) *problem = "cannot write the file in place: " + WriteErrorText(GetLastError(), path);
   CloseHandle(to);
   return ok;
@@ -245,10 +284,18 @@ bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::s
   }
   const DWORD kept = oldInfo.dwFileAttributes & kKeptAttributes;
   SetFileAttributesW(fresh.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
-  // Whole paths: Wine's ReplaceFileW refuses a name without its folder.
-  if (!ReplaceFileW(FullPath(old).c_str(), FullPath(fresh).c_str(), nullptr,
-                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                    nullptr)) {
+  // Wine's ReplaceFileW moves the old file away, deletes it and only then
+  // moves the new one in: killed between, it would leave no file, and a
+  // reader meanwhile finds none. There MoveFileExW is one rename, and there
+  // is no security descriptor or stream of the file's own to keep.
+  const bool replaced =
+      RunsUnderWine()
+          ? MoveFileExW(fresh.c_str(), old.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+          : ReplaceFileW(FullPath(old).c_str(), FullPath(fresh).c_str(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                         nullptr) != 0;
+  if (!replaced) {
     *problem = "cannot replace the file: " + WriteErrorText(GetLastError(), target.path);
     return false;
   }

@@ -125,6 +125,11 @@ CallResult SafeWrite::Write(const ModuleSave& save) {
   CallResult saved = ModuleTakes(folder.file()) ? save({folder.file(), false, file_.shown})
                                                 : SaveByShortName(save, folder.file());
   if (!saved.ok()) return saved;
+  // Neither Windows nor Wine renames over a file that is open anywhere, so
+  // the file's own lock goes just before; the folder's, held to the end,
+  // keeps the next writer out until the new file is in place. A file
+  // written in place keeps its lock throughout.
+  if (target_.exists && !HasOtherNames(target_.path)) fileLock_.Release();
   if (!ReplaceWith(target_, folder.file(), &problem)) return Refuse(problem);
   return CallResult::Ok();
 }

@@ -70,6 +70,25 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+bool HasOtherNames(const std::string& path) {
+  HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool more = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1;
+  CloseHandle(file);
+  return more;
+}
+
+bool RunsUnderWine() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
 std::string WriteErrorText(unsigned long error, const std::string& path) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:

@@ -21,6 +21,13 @@ bool FinalPathOf(void* handle, std::wstring* path);
 // Whether two whole paths name the same place; Windows names ignore case.
 bool SamePath(const std::wstring& a, const std::wstring& b);
 
+// Whether the file at `path` has more than one hard link.
+bool HasOtherNames(const std::string& path);
+
+// Whether the program runs under Wine, whose ReplaceFileW is not the one
+// step it is on Windows.
+bool RunsUnderWine();
+
 // The system's error with what it means for a file the command writes:
 // another program holding it open, a read-only attribute.
 std::string WriteErrorText(unsigned long error, const std::string& path);

@@ -7,7 +7,9 @@
 #   - a .stashbox.lock that is a dangling link, a link to a file or a
 #     folder is refused, and nothing is made at a link's target;
 #   - a user's folders named like the command's private ones are kept;
-#   - a file without write permission is refused as read-only.
+#   - a file without write permission is refused as read-only;
+#   - as root, where a small tmpfs can be mounted: a hard-linked file that
+#     a full disk keeps from growing in place is left as it was.
 set -u
 
 exe=$1
@@ -15,7 +17,8 @@ wine_run=$2
 case $exe in /*) ;; *) exe=$(pwd)/$exe ;; esac
 case $wine_run in /*) ;; *) wine_run=$(pwd)/$wine_run ;; esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-windows-write.XXXXXX") || exit 1
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+small=
+trap '[ -n "$small" ] && umount "$small"; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 failures=0
@@ -83,6 +86,26 @@ chmod 444 s.sbx
 run set s.sbx a 6 && fail "a read-only file was written"
 grep -q "the file has the read-only attribute" err.txt || fail "the read-only message"
 chmod 644 s.sbx
+
+# A full disk during an in-place write: 20 KB hard-linked, set to 30 KB on a
+# 64 KB file system, where the new file beside it leaves too little room.
+mkdir "$work/small"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k tmpfs "$work/small" 2>/dev/null; then
+  small=$work/small
+  cd "$small" || exit 1
+  awk 'BEGIN { printf "[#s: \""; for (i = 0; i < 20000; i++) printf "x"; print "\"]" }' >value.txt
+  sh "$wine_run" "$exe" save f.sbx - <value.txt >/dev/null 2>err.txt || fail "save on the small disk"
+  rm value.txt
+  ln f.sbx g.sbx
+  cp f.sbx "$work/before.sbx"
+  longer=$(awk 'BEGIN { printf "\""; for (i = 0; i < 30000; i++) printf "y"; print "\"" }')
+  run set f.sbx s "$longer" && fail "a write that the disk cannot hold succeeded"
+  grep -q "no space left on device; the file is as it was" err.txt || fail "the full disk's message"
+  cmp -s f.sbx "$work/before.sbx" || fail "a full disk cut the file written in place"
+  cd "$work" || exit 1
+else
+  echo "skipped the full disk: mounting a tmpfs needs root"
+fi
 
 echo "$failures failures"
 [ "$failures" -eq 0 ]
