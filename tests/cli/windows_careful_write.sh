@@ -8,6 +8,9 @@
 #     folder is refused, and nothing is made at a link's target;
 #   - a user's folders named like the command's private ones are kept;
 #   - a file without write permission is refused as read-only;
+#   - two Windows writers at once lose no change, and a writer killed at a
+#     random moment leaves the old file or the new one, whole, and nothing
+#     that the next write does not remove;
 #   - as root, where a small tmpfs can be mounted: a hard-linked file that
 #     a full disk keeps from growing in place is left as it was.
 set -u
@@ -86,6 +89,57 @@ chmod 444 s.sbx
 run set s.sbx a 6 && fail "a read-only file was written"
 grep -q "the file has the read-only attribute" err.txt || fail "the read-only message"
 chmod 644 s.sbx
+
+# Two writers at once, each setting three properties one after the other.
+round=1
+while [ "$round" -le 10 ]; do
+  run save c.sbx '[:]' || fail "save for two writers"
+  for side in a b; do
+    (
+      for key in 1 2 3; do
+        sh "$wine_run" "$exe" set c.sbx "$side$key" "$round" </dev/null >/dev/null 2>>two.err ||
+          echo "$side$key" >>two.failed
+      done
+    ) &
+  done
+  wait
+  value=$(loaded c.sbx)
+  for key in a1 a2 a3 b1 b2 b3; do
+    case $value in *"#$key: $round"*) ;; *) fail "two writers: round $round lost $key" ;; esac
+  done
+  [ -s two.failed ] && { cp two.err err.txt; fail "two writers: a run failed in round $round"; }
+  rm -f two.failed two.err
+  round=$((round + 1))
+done
+
+rm -rf .stashbox-photos .stashbox-ab12CD
+
+# Kills: a file large enough that a write takes about a third of a second
+# under Wine, a writer killed at a random moment of it.
+awk 'BEGIN { printf "[#n: 0, #s: \""; for (i = 0; i < 20000000; i++) printf "x"; print "\"]" }' >big.txt
+sh "$wine_run" "$exe" save k.sbx - <big.txt >/dev/null 2>err.txt || fail "save of the large file"
+rm big.txt
+kill=1
+killed=0
+while [ "$kill" -le 12 ]; do
+  sh "$wine_run" "$exe" set k.sbx n "$kill" </dev/null >/dev/null 2>&1 &
+  writer=$!
+  sleep "0.$(awk -v seed="$kill" 'BEGIN { srand(seed); printf "%02d", 2 + int(rand() * 30) }')"
+  kill -0 "$writer" 2>/dev/null && killed=$((killed + 1))
+  kill -9 "$writer" 2>/dev/null
+  wait "$writer" 2>/dev/null
+  # The Windows process under the runner's shell may outlive it a moment.
+  sleep 0.3
+  run get k.sbx n || fail "kill $kill left a file that does not load"
+  kill=$((kill + 1))
+done
+echo "$killed of 12 writers killed while they ran"
+run set k.sbx n 99 || fail "the write after the kills"
+for leftover in .stashbox-*; do
+  [ -e "$leftover" ] || continue
+  [ -n "$(ls -A "$leftover")" ] && fail "the kills left $leftover, which the next write kept"
+done
+rm -f k.sbx
 
 # A full disk during an in-place write: 20 KB hard-linked, set to 30 KB on a
 # 64 KB file system, where the new file beside it leaves too little room.
