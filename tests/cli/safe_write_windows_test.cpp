@@ -58,6 +58,11 @@ TEST_F(WindowsWriteTest, RefusesReservedDeviceNamesBeforeSaving) {
     }
   }
   EXPECT_TRUE(others().empty());
+  // Output asked for a device goes to the device.
+  const CommandRun discarded = runStashbox({"-o", "NUL", "load", file_});
+  EXPECT_EQ(discarded.status, 0) << discarded.err;
+  EXPECT_EQ(discarded.out, "");
+  EXPECT_TRUE(others().empty());
   // Names that only begin like one are files like any other.
   for (const char* name : {"console.sbx", "COM10.sbx", "nul_settings.sbx"}) {
     EXPECT_EQ(runStashbox({"save", folder_.file(name), kOld}).status, 0) << name;
