@@ -76,7 +76,7 @@ class Attacker {
 
 std::string run(const std::string& command) {
   std::string out;
-  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+  if (FILE* pipe = popen(("{ " + command + "; } 2>&1").c_str(), "r")) {
     char buffer[4096];
     for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
     pclose(pipe);
@@ -403,6 +403,56 @@ INSTANTIATE_TEST_SUITE_P(Calls, FailedCallTest, testing::ValuesIn(kFailedCalls),
                            for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
+
+// -o to a stream: written straight to it, with a refusal for a FIFO that
+// nobody reads instead of a wait for ever.
+TEST(OutputStreamTest, AFifoWithoutAReaderIsRefusedAfterAFewSeconds) {
+  const TempDir folder;
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const CommandRun run = runStashbox({"-o", fifo.string(), "save", "-", kValid});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "stashbox: " + fifo.string() +
+                         ": no program reads the FIFO; nothing was written after 5 seconds\n");
+  EXPECT_EQ(cli_test::entriesBeside(folder.path()), 1);
+}
+
+TEST(OutputStreamTest, AFifoWithAReaderGetsTheOutput) {
+  const TempDir folder;
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path file = folder.path() / "f.sbx";
+  ASSERT_EQ(runStashbox({"save", file.string(), kValid}).status, 0);
+  const std::string read = run("sh -c 'sleep 1; cat " + fifo.string() + "' & " + STASHBOX_PROGRAM +
+                               " -o " + fifo.string() + " get " + file.string() + " a; wait");
+  EXPECT_EQ(read, "1\n");
+}
+
+TEST(OutputStreamTest, StandardOutputIntoAPipe) {
+  const TempDir folder;
+  const fs::path file = folder.path() / "f.sbx";
+  ASSERT_EQ(runStashbox({"save", file.string(), kValid}).status, 0);
+  const std::string out = run(std::string(STASHBOX_PROGRAM) + " -o /dev/stdout get " +
+                              file.string() + " b | cat");
+  EXPECT_EQ(out, "2\n");
+}
+
+// SIGTERM or a hangup while the editor runs: the text stays, and the
+// command says where.
+TEST(EditSignalTest, TheTextIsKeptWhenTheCommandIsEnded) {
+  const TempDir folder;
+  const fs::path file = folder.path() / "f.sbx";
+  ASSERT_EQ(runStashbox({"save", file.string(), kValid}).status, 0);
+  const std::string err = run("EDITOR='sleep 3 #' " + std::string(STASHBOX_PROGRAM) + " edit " +
+                              file.string() + " & sleep 0.5; kill -TERM $!; wait");
+  const std::string marker = "the edited text is kept in ";
+  const size_t at = err.find(marker);
+  ASSERT_NE(at, std::string::npos) << "[" << err << "]";
+  std::string kept = err.substr(at + marker.size());
+  kept = kept.substr(0, kept.find('\n'));
+  EXPECT_EQ(readBytes(kept), "[\n  #a: 1,\n  #b: 2\n]\n") << kept;
+  fs::remove_all(fs::path(kept).parent_path());
+}
 
 }  // namespace
 #endif  // !_WIN32
