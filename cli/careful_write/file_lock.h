@@ -1,13 +1,11 @@
-// One writer at a time in a folder: the whole read-change-write of a file
-// runs under an operating-system lock that a second writer waits for.
-//
-// The lock is on the folder, not on the file: the file is replaced by a
-// rename, so a lock on the old file would guard a name that no longer holds
-// it, and a lock file beside it would need a longer name than a file of 255
-// bytes leaves room for. On Linux the folder's own descriptor carries a
-// flock, which leaves nothing behind; Windows cannot lock a folder, so there
-// a fixed-name file in the folder (.stashbox.lock) carries a LockFileEx.
-// The lock goes with the process, so a killed writer never leaves it held.
+// Windows: one writer at a time in a folder. Windows (and Wine) cannot
+// lock a folder, so the lock is a LockFileEx on the whole of a fixed-name
+// file in it (.stashbox.lock), which stays there, empty, for the next
+// writer. Wine makes it the POSIX record lock that the Linux build also
+// takes on that file (write_locks.h), so the two builds exclude each other
+// for a name that holds no file yet; the file itself has a lock of its own
+// (locked_file_windows.h). The lock goes with the process, so a killed
+// writer never leaves it held.
 #pragma once
 
 #include <chrono>

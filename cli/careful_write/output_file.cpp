@@ -15,6 +15,9 @@
 #include "client/session/exit_status.h"
 #include "cli/careful_write/safe_write.h"
 #include "client/session/utf8_path.h"
+#ifdef _WIN32
+#include "cli/careful_write/windows_file_names.h"
+#endif
 
 namespace cli {
 
@@ -74,6 +77,18 @@ CallResult WriteOutputFile(const std::string& name, const std::string& bytes) {
   if (IsStream(name)) return WriteToStream(name, bytes);
 #endif
   const ModuleFile file{name, false, name};
+#ifdef _WIN32
+  // A device (-o NUL, -o CON) is written as it is: there is no file to
+  // replace, and the careful write refuses such a name for the module.
+  if (IsReservedDeviceName(name)) {
+    std::ofstream out(PathFromUtf8(name), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (out.flush()) return CallResult::Ok();
+    CallResult failed = CallResult::Fault("cannot write the output", name);
+    failed.status = kExitModuleFault;
+    return failed;
+  }
+#endif
   SafeWrite write;
   CallResult written = write.Begin(file, false);
   if (written.ok()) {

@@ -1,11 +1,11 @@
-// The file-system steps of a careful write, one body per platform
-// (replace_file_posix.cpp, replace_file_windows.cpp). Paths are UTF-8.
+// Windows: the file-system steps of a careful write (replace_file_windows.cpp;
+// the Linux build's are in safe_write_posix.cpp). Paths are UTF-8.
 //
-// On POSIX systems the new file takes the old one's permissions and, where
-// the user may give it, its owner; a symbolic link is followed and its
-// target replaced; a file of several hard links is written in place so that
-// every name sees the new value. Windows has none of these to keep: there the
-// new file simply takes the old one's place.
+// A symbolic link is followed and its target replaced; a file of several
+// hard links is written in place so that every name sees the new value; the
+// new file takes the old one's place with what the old one carries that
+// Windows keeps (its attributes, and through ReplaceFileW its security
+// descriptor and streams).
 #pragma once
 
 #include <string>
@@ -39,9 +39,10 @@ bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::s
 // user may write in a folder where no new file can be made. Not atomic.
 bool WriteInto(const ReplaceTarget& target, const std::string& newFile, std::string* problem);
 
-// A folder beside the target that only this user can reach, made new for
-// one write and removed with what it holds when the object goes, and also
-// when SIGINT, SIGTERM or SIGHUP (Ctrl+C on Windows) ends the command first.
+// A folder beside the target, made new for one write with the mark that
+// makes it the command's (private_write_names.h) held locked, and removed
+// with what it holds when the object goes, and also when Ctrl+C or
+// Ctrl+Break ends the command first.
 class PrivateFolder {
  public:
   PrivateFolder() = default;
@@ -61,9 +62,10 @@ class PrivateFolder {
   std::string file_;
 };
 
-// Removes private folders that killed writes left in the folder: by their
-// name, and only while they hold nothing but the new file. The caller holds
-// the folder's lock, so no running write owns them.
+// Removes private folders that killed writes left in the folder: named as
+// ours, marked, the mark not locked by a running write, and only while they
+// hold nothing but the new file and the mark. A folder without the mark is
+// the user's, whatever its name.
 void RemoveLeftoverPrivateFolders(const std::string& folder);
 
 }  // namespace cli

@@ -1,18 +1,29 @@
-// Windows: no permissions, owners or links to keep (those are POSIX's); the
-// new file is flushed to the disk and moved over the old one in one step,
-// the move itself written through before it returns.
+// Windows: the new file takes the old one's place with ReplaceFileW, which
+// keeps what the old file carries there (its security descriptor, named
+// streams, creation time), or under Wine with one rename; the old file's
+// attributes (hidden, system, archive) are given to the new file first,
+// since a rename keeps none. A
+// symbolic link is followed and its target replaced, and a file of several
+// hard links written in place, as on POSIX systems.
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/replace_file.h"
+#include "cli/careful_write/windows_file_names.h"
 #include "cli/platform/windows_text.h"
 
 namespace cli {
 namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The attributes a new file can be given and the old one's are kept of.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -34,36 +45,198 @@ std::wstring Native(const std::string& folder) {
   return WideFromUtf8(folder.empty() ? "." : folder);
 }
 
-std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
+// A handle for looking at a file or folder: no access asked, so no other
+// program's sharing refuses it.
+HANDLE OpenToLook(const std::wstring& path) {
+  return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
 
 // What the console handler needs to remove the private folder; it runs on a
 // thread of its own when Ctrl+C or Ctrl+Break ends the command.
 std::wstring gHandlerFolder;
 std::wstring gHandlerFile;
+std::wstring gHandlerMark;
+HANDLE gMark = INVALID_HANDLE_VALUE;
 volatile LONG gHandlerArmed = 0;
 
+void RemovePrivateFolder() {
+  DeleteFileW(gHandlerFile.c_str());
+  if (gMark != INVALID_HANDLE_VALUE) CloseHandle(gMark);
+  gMark = INVALID_HANDLE_VALUE;
+  DeleteFileW(gHandlerMark.c_str());
+  RemoveDirectoryW(gHandlerFolder.c_str());
+}
+
 BOOL WINAPI RemoveOnControl(DWORD /*event*/) {
-  if (InterlockedCompareExchange(&gHandlerArmed, 0, 1) == 1) {
-    DeleteFileW(gHandlerFile.c_str());
-    RemoveDirectoryW(gHandlerFolder.c_str());
-  }
+  if (InterlockedCompareExchange(&gHandlerArmed, 0, 1) == 1) RemovePrivateFolder();
   return FALSE;  // the default handler ends the process
+}
+
+bool LockWhole(HANDLE file) {
+  OVERLAPPED whole = {};
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                    MAXDWORD, &whole) != 0;
+}
+
+// The mark, made first in a new private folder and held locked while the
+// write lives: the next writer knows the folder for the command's own by it,
+// and for a leftover only once the lock is free.
+HANDLE MakeMark(const std::wstring& mark) {
+  HANDLE file = CreateFileW(mark.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  DWORD put = 0;
+  if (!LockWhole(file) ||
+      !WriteFile(file, kPrivateMarkLine.data(), static_cast<DWORD>(kPrivateMarkLine.size()), &put,
+                 nullptr) ||
+      put != kPrivateMarkLine.size()) {
+    CloseHandle(file);
+    DeleteFileW(mark.c_str());
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+// The leftover's mark when it is one of ours that no running write holds,
+// opened and locked; INVALID_HANDLE_VALUE otherwise.
+HANDLE TakeLeftoverMark(const std::wstring& folder) {
+  const std::wstring mark = folder + L"\\" + WideFromUtf8(std::string(kPrivateMarkName));
+  HANDLE file = CreateFileW(mark.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION info;
+  std::wstring opened, folderPath;
+  HANDLE folderHandle = OpenToLook(folder);
+  const bool folderFound = folderHandle != INVALID_HANDLE_VALUE &&
+                           FinalPathOf(folderHandle, &folderPath);
+  if (folderHandle != INVALID_HANDLE_VALUE) CloseHandle(folderHandle);
+  char line[64] = {};
+  DWORD got = 0;
+  // A mark that leads elsewhere is a link, not the command's; where the
+  // system cannot say (Wine beyond 260 characters), the mark is taken as
+  // it is.
+  const bool here = !folderFound || !FinalPathOf(file, &opened) ||
+                    SamePath(opened, folderPath + L"\\" + WideFromUtf8(std::string(kPrivateMarkName)));
+  const bool ours =
+      GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      info.nNumberOfLinks == 1 && here &&
+      LockWhole(file) && ReadFile(file, line, sizeof line, &got, nullptr) &&
+      std::string_view(line, got).starts_with(kPrivateMarkLine);
+  if (!ours) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+bool IsRegularFileAt(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// Copies `count` bytes at `offset` of one file to the same place in another.
+bool CopyRange(HANDLE from, HANDLE to, LONGLONG offset, LONGLONG count) {
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  if (!SetFilePointerEx(from, at, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(to, at, nullptr, FILE_BEGIN)) {
+    return false;
+  }
+  char buffer[1 << 16];
+  while (count > 0) {
+    const DWORD want = static_cast<DWORD>(count < LONGLONG{sizeof buffer} ? count : sizeof buffer);
+    DWORD got = 0, put = 0;
+    if (!ReadFile(from, buffer, want, &got, nullptr)) return false;
+    if (got == 0) break;
+    SetLastError(ERROR_SUCCESS);
+    if (!WriteFile(to, buffer, got, &put, nullptr) || put != got) {
+      // Wine answers a full disk with a short write and no error.
+      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    count -= got;
+  }
+  return true;
+}
+
+bool CutAt(HANDLE file, LONGLONG size) {
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+// Every name of a file with hard links must see the new value, which only a
+// write into the file itself gives. The bytes past the old end are written
+// first: when the disk is full, that fails before the first old byte is
+// overwritten, and the file is cut back to what it was. (Wine has no
+// FileAllocationInfo to reserve the space with, and a longer end of file
+// alone reserves nothing on a Unix file system.)
+bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
+  HANDLE to = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (to == INVALID_HANDLE_VALUE) {
+    *problem = "cannot open the file for writing: " + WriteErrorText(GetLastError(), path);
+    return false;
+  }
+  LARGE_INTEGER newSize = {}, oldSize = {};
+  bool ok = GetFileSizeEx(from, &newSize) && GetFileSizeEx(to, &oldSize);
+  if (ok && newSize.QuadPart > oldSize.QuadPart) {
+    ok = CopyRange(from, to, oldSize.QuadPart, newSize.QuadPart - oldSize.QuadPart) &&
+         FlushFileBuffers(to);
+    if (!ok) {
+      const DWORD error = GetLastError();
+      CutAt(to, oldSize.QuadPart);
+      FlushFileBuffers(to);
+      CloseHandle(to);
+      *problem = "cannot write the file in place: " + WriteErrorText(error, path) +
+                 "; the file is as it was";
+      return false;
+    }
+  }
+  if (ok) {
+    ok = CopyRange(from, to, 0, std::min(oldSize.QuadPart, newSize.QuadPart)) &&
+         CutAt(to, newSize.QuadPart) && FlushFileBuffers(to);
+  }
+  if (!ok) *problem = "cannot write the file in place: " + WriteErrorText(GetLastError(), path);
+  CloseHandle(to);
+  return ok;
 }
 
 }  // namespace
 
 bool FindReplaceTarget(const std::string& path, ReplaceTarget* target, std::string* problem) {
-  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  if (IsReservedDeviceName(path)) {
+    *problem = "a reserved device name on Windows, not a file's name; choose another name";
+    return false;
+  }
+  const std::wstring name = WideFromUtf8(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-      *problem = WindowsErrorText(error);
+      *problem = WriteErrorText(error, path);
       return false;
     }
     *target = {path, FolderOf(path), false, false};
     return true;
   }
   *target = {path, FolderOf(path), true, (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0};
+  if (!target->regular) return true;
+  // A symbolic link, or a name in a folder reached through one, leads
+  // elsewhere: the file there is the one replaced, as on POSIX systems.
+  HANDLE file = OpenToLook(name);
+  if (file == INVALID_HANDLE_VALUE) return true;  // the write itself will tell
+  std::wstring final;
+  const bool found = FinalPathOf(file, &final);
+  CloseHandle(file);
+  if (found && !SamePath(final, FullPath(name))) {
+    const std::string linked = Utf8FromWide(final);
+    *target = {linked, FolderOf(linked), true, true};
+  }
   return true;
 }
 
@@ -81,19 +254,49 @@ bool IsFolder(const std::string& folder) {
 
 bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::string* problem) {
   const std::wstring fresh = WideFromUtf8(newFile);
-  HANDLE file = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring old = WideFromUtf8(target.path);
+  HANDLE file = CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    *problem = "cannot open the new file: " + LastErrorText();
+    *problem = "cannot open the new file: " + WindowsErrorText(GetLastError());
     return false;
   }
-  const bool flushed = FlushFileBuffers(file) != 0;
-  if (!flushed) *problem = "cannot flush the new file: " + LastErrorText();
+  bool ok = FlushFileBuffers(file) != 0;
+  if (!ok) *problem = "cannot flush the new file: " + WindowsErrorText(GetLastError());
+  BY_HANDLE_FILE_INFORMATION oldInfo = {};
+  if (ok && target.exists) {
+    HANDLE look = OpenToLook(old);
+    ok = look != INVALID_HANDLE_VALUE && GetFileInformationByHandle(look, &oldInfo);
+    if (!ok) *problem = "cannot look at the file: " + WriteErrorText(GetLastError(), target.path);
+    if (look != INVALID_HANDLE_VALUE) CloseHandle(look);
+  }
+  const bool inPlace = ok && target.exists && oldInfo.nNumberOfLinks > 1;
+  if (inPlace) ok = CopyInto(file, target.path, problem);
   CloseHandle(file);
-  if (!flushed) return false;
-  if (!MoveFileExW(fresh.c_str(), WideFromUtf8(target.path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    *problem = "cannot replace the file: " + LastErrorText();
+  if (!ok || inPlace) return ok;
+  if (!target.exists) {
+    // A name that something took meanwhile is not replaced.
+    if (!MoveFileExW(fresh.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      *problem = "cannot put the new file in place: " + WriteErrorText(GetLastError(), target.path);
+      return false;
+    }
+    return true;
+  }
+  const DWORD kept = oldInfo.dwFileAttributes & kKeptAttributes;
+  SetFileAttributesW(fresh.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+  // Wine's ReplaceFileW moves the old file away, deletes it and only then
+  // moves the new one in: killed between, it would leave no file, and a
+  // reader meanwhile finds none. There MoveFileExW is one rename, and there
+  // is no security descriptor or stream of the file's own to keep.
+  const bool replaced =
+      RunsUnderWine()
+          ? MoveFileExW(fresh.c_str(), old.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+          : ReplaceFileW(FullPath(old).c_str(), FullPath(fresh).c_str(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                         nullptr) != 0;
+  if (!replaced) {
+    *problem = "cannot replace the file: " + WriteErrorText(GetLastError(), target.path);
     return false;
   }
   return true;
@@ -103,20 +306,10 @@ bool WriteInto(const ReplaceTarget& target, const std::string& newFile, std::str
   HANDLE from = CreateFileW(WideFromUtf8(newFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (from == INVALID_HANDLE_VALUE) {
-    *problem = "cannot open the new file: " + LastErrorText();
+    *problem = "cannot open the new file: " + WindowsErrorText(GetLastError());
     return false;
   }
-  HANDLE to = CreateFileW(WideFromUtf8(target.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool ok = to != INVALID_HANDLE_VALUE;
-  char buffer[1 << 16];
-  for (DWORD got = 0; ok && ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0;) {
-    DWORD put = 0;
-    ok = WriteFile(to, buffer, got, &put, nullptr) && put == got;
-  }
-  if (ok) ok = SetEndOfFile(to) && FlushFileBuffers(to);
-  if (!ok) *problem = "cannot write the file in place: " + LastErrorText();
-  if (to != INVALID_HANDLE_VALUE) CloseHandle(to);
+  const bool ok = CopyInto(from, target.path, problem);
   CloseHandle(from);
   return ok;
 }
@@ -137,22 +330,28 @@ bool PrivateFolder::Make(const std::string& besideFolder, std::string* problem) 
       file_ = InFolder(folder_, kPrivateFileName);
       gHandlerFolder = WideFromUtf8(folder_);
       gHandlerFile = WideFromUtf8(file_);
+      gHandlerMark = WideFromUtf8(InFolder(folder_, kPrivateMarkName));
+      gMark = MakeMark(gHandlerMark);
+      if (gMark == INVALID_HANDLE_VALUE) {
+        *problem = "cannot mark the private folder beside the file: " +
+                   WindowsErrorText(GetLastError());
+        RemoveDirectoryW(gHandlerFolder.c_str());
+        folder_.clear();
+        return false;
+      }
       InterlockedExchange(&gHandlerArmed, 1);
       SetConsoleCtrlHandler(RemoveOnControl, TRUE);
       return true;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  *problem = "cannot make a private folder beside the file: " + LastErrorText();
+  *problem = "cannot make a private folder beside the file: " + WindowsErrorText(GetLastError());
   return false;
 }
 
 void PrivateFolder::Remove() {
   if (folder_.empty()) return;
-  if (InterlockedCompareExchange(&gHandlerArmed, 0, 1) == 1) {
-    DeleteFileW(gHandlerFile.c_str());
-    RemoveDirectoryW(gHandlerFolder.c_str());
-  }
+  if (InterlockedCompareExchange(&gHandlerArmed, 0, 1) == 1) RemovePrivateFolder();
   SetConsoleCtrlHandler(RemoveOnControl, FALSE);
   folder_.clear();
 }
@@ -170,9 +369,17 @@ void RemoveLeftoverPrivateFolders(const std::string& folder) {
         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       continue;
     }
-    const std::string leftover = InFolder(folder, name);
-    DeleteFileW(WideFromUtf8(InFolder(leftover, kPrivateFileName)).c_str());
-    RemoveDirectoryW(WideFromUtf8(leftover).c_str());  // fails when it holds anything else
+    // Only a folder that a write of the command marked, and whose writer is
+    // gone: a user's own folder of that name has no mark, and a running
+    // write holds its mark locked.
+    const std::wstring leftover = WideFromUtf8(InFolder(folder, name));
+    HANDLE mark = TakeLeftoverMark(leftover);
+    if (mark == INVALID_HANDLE_VALUE) continue;
+    const std::wstring file = leftover + L"\\" + WideFromUtf8(std::string(kPrivateFileName));
+    if (IsRegularFileAt(file)) DeleteFileW(file.c_str());
+    CloseHandle(mark);
+    DeleteFileW((leftover + L"\\" + WideFromUtf8(std::string(kPrivateMarkName))).c_str());
+    RemoveDirectoryW(leftover.c_str());  // fails, and keeps it, when it holds anything else
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }

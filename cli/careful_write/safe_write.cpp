@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/careful_write/piped_file.h"
+#include "cli/careful_write/windows_file_names.h"
 #include "client/session/utf8_path.h"
 #include "valuetext/windows1252.h"
 
@@ -21,6 +22,13 @@ bool ModuleTakes(const std::string& utf8Name) {
   return valuetext::Utf8ToWindows1252(utf8Name, &bytes, &problem) && bytes.size() <= kMaxModuleName;
 }
 
+// Windows cannot tell which process holds a lock.
+std::string BusyText(bool folder) {
+  return std::string("another process has been writing ") +
+         (folder ? "in the file's folder" : "the file") + " for " +
+         std::to_string(kLockWait.count()) + " seconds; try again later";
+}
+
 }  // namespace
 
 CallResult SafeWrite::Refuse(const std::string& cause) const {
@@ -32,19 +40,41 @@ CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
   load_ = file;
   changesFile_ = changesFile;
   if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   std::string problem;
   switch (lock_.Lock(target_.folder, kLockWait, &problem)) {
     case FolderLock::Outcome::kLocked:
       break;
     case FolderLock::Outcome::kBusy:
-      return Refuse("another stashbox has been writing in the file's folder for " +
-                    std::to_string(kLockWait.count()) + " seconds; try again later");
+      return Refuse(BusyText(true));
     case FolderLock::Outcome::kFailed:
       return Refuse("cannot lock the file's folder against other writers: " + problem);
   }
   RemoveLeftoverPrivateFolders(target_.folder);
   // The file may have come, gone or changed while the lock was awaited.
-  return Examine();
+  CallResult examined = Examine();
+  if (examined.ok() && !direct_) examined = LockTheFile(deadline);
+  return examined;
+}
+
+CallResult SafeWrite::LockTheFile(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (!target_.exists) return CallResult::Ok();
+    std::string problem;
+    switch (fileLock_.Lock(target_.path, deadline, &problem)) {
+      case LockedFile::Outcome::kLocked:
+        break;
+      case LockedFile::Outcome::kBusy:
+        return Refuse(BusyText(false));
+      case LockedFile::Outcome::kFailed:
+        return Refuse(problem);
+    }
+    if (fileLock_.StillAt(target_.path)) return CallResult::Ok();
+    // A writer that held the lock first put a new file in the old one's
+    // place: that one is the file to lock now.
+    fileLock_.Release();
+    if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
+  }
 }
 
 CallResult SafeWrite::Examine() {
@@ -54,7 +84,7 @@ CallResult SafeWrite::Examine() {
             !IsFolder(target_.folder);
   if (direct_) return CallResult::Ok();
   if (target_.exists && !MayWriteFile(target_.path)) {
-    return Refuse("permission denied: this user may not write the file");
+    return Refuse(NotWritableText(target_.path));
   }
   if (!target_.exists && !MayWriteFolder(target_.folder)) {
     return Refuse("permission denied: this user may not make files in its folder");
@@ -95,6 +125,11 @@ CallResult SafeWrite::Write(const ModuleSave& save) {
   CallResult saved = ModuleTakes(folder.file()) ? save({folder.file(), false, file_.shown})
                                                 : SaveByShortName(save, folder.file());
   if (!saved.ok()) return saved;
+  // Neither Windows nor Wine renames over a file that is open anywhere, so
+  // the file's own lock goes just before; the folder's, held to the end,
+  // keeps the next writer out until the new file is in place. A file
+  // written in place keeps its lock throughout.
+  if (target_.exists && !HasOtherNames(target_.path)) fileLock_.Release();
   if (!ReplaceWith(target_, folder.file(), &problem)) return Refuse(problem);
   return CallResult::Ok();
 }

@@ -20,7 +20,9 @@
 #include "cli/careful_write/file_lock.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/replace_file.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "cli/careful_write/locked_file_windows.h"
+#else
 #include "cli/careful_write/path_walk.h"
 #endif
 #include "cli/client_names.h"
@@ -63,6 +65,9 @@ class SafeWrite {
 #ifdef _WIN32
   ReplaceTarget target_;
   FolderLock lock_;
+  // The lock on the file itself, which the Linux build honours too.
+  CallResult LockTheFile(std::chrono::steady_clock::time_point deadline);
+  LockedFile fileLock_;
 #else
   // A failed save with the system's cause, where it is the file system's.
   CallResult WithCause(CallResult saved, const std::string& newFile) const;

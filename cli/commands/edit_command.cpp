@@ -129,7 +129,8 @@ class EditRun {
       }
       if (edited == offered) {
         if (error.empty()) {
-          // Nothing changed, nothing written, as crontab -e says it.
+          // Nothing changed, nothing written, as crontab -e says it; said, since
+          // an editor that returns at once (one that detaches) looks the same.
           io_.err << "stashbox: no changes made to " << ShownName(file_.shown) << '\n';
           return kExitOk;
         }

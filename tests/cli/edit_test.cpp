@@ -99,6 +99,8 @@ TEST_F(EditTest, VisualComesBeforeEditor) {
   EXPECT_EQ(Loaded(), "[#window: [#width: 640], #name: \"Bea\"]\n");
 }
 
+// An editor that gives the text back as it was, as one that detaches and
+// returns at once does: nothing written, and said so.
 TEST_F(EditTest, UnchangedTextWritesNothing) {
   UseEditor("");
   const CommandRun run = runStashbox({"edit", file_});

@@ -210,7 +210,7 @@ TEST_F(SafeWriteTest, WaitsForAnotherWriterThenGivesUp) {
   EXPECT_EQ(run.status, 1);
 #ifdef _WIN32
   EXPECT_EQ(run.err, "stashbox: " + file_ +
-                         ": another stashbox has been writing in the file's folder for 10 "
+                         ": another process has been writing in the file's folder for 10 "
                          "seconds; try again later\n");
 #else
   // The holder is this test program, which the message names.

@@ -1,0 +1,165 @@
+#!/bin/sh
+# windows_careful_write.sh STASHBOX_EXE WINE_RUN: the Windows command's
+# careful write under Wine, where the case needs a Unix link, a folder in
+# the lock file's place or a Unix mode, which a Windows program cannot make.
+#   - a symbolic link is written through and stays a link; a file of two
+#     hard links is written in place, both names seeing the new value;
+#   - a .stashbox.lock that is a dangling link, a link to a file or a
+#     folder is refused, and nothing is made at a link's target;
+#   - a user's folders named like the command's private ones are kept;
+#   - a file without write permission is refused as read-only;
+#   - two Windows writers at once lose no change, and a writer killed at a
+#     random moment leaves the old file or the new one, whole, and nothing
+#     that the next write does not remove;
+#   - as root, where a small tmpfs can be mounted: a hard-linked file that
+#     a full disk keeps from growing in place is left as it was.
+set -u
+
+exe=$1
+wine_run=$2
+case $exe in /*) ;; *) exe=$(pwd)/$exe ;; esac
+case $wine_run in /*) ;; *) wine_run=$(pwd)/$wine_run ;; esac
+work=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-windows-write.XXXXXX") || exit 1
+small=
+trap '[ -n "$small" ] && umount "$small"; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() {
+  failures=$((failures + 1))
+  echo "FAILED: $1"
+  [ -s err.txt ] && sed 's/^/    /' err.txt
+}
+# Output goes to files, never a pipe: Wine's server would hold a pipe open.
+run() { sh "$wine_run" "$exe" "$@" </dev/null >out.txt 2>err.txt; }
+loaded() { run load "$1" && cat out.txt; }
+
+run save s.sbx '[#a: 1]' || fail "save"
+
+# A symbolic link: its target gets the new value, the link stays a link.
+ln -s s.sbx link.sbx
+run set link.sbx a 2 || fail "set through a link"
+[ -L link.sbx ] || fail "the link was replaced by a file"
+[ "$(loaded s.sbx)" = "[#a: 2]" ] || fail "the link's target has not the new value"
+
+# Two hard links: one file, written in place.
+ln s.sbx hard.sbx
+run set hard.sbx a 3 || fail "set through a hard link"
+[ "$(stat -c %h s.sbx)" = 2 ] || fail "the hard link was split"
+[ "$(loaded s.sbx)" = "[#a: 3]" ] || fail "the other name does not see the new value"
+rm hard.sbx link.sbx
+
+# The lock file in any other shape than a regular file of its own.
+lock_refused() {
+  case $(cat err.txt) in
+    *".stashbox.lock is not a regular file of the command's"*) return 0 ;;
+  esac
+  return 1
+}
+rm -f .stashbox.lock
+ln -s "$work/victim" .stashbox.lock
+run set s.sbx a 4 && fail "a dangling link as the lock file was taken"
+lock_refused || fail "the dangling link's refusal"
+[ -e victim ] && fail "a file was made at the lock file's link's target"
+rm .stashbox.lock
+echo "mine" >victim
+ln -s "$work/victim" .stashbox.lock
+run set s.sbx a 4 && fail "a link to a file as the lock file was taken"
+lock_refused || fail "the link's refusal"
+rm .stashbox.lock
+mkdir .stashbox.lock
+run set s.sbx a 4 && fail "a folder as the lock file was taken"
+lock_refused || fail "the folder's refusal"
+rmdir .stashbox.lock
+[ "$(loaded s.sbx)" = "[#a: 3]" ] || fail "a refused write changed the file"
+[ "$(cat victim)" = "mine" ] || fail "the link's target changed"
+
+# Folders of the user's that look like the command's.
+mkdir .stashbox-photos .stashbox-ab12CD
+echo new >.stashbox-photos/new
+echo keep >.stashbox-photos/keep
+echo alone >.stashbox-ab12CD/new
+run set s.sbx a 5 || fail "set beside the user's folders"
+[ "$(cat .stashbox-photos/new .stashbox-photos/keep .stashbox-ab12CD/new)" = "new
+keep
+alone" ] || fail "a user's folder was touched"
+
+# A file this user may not write: Wine shows it read-only.
+chmod 444 s.sbx
+run set s.sbx a 6 && fail "a read-only file was written"
+grep -q "the file has the read-only attribute" err.txt || fail "the read-only message"
+chmod 644 s.sbx
+
+# Two writers at once, each setting three properties one after the other.
+round=1
+while [ "$round" -le 10 ]; do
+  run save c.sbx '[:]' || fail "save for two writers"
+  for side in a b; do
+    (
+      for key in 1 2 3; do
+        sh "$wine_run" "$exe" set c.sbx "$side$key" "$round" </dev/null >/dev/null 2>>two.err ||
+          echo "$side$key" >>two.failed
+      done
+    ) &
+  done
+  wait
+  value=$(loaded c.sbx)
+  for key in a1 a2 a3 b1 b2 b3; do
+    case $value in *"#$key: $round"*) ;; *) fail "two writers: round $round lost $key" ;; esac
+  done
+  [ -s two.failed ] && { cp two.err err.txt; fail "two writers: a run failed in round $round"; }
+  rm -f two.failed two.err
+  round=$((round + 1))
+done
+
+rm -rf .stashbox-photos .stashbox-ab12CD
+
+# Kills: a file large enough that a write takes about a third of a second
+# under Wine, a writer killed at a random moment of it.
+awk 'BEGIN { printf "[#n: 0, #s: \""; for (i = 0; i < 20000000; i++) printf "x"; print "\"]" }' >big.txt
+sh "$wine_run" "$exe" save k.sbx - <big.txt >/dev/null 2>err.txt || fail "save of the large file"
+rm big.txt
+kill=1
+killed=0
+while [ "$kill" -le 12 ]; do
+  sh "$wine_run" "$exe" set k.sbx n "$kill" </dev/null >/dev/null 2>&1 &
+  writer=$!
+  sleep "0.$(awk -v seed="$kill" 'BEGIN { srand(seed); printf "%02d", 2 + int(rand() * 30) }')"
+  kill -0 "$writer" 2>/dev/null && killed=$((killed + 1))
+  kill -9 "$writer" 2>/dev/null
+  wait "$writer" 2>/dev/null
+  # The Windows process under the runner's shell may outlive it a moment.
+  sleep 0.3
+  run get k.sbx n || fail "kill $kill left a file that does not load"
+  kill=$((kill + 1))
+done
+echo "$killed of 12 writers killed while they ran"
+run set k.sbx n 99 || fail "the write after the kills"
+for leftover in .stashbox-*; do
+  [ -e "$leftover" ] || continue
+  [ -n "$(ls -A "$leftover")" ] && fail "the kills left $leftover, which the next write kept"
+done
+rm -f k.sbx
+
+# A full disk during an in-place write: 20 KB hard-linked, set to 30 KB on a
+# 64 KB file system, where the new file beside it leaves too little room.
+mkdir "$work/small"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k tmpfs "$work/small" 2>/dev/null; then
+  small=$work/small
+  cd "$small" || exit 1
+  awk 'BEGIN { printf "[#s: \""; for (i = 0; i < 20000; i++) printf "x"; print "\"]" }' >value.txt
+  sh "$wine_run" "$exe" save f.sbx - <value.txt >/dev/null 2>err.txt || fail "save on the small disk"
+  rm value.txt
+  ln f.sbx g.sbx
+  cp f.sbx "$work/before.sbx"
+  longer=$(awk 'BEGIN { printf "\""; for (i = 0; i < 30000; i++) printf "y"; print "\"" }')
+  run set f.sbx s "$longer" && fail "a write that the disk cannot hold succeeded"
+  grep -q "no space left on device; the file is as it was" err.txt || fail "the full disk's message"
+  cmp -s f.sbx "$work/before.sbx" || fail "a full disk cut the file written in place"
+  cd "$work" || exit 1
+else
+  echo "skipped the full disk: mounting a tmpfs needs root"
+fi
+
+echo "$failures failures"
+[ "$failures" -eq 0 ]
