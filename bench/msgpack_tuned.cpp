@@ -95,7 +95,7 @@ class TunedSave : public Variant {
     msgpack::packer<msgpack::sbuffer> packer(buffer);
     names_.NextSave();
     Pack(value_, packer);
-    store_be32(reinterpret_cast<uint8_t*>(buffer.data()),
+    StoreBe32(reinterpret_cast<uint8_t*>(buffer.data()),
                static_cast<uint32_t>(buffer.size() - kLengthSize));
     return file.Replace(buffer.data(), static_cast<uint32_t>(buffer.size()));
   }
@@ -339,7 +339,7 @@ class TunedLoad : public Variant {
     if (int e = file.OpenForReading()) return e;
     uint8_t length[kLengthSize];
     if (int e = file.Read(length, sizeof length)) return e;
-    const uint32_t size = load_be32(length);
+    const uint32_t size = LoadBe32(length);
     const std::unique_ptr<char[]> bytes(new char[size + 1]);
     if (int e = file.Read(bytes.get(), size)) return e;
     if (int e = file.Close()) return e;

@@ -80,16 +80,16 @@ ErrorCode Load::Steps(CallInfo* call) {
 
   uint8_t header[format::kValueOffset];
   if (ErrorCode e = Read(header, format::kTablePositionOffset)) return e;
-  if (load_be16(header + format::kVersionOffset) != format::kVersion) return error::kFileVersion;
-  if (load_be16(header + format::kHeaderSizeOffset) != format::kHeaderSizeField) {
+  if (LoadBe16(header + format::kVersionOffset) != format::kVersion) return error::kFileVersion;
+  if (LoadBe16(header + format::kHeaderSizeOffset) != format::kHeaderSizeField) {
     return error::kHeaderSize;
   }
   if (ErrorCode e = Read(header + format::kTablePositionOffset,
                          format::kValueOffset - format::kTablePositionOffset)) {
     return e;
   }
-  const uint32_t tablePosition = load_be32(header + format::kTablePositionOffset);
-  const uint32_t count = load_be32(header + format::kSymbolCountOffset);
+  const uint32_t tablePosition = LoadBe32(header + format::kTablePositionOffset);
+  const uint32_t count = LoadBe32(header + format::kSymbolCountOffset);
   op_.symbols.count = count;
   if (ErrorCode e = count > 0 ? ValueWithTable(call, tablePosition)
                               : ValueWithoutTable(call, tablePosition)) {
@@ -200,7 +200,7 @@ ErrorCode Load::ReadTable() {
     const uint32_t unparsed = table_.size() - parsed;
     uint64_t needed = uint64_t{remaining} * format::kSmallestNameEntry;
     if (unparsed >= format::kNameLengthSize) {
-      const uint16_t length = load_be16(table_.data() + parsed);
+      const uint16_t length = LoadBe16(table_.data() + parsed);
       // The name and its zero byte must fit the name buffer.
       if (length == 0 || length > format::kMaxStoredNameLength) return error::kRead;
       needed += format::kNameLengthSize + length - format::kSmallestNameEntry;

@@ -70,10 +70,10 @@ ErrorCode Save::Steps(CallInfo* call) {
   const uint32_t tablePosition = file_.size();
   const HostBuffer& entries = op_.symbols.entries;
   if (ErrorCode e = file_.Append(entries.data(), entries.size())) return e;
-  store_be16(file_.data() + format::kVersionOffset, format::kVersion);
-  store_be16(file_.data() + format::kHeaderSizeOffset, format::kHeaderSizeField);
-  store_be32(file_.data() + format::kTablePositionOffset, tablePosition);
-  store_be32(file_.data() + format::kSymbolCountOffset, op_.symbols.count);
+  StoreBe16(file_.data() + format::kVersionOffset, format::kVersion);
+  StoreBe16(file_.data() + format::kHeaderSizeOffset, format::kHeaderSizeField);
+  StoreBe32(file_.data() + format::kTablePositionOffset, tablePosition);
+  StoreBe32(file_.data() + format::kSymbolCountOffset, op_.symbols.count);
   return WriteFile();
 }
 

@@ -94,7 +94,7 @@ ErrorCode AddSymbol(Operation& op, uint16_t* index, HostSymbol symbol) {
   if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
   const uint32_t stored = length + 1;
   name[length] = '\0';
-  store_be16(entry, static_cast<uint16_t>(stored));
+  StoreBe16(entry, static_cast<uint16_t>(stored));
   if ((upper & 0x80) != 0) ConvertText(name, stored, kWindowsToMac);
   t.entries.Advance(format::kNameLengthSize + stored);
 

@@ -31,13 +31,13 @@ class ValueWriter {
 
   ErrorCode Put16(uint16_t v) {
     if (ErrorCode e = out_.Reserve(sizeof(v))) return e;
-    store_be16(out_.End(), v);
+    StoreBe16(out_.End(), v);
     out_.Advance(sizeof(v));
     return error::kOk;
   }
   ErrorCode Put32(uint32_t v) {
     if (ErrorCode e = out_.Reserve(sizeof(v))) return e;
-    store_be32(out_.End(), v);
+    StoreBe32(out_.End(), v);
     out_.Advance(sizeof(v));
     return error::kOk;
   }
@@ -47,7 +47,7 @@ class ValueWriter {
   ErrorCode PutWords(const format::RecordKind& kind, const Word* words) {
     if (ErrorCode e = out_.Reserve(kind.fixedSize)) return e;
     for (uint32_t i = 0; i < kind.words; ++i) {
-      store_be32(out_.End() + format::kWordSize * i, static_cast<uint32_t>(words[i]));
+      StoreBe32(out_.End() + format::kWordSize * i, static_cast<uint32_t>(words[i]));
     }
     out_.Advance(kind.fixedSize);
     return error::kOk;
@@ -80,8 +80,8 @@ ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
   if (code == format::kInteger) {
     constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kInteger>;
     if (ErrorCode e = out_.Reserve(kRecord)) return e;
-    store_be32(out_.End(), code);
-    store_be32(out_.End() + format::kTypeCodeSize, value->payload);
+    StoreBe32(out_.End(), code);
+    StoreBe32(out_.End() + format::kTypeCodeSize, value->payload);
     out_.Advance(kRecord);
     return error::kOk;
   }
@@ -96,8 +96,8 @@ ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
     if (found < 0) {
       if (ErrorCode e = AddSymbol(op_, &index, value->payload)) return e;
     }
-    store_be32(out_.End(), code);
-    store_be16(out_.End() + format::kTypeCodeSize, index);
+    StoreBe32(out_.End(), code);
+    StoreBe16(out_.End() + format::kTypeCodeSize, index);
     out_.Advance(kRecord);
     return error::kOk;
   }
@@ -234,7 +234,7 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
   } else if (!(result = out_.Reserve(format::kLengthSize + static_cast<uint32_t>(length)))) {
     const auto stored = static_cast<uint32_t>(length);
     uint8_t* at = out_.End();
-    store_be32(at, stored);
+    StoreBe32(at, stored);
     char* bytes = reinterpret_cast<char*>(at + format::kLengthSize);
     CopyConvertedText(bytes, text, stored, kWindowsToMac);
     out_.Advance(format::kLengthSize + stored);

@@ -112,8 +112,8 @@ TEST_F(SaveOperationTest, ValueWithoutSymbolsWritesNoTable) {
   host.log().clear();
   ASSERT_EQ(Save("[1.5, \"s\"]"), error::kOk);
   const Bytes file = FileBytes();
-  EXPECT_EQ(load_be32(file.data() + 4), file.size()) << "table position is the file's end";
-  EXPECT_EQ(load_be32(file.data() + 8), 0u);
+  EXPECT_EQ(LoadBe32(file.data() + 4), file.size()) << "table position is the file's end";
+  EXPECT_EQ(LoadBe32(file.data() + 8), 0u);
   // The file's buffer is the only memory; no entry is written after the value.
   EXPECT_EQ(host.log().matching("memory.NewHandle"),
             std::vector<std::string>{"memory.NewHandle(4096)"});
