@@ -28,8 +28,8 @@ class Load {
   explicit Load(const Services& services)
       : op_(services),
         s_(services),
-        value_(services.memory, HostBuffer::Growth::kExact),
-        table_(services.memory, HostBuffer::Growth::kExact) {}
+        value_(services.memory),
+        table_(services.memory) {}
   ErrorCode Run(CallInfo* call) {
     const ErrorCode result = NoThrow(error::kMemory, [&] { return Steps(call); });
     NoThrowVoid([&] {

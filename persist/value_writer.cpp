@@ -14,7 +14,7 @@ namespace {
 
 class ValueWriter {
  public:
-  ValueWriter(Operation& op, HostBuffer& out)
+  ValueWriter(Operation& op, ChunkChain& out)
       : op_(op), s_(op.services), value_(s_.value), list_(s_.list), out_(out) {}
 
   // depth: how many lists enclose the value.
@@ -69,7 +69,7 @@ class ValueWriter {
   // The services of every value, held here: one load fewer per call.
   HostValueInterface* const value_;
   HostListInterface* const list_;
-  HostBuffer& out_;
+  ChunkChain& out_;
 };
 
 ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
@@ -116,15 +116,11 @@ ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t lev
   if (n < 0 || static_cast<uint32_t>(n) > format::kMaxEntries) return error::kFromLingo;
   static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
   if (ErrorCode e = Put16(static_cast<uint16_t>(n))) return e;
-  if (level == 1 && n > 0) {
-    // Each entry takes at least its type code, each property its own too:
-    // the buffer is made that large at once instead of doubled on the way.
-    const uint32_t least = static_cast<uint32_t>(n) * format::kTypeCodeSize * (properties ? 2 : 1);
-    if (ErrorCode e = out_.Reserve(least)) return e;
+  if (level == 1 && properties && n > 0) {
     // The top property list's keys are most often as many distinct
     // symbols: so is the lookup. Only a hint: without the memory it grows
     // as it goes.
-    if (properties) op_.symbols.lookup.ReserveFor(s_.memory, static_cast<uint32_t>(n));
+    op_.symbols.lookup.ReserveFor(s_.memory, static_cast<uint32_t>(n));
   }
 
   for (int32_t i = 1; i <= n; ++i) {
@@ -220,7 +216,7 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
 }
 
 // The length with the zero byte, then the text converted to Mac Roman
-// where it lands in the buffer: the host's text stays as it is.
+// where it lands in the chunks: the host's text stays as it is.
 ErrorCode ValueWriter::Text(const HostValue* value) {
   const char* text = nullptr;
   s_.value->GetStringPointer(value, &text);       // status not looked at
@@ -231,13 +227,11 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
   static_assert(format::kFixedSize<format::kString> == format::kLengthSize);
   if (length > UINT32_MAX - format::kLengthSize) {
     result = error::kFromLingo;
-  } else if (!(result = out_.Reserve(format::kLengthSize + static_cast<uint32_t>(length)))) {
-    const auto stored = static_cast<uint32_t>(length);
-    uint8_t* at = out_.End();
-    StoreBe32(at, stored);
-    char* bytes = reinterpret_cast<char*>(at + format::kLengthSize);
-    CopyConvertedText(bytes, text, stored, kWindowsToMac);
-    out_.Advance(format::kLengthSize + stored);
+  } else if (!(result = Put32(static_cast<uint32_t>(length)))) {
+    // A long text runs on over as many chunks as it needs.
+    result = out_.Put(static_cast<uint32_t>(length), [&](uint8_t* dest, uint32_t done, uint32_t n) {
+      CopyConvertedText(reinterpret_cast<char*>(dest), text + done, n, kWindowsToMac);
+    });
   }
   s_.value->ReleaseStringPointer(value);
   return result;
@@ -277,7 +271,7 @@ ErrorCode ValueWriter::HandleBytes(ValueType code, const HostValue* value) {
 
 }  // namespace
 
-ErrorCode WriteValue(Operation& op, const HostValue* value, HostBuffer& out) {
+ErrorCode WriteValue(Operation& op, const HostValue* value, ChunkChain& out) {
   ValueWriter writer(op, out);
   return writer.Value(value, 0);
 }

@@ -36,7 +36,8 @@ std::vector<std::string> AfterLocation(const std::vector<std::string>& lines) {
 }
 
 // The whole file is put together in memory before the file is touched;
-// then it reaches the file in two writes, without a position call.
+// then it reaches the file in a write of the header's first 4 bytes and
+// one of each chunk, without a position call.
 TEST_F(SaveOperationTest, HostCallsInOrder) {
   const HostValue v = Value(kValue);
   host.log().clear();
@@ -55,7 +56,8 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "file2.GetStream(0)",
       "stream.Open(2, 1)",
       "stream.Write(4)",   // version and header size
-      "stream.Write(34)",  // the table's position and count, the value, the table
+      "stream.Write(30)",  // the table's position and count, the value: its chunk
+      "stream.Write(4)",   // the table: its chunk
       // The end: the stream, the table's memory, the file's, then file2.
       "stream.FinishWriting()",
       "stream.Close()",
@@ -73,14 +75,26 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
   EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(kGoodFile)));
 }
 
-// However large the value, the file takes the same few stream calls; only
-// the sizes of the writes grow.
-TEST_F(SaveOperationTest, StreamCallsDoNotGrowWithTheValue) {
-  for (const char* text : {"1", "[1, 2, 3]", "[#a: [#b: [#c: \"long text\"]], #d: 2.5]"}) {
+// The header's first 4 bytes take a write of their own; then each chunk
+// of the value and of the table is one write, in the file's order. A small
+// value fits one chunk of each; a large one takes as many chunks as its
+// bytes need, and never a position call.
+TEST_F(SaveOperationTest, OneWriteForTheHeaderThenOneForEachChunk) {
+  struct Case {
+    const char* value;
+    size_t writes;
+  };
+  const Case cases[] = {
+      {"1", 2},
+      {"[1, 2, 3]", 2},
+      {"[#a: [#b: [#c: \"long text\"]], #d: 2.5]", 3},
+  };
+  for (const Case& c : cases) {
     host.log().clear();
-    ASSERT_EQ(Save(text), error::kOk);
-    // Open, two writes, finish, close, release; with or without symbols.
-    EXPECT_EQ(host.log().matching("stream.").size(), 6u) << text;
+    ASSERT_EQ(Save(c.value), error::kOk);
+    EXPECT_EQ(host.log().matching("stream.Write").size(), c.writes) << c.value;
+    // Open, the writes, finish, close, release.
+    EXPECT_EQ(host.log().matching("stream.").size(), c.writes + 4) << c.value;
   }
   host.log().enable(false);
   std::string big = "[";
@@ -90,11 +104,18 @@ TEST_F(SaveOperationTest, StreamCallsDoNotGrowWithTheValue) {
   host.log().enable(true);
   host.log().clear();
   ASSERT_EQ(Save(v), error::kOk);
-  EXPECT_EQ(host.log().matching("stream.").size(), 6u);
-  // Two writes and no position call.
-  EXPECT_EQ(host.log().matching("stream.Write").size(), 2u);
+  // 120,018 bytes of header and value in chunks of 4, 8, 16, 32 and 64 KiB;
+  // the table's 500 names in one chunk of 4 KiB.
+  const std::vector<std::string> writes = host.log().matching("stream.Write");
+  ASSERT_EQ(writes.size(), 7u);
+  EXPECT_EQ(writes.front(), "stream.Write(4)");
+  // The chunks, and the index of 64 slots doubled to 1,024.
+  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 5u + 1u + 5u);
   EXPECT_TRUE(host.log().matching("stream.GetPosition").empty());
   EXPECT_TRUE(host.log().matching("stream.SetPosition").empty());
+  EXPECT_TRUE(host.log().matching("memory.ResizeHandle").empty());
+  const Bytes file = FileBytes();
+  EXPECT_EQ(LoadBe32(file.data() + 4), 120018u);
 }
 
 TEST_F(SaveOperationTest, ReplacesAnExistingFile) {
@@ -184,7 +205,8 @@ const SaveFault kSaveFaults[] = {
     {"file2.GetStream", 1, error::kCreateStream, nullptr},
     {"stream.Open", 1, error::kOpenStream, nullptr},
     {"stream.Write", 1, error::kWriteHeader, nullptr},  // version and header size
-    {"stream.Write", 2, error::kWrite, nullptr},        // the rest
+    {"stream.Write", 2, error::kWrite, nullptr},        // the value's chunk
+    {"stream.Write", 3, error::kWrite, nullptr},        // the table's chunk
     {"stream.FinishWriting", 1, error::kWrite, nullptr},
     {"stream.Close", 1, error::kWrite, nullptr},
     // A file replaced.
@@ -192,6 +214,8 @@ const SaveFault kSaveFaults[] = {
     {"stream.Open", 1, error::kOpenStream, "", true},
     {"stream.Write", 1, error::kWriteHeader, "", true},
     {"stream.Write", 2, error::kWrite, "0001 0004", true},
+    {"stream.Write", 3, error::kWrite, "0001 0004 00000022 00000001 0000000A 0001 00000002 0000"
+                                        "00000003 00000002 7800", true},  // the table's chunk
     // A symbol without its name would load as some other symbol: refused
     // while the file is put together, so the old file stays.
     {"value.SymbolToText", 1, error::kFromLingo, kOldFile, true},
