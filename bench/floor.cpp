@@ -6,7 +6,8 @@
 // as text and bound through a pathname with its checks, Exists, for a save
 // Prepare, DeleteFile and CreateFile, the stream's open, the save's writes
 // (the header's first 4 bytes apart, as a failure there must be told from
-// one later), FinishWriting and Close, for a load the reads, moves and the
+// one later, then a write for each chunk of the module's memory, each
+// filled to the last byte), FinishWriting and Close, for a load the reads, moves and the
 // probe exactly as persist/FORMAT.md lists them ("How the load reads").
 //
 // Its value: a save asks each value its type and its contents once (one
@@ -24,6 +25,7 @@
 // once, before any timing. Turning values into bytes and back is exactly
 // what the module spends above the floor. The floor asks the host for no
 // memory: where a module keeps its bytes is its own choice.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@
 #include "bench/floor_file.h"
 #include "bench/variant.h"
 #include "persist/byte_order.h"
+#include "persist/chunk_chain.h"
 #include "persist/saved_value_format.h"
 
 namespace bench {
@@ -74,6 +77,34 @@ class SeenSymbols {
   uint32_t walk_ = 0;
 };
 
+// One write of the save: count bytes of the file from at.
+struct Piece {
+  uint32_t at;
+  uint32_t count;
+};
+
+// The save's writes as its chunks force them, each chunk filled to the
+// last byte: the header's first 4 bytes apart, then the rest of the
+// header and the value in the value's chunks, then the table in its own.
+std::vector<Piece> SaveWrites(const std::vector<char>& file) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  const uint32_t table = LoadBe32(bytes + format::kTablePositionOffset);
+  const auto end = static_cast<uint32_t>(file.size());
+  std::vector<Piece> writes = {{0, format::kTablePositionOffset}};
+  const auto chain = [&](uint32_t from, uint32_t to, uint32_t skipped) {
+    for (uint32_t chunk = 0; from < to; ++chunk) {
+      const uint32_t room = ChunkChain::RoomOfChunk(chunk) - skipped;
+      const uint32_t count = std::min(room, to - from);
+      writes.push_back({from, count});
+      from += count;
+      skipped = 0;
+    }
+  };
+  chain(format::kTablePositionOffset, table, format::kTablePositionOffset);
+  chain(table, end, 0);
+  return writes;
+}
+
 class FloorSave : public Variant {
  public:
   explicit FloorSave(const ShapeContext& shape)
@@ -82,7 +113,8 @@ class FloorSave : public Variant {
         lists_(host_.lists()),
         value_(shape.value),
         bytes_(shape.moduleBytes),
-        name_(host_.makeString(shape.directory + "/floor_save")) {}
+        name_(host_.makeString(shape.directory + "/floor_save")),
+        writes_(SaveWrites(shape.moduleBytes)) {}
   ~FloorSave() override { host_.release(name_); }
 
   int Run() override {
@@ -92,10 +124,9 @@ class FloorSave : public Variant {
     Walk(value_);
     if (int e = file.Replace()) return e;
     const auto* bytes = reinterpret_cast<const uint8_t*>(bytes_.data());
-    const auto size = static_cast<uint32_t>(bytes_.size());
-    constexpr uint32_t kFirst = format::kTablePositionOffset;
-    if (int e = file.Write(bytes, kFirst)) return e;
-    if (int e = file.Write(bytes + kFirst, size - kFirst)) return e;
+    for (const Piece& piece : writes_) {
+      if (int e = file.Write(bytes + piece.at, piece.count)) return e;
+    }
     return file.Finish();
   }
 
@@ -152,6 +183,7 @@ class FloorSave : public Variant {
   const HostValue& value_;
   const std::vector<char>& bytes_;
   HostValue name_;
+  std::vector<Piece> writes_;
   SeenSymbols seen_;
   std::vector<char> copy_;
 };

@@ -82,6 +82,14 @@ class ChunkChain {
   // Gives every chunk back; the chain is empty again.
   void Free();
 
+  // The most bytes that the chain's chunk number `index` (0 the first)
+  // holds: its size less its head.
+  static constexpr uint32_t RoomOfChunk(uint32_t index) {
+    uint32_t bytes = kFirstChunkBytes;
+    for (uint32_t i = 0; i < index && bytes < kChunkBytes; ++i) bytes *= 2;
+    return bytes - static_cast<uint32_t>(sizeof(Head));
+  }
+
  private:
   // The start of every chunk, before its bytes.
   struct Head {
