@@ -21,6 +21,11 @@ class ValueWriter {
   ErrorCode Value(const HostValue* value, uint32_t depth);
 
  private:
+  // The integers and symbols, most of a value's records, are written
+  // where the list's loop meets them, without a call; every other record
+  // takes Composite, the one step of the recursion beside List.
+  ErrorCode Record(const HostValue* value, ValueType code, uint32_t depth);
+  [[gnu::noinline]] ErrorCode Composite(const HostValue* value, ValueType code, uint32_t depth);
   ErrorCode List(const HostValue* list, bool properties, uint32_t level);
   // Everything but the lists and integers; kept out of the recursive frames so that
   // deep nesting costs little stack.
@@ -72,9 +77,8 @@ class ValueWriter {
   ChunkChain& out_;
 };
 
-ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
-  ValueType code = kTypeVoid;
-  value_->GetValueType(value, &code);  // status not looked at
+[[gnu::always_inline]] inline ErrorCode ValueWriter::Record(const HostValue* value, ValueType code,
+                                                            uint32_t depth) {
   // An integer, the commonest record, in one reservation: its payload is
   // the value's own payload word.
   if (code == format::kInteger) {
@@ -101,6 +105,16 @@ ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
     out_.Advance(kRecord);
     return error::kOk;
   }
+  return Composite(value, code, depth);
+}
+
+[[gnu::always_inline]] inline ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
+  ValueType code = kTypeVoid;
+  value_->GetValueType(value, &code);  // status not looked at
+  return Record(value, code, depth);
+}
+
+ErrorCode ValueWriter::Composite(const HostValue* value, ValueType code, uint32_t depth) {
   if (ErrorCode e = Put32(code)) return e;
   if (code == format::kList || code == format::kPropList) {
     return List(value, code == format::kPropList, depth + 1);
