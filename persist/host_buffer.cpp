@@ -15,6 +15,12 @@ ErrorCode HostBuffer::Append(const void* bytes, uint32_t count) {
   return error::kOk;
 }
 
+void HostBuffer::DropFront(uint32_t count) {
+  if (count == 0) return;
+  std::memmove(block_, block_ + count, size_ - count);
+  size_ -= count;
+}
+
 ErrorCode HostBuffer::Grow(uint32_t count) {
   if (count > kLargest - size_) return error::kFromLingo;
   const uint32_t newCapacity = size_ + count;

@@ -33,6 +33,9 @@ class HostBuffer {
   void Advance(uint32_t count) { size_ += count; }
   // Reserve, then copy.
   ErrorCode Append(const void* bytes, uint32_t count);
+  // Drops the first count bytes (at most size()); the rest moves to the
+  // front, and the room stays.
+  void DropFront(uint32_t count);
 
   uint8_t* data() { return block_; }
   const uint8_t* data() const { return block_; }

@@ -186,14 +186,17 @@ bool Load::FindEnd(uint32_t beyond, uint32_t* end) {
 
 // The table's entries are read in as few reads as the file allows: each
 // read asks for exactly the bytes that the remaining entries must at least
-// hold, so that no read reaches past the end of a valid file.
+// hold, so that no read reaches past the end of a valid file. Each name is
+// interned as soon as it is whole, and the bytes of an entry cut by the
+// end of a read move to the front before the next: the buffer stays about
+// as large as the first read instead of growing to the whole table.
 // The stream stands at the table.
 ErrorCode Load::ReadTable() {
   SymbolTable& symbols = op_.symbols;
   symbols.table = s_.memory->NewHandle(symbols.count * static_cast<uint32_t>(sizeof(HostSymbol)));
   if (symbols.table == nullptr) return error::kMemory;
 
-  uint32_t parsed = 0;  // bytes of table_ that hold whole entries
+  uint32_t parsed = 0;  // bytes of table_ that hold whole entries, interned
   uint32_t entry = 0;
   while (entry < symbols.count) {
     const uint32_t remaining = symbols.count - entry;
@@ -219,6 +222,8 @@ ErrorCode Load::ReadTable() {
         continue;
       }
     }
+    table_.DropFront(parsed);
+    parsed = 0;
     if (ErrorCode e = ReadMore(table_, static_cast<uint32_t>(needed - unparsed))) return e;
   }
   return error::kOk;
