@@ -16,7 +16,7 @@ class StashboxSave : public Variant {
   int Run() override { return session_.Save(file_, value_); }
 
  private:
-  LingoSession& session_;
+  client::LinkedSession& session_;
   const HostValue& value_;
   std::string file_;
 };
@@ -35,7 +35,7 @@ class StashboxLoad : public Variant {
   }
 
  private:
-  LingoSession& session_;
+  client::LinkedSession& session_;
   std::string file_;
 };
 

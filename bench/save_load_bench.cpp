@@ -51,7 +51,7 @@ void RunVariant(benchmark::State& state, const Shape& shape, Op op, Maker make) 
 
 // The serializer alone, without host values or files: msgpack's floor.
 void MsgpackInMemory(benchmark::State& state, const Shape& shape) {
-  LingoSession session;
+  client::LinkedSession session(&DllGetInterface, hostsim::HostMode::kLean);
   HostValue value = session.host().parse(shape.text());
   msgpack::sbuffer source;
   msgpack::packer<msgpack::sbuffer> sourcePacker(source);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/lingo_session.h"
 #include "bench/variant.h"
+#include "client/session/linked_session.h"
 
 namespace bench {
 
@@ -38,16 +38,16 @@ class PreparedShape {
   PreparedShape(const PreparedShape&) = delete;
   PreparedShape& operator=(const PreparedShape&) = delete;
 
-  LingoSession& session() { return session_; }
+  client::LinkedSession& session() { return session_; }
   ShapeContext context() { return {session_, value_, moduleBytes_, directory_}; }
   // The values stored, the value itself included; property names count.
   double values() const { return values_; }
   size_t fileBytes() const { return moduleBytes_.size(); }
 
  private:
-  explicit PreparedShape(hostsim::HostMode mode) : session_(mode) {}
+  explicit PreparedShape(hostsim::HostMode mode) : session_(&DllGetInterface, mode) {}
 
-  LingoSession session_;
+  client::LinkedSession session_;
   HostValue value_ = kVoidValue;
   std::vector<char> moduleBytes_;
   std::string directory_;

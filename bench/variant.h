@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/lingo_session.h"
+#include "client/session/linked_session.h"
 
 namespace bench {
 
@@ -15,7 +15,7 @@ enum class Op { kSave, kLoad };
 
 // What every variant of one shape starts from.
 struct ShapeContext {
-  LingoSession& session;
+  client::LinkedSession& session;
   const HostValue& value;                // the shape's value, held by the caller
   const std::vector<char>& moduleBytes;  // the module's file of that value
   std::string directory;                 // where the variants keep their files

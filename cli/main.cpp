@@ -2,10 +2,10 @@
 #include <exception>
 #include <iostream>
 
-#include "cli/command.h"
-#include "cli/exit_status.h"
-#include "cli/platform.h"
-#include "cli/terminal.h"
+#include "cli/commands/command.h"
+#include "client/session/exit_status.h"
+#include "cli/platform/platform.h"
+#include "cli/platform/terminal.h"
 
 int main(int argc, char** argv) {
   cli::UseBinaryStandardStreams();

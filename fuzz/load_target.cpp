@@ -28,7 +28,7 @@ int LoadBytes(const uint8_t* data, size_t size) {
 
 std::string SavedBytes(const std::string& valueText) {
   Session& session = TheSession();
-  hostsim::Host& host = session.host;
+  hostsim::Host& host = session.host();
   const HostValue value = host.parse(valueText);
   int code;
   {

@@ -1,6 +1,6 @@
-// Replays fuzz inputs through both targets, for any compiler: every file
-// given, and every file under each folder given, is loaded as a saved file
-// and used as the round trip's input. A finding aborts; otherwise it
+// Replays fuzz inputs through every target, for any compiler: every file
+// given, and every file under each folder given, is loaded as a saved file,
+// used as the round trip's input and read as value text, JSON and a path. A finding aborts; otherwise it
 // prints what each file came to.
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "fuzz/load_target.h"
 #include "fuzz/roundtrip_target.h"
+#include "fuzz/text_readers_target.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ bool Replay(const std::filesystem::path& file) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const int code = fuzz::LoadBytes(data, bytes.size());
   const fuzz::RoundTrip trip = fuzz::RoundTripBytes(data, bytes.size());
+  fuzz::ReadValueText(data, bytes.size());
+  fuzz::ReadJson(data, bytes.size());
+  fuzz::ReadPath(data, bytes.size());
   std::printf("%s: load %d, round trip %s\n", file.generic_string().c_str(), code,
               trip == fuzz::RoundTrip::kEqual ? "equal" : "refused");
   return true;

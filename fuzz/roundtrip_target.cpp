@@ -50,8 +50,8 @@ std::string Code(const hostsim::LingoResult& result) {
 // The generator writes only text that parses; anything else is its fault.
 HostValue Parse(hostsim::Host& host, const std::string& text, const GeneratedValue& generated) {
   try {
-    return host.parse(text, hostsim::ZeroBytes::kRefused);
-  } catch (const hostsim::ParseError& e) {
+    return host.parse(text, valuetext::ZeroBytes::kRefused);
+  } catch (const valuetext::ParseError& e) {
     Fail(std::string("the generator wrote text that does not parse: ") + e.what(), generated);
   }
 }
@@ -59,7 +59,7 @@ HostValue Parse(hostsim::Host& host, const std::string& text, const GeneratedVal
 // Saves `value` and, when the save succeeds, loads it back and compares.
 RoundTrip Trial(Session& session, const GeneratedValue& generated, const HostValue& value,
                 const std::optional<std::string>& broken) {
-  hostsim::Host& host = session.host;
+  hostsim::Host& host = session.host();
   const std::string sentinel = WriteSentinel();
   {
     const hostsim::LingoResult saved = CallOnTrialFile(session, kSaveMethod, std::span(&value, 1));
@@ -92,7 +92,7 @@ RoundTrip RoundTripBytes(const uint8_t* data, size_t size) {
   // the host's tables do not grow from trial to trial, which would make
   // libFuzzer look for leaks after nearly every one.
   Session session;
-  hostsim::Host& host = session.host;
+  hostsim::Host& host = session.host();
   RoundTrip outcome;
   {
     const hostsim::HeldValue value(host, Parse(host, generated.text, generated));

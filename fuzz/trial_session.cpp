@@ -47,15 +47,15 @@ const std::string& TrialFile() {
 
 hostsim::LingoResult CallOnTrialFile(Session& session, int32_t method,
                                      std::span<const HostValue> more) {
-  std::vector<HostValue> args = {session.host.makeString(TrialFile())};
+  std::vector<HostValue> args = {session.host().makeString(TrialFile())};
   args.insert(args.end(), more.begin(), more.end());
-  hostsim::LingoResult done = session.lingo.call(method, args);
-  session.host.release(args[0]);
+  hostsim::LingoResult done = session.Call(method, args);
+  session.host().release(args[0]);
   return done;
 }
 
 void RequireBaseline(Session& session, const std::string& after) {
-  const std::string report = session.host.ledger().report();
+  const std::string report = session.host().ledger().report();
   if (!report.empty()) {
     std::fprintf(stderr, "ledger not at baseline after %s:\n%s\n", after.c_str(), report.c_str());
     std::abort();

@@ -1,7 +1,6 @@
-// What every fuzz trial runs on: the strict reference host without its
-// call log (a trial's log would only grow), the module's scripting
-// interface on it, the one driver of Lingo calls, and a trial file in a
-// folder of this run's own.
+// What every fuzz trial runs on: a session on the linked module (the
+// strict reference host without its call log: a trial's log would only
+// grow) and a trial file in a folder of this run's own.
 #pragma once
 
 #include <cstdint>
@@ -10,22 +9,23 @@
 
 #include "host/exports.h"
 #include "host/value.h"
+#include "client/session/linked_session.h"
 #include "hostsim/host.h"
 #include "hostsim/lingo_driver.h"
 
 namespace fuzz {
 
-inline constexpr int32_t kSaveMethod = 0;  // savePropsToDisk
-inline constexpr int32_t kLoadMethod = 1;  // loadPropsFromDisk
+using client::kLoadMethod;
+using client::kSaveMethod;
 
-struct Session {
-  Session() : scripting(host, &DllGetInterface), lingo(host, scripting.get()) {
-    host.log().enable(false);
-    host.ledger().markBaseline();
+// The module linked in (its code instrumented with the fuzzer), on the
+// strict host without its call log, the ledger's baseline marked.
+class Session : public client::LinkedSession {
+ public:
+  Session() : LinkedSession(&DllGetInterface, hostsim::HostMode::kStrict) {
+    host().log().enable(false);
+    host().ledger().markBaseline();
   }
-  hostsim::Host host;
-  hostsim::ScriptingInstance scripting;
-  hostsim::LingoDriver lingo;
 };
 
 // One session for the whole run, as a host keeps an xtra loaded.

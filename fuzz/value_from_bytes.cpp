@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "hostsim/value_text.h"
 #include "persist/saved_value_format.h"
-#include "hostsim/hex_text.h"
+#include "valuetext/hex_text.h"
+#include "valuetext/value_text.h"
 
 namespace fuzz {
 namespace {
@@ -47,7 +47,7 @@ class Input {
 };
 
 std::string Hex(std::string_view bytes) {
-  return hostsim::ByteLiteral(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return valuetext::ByteLiteral(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 class Generator {
@@ -65,7 +65,7 @@ class Generator {
         Both(Int());
         break;
       case 2:
-        Both(hostsim::FormatFloat(Double()));
+        Both(valuetext::FormatFloat(Double()));
         break;
       case 3:
       case 4:
@@ -112,7 +112,7 @@ class Generator {
         Both("quad18(" + Hex(Bytes(4)) + ")");
         break;
       case 21:
-        Both("double19(" + hostsim::FormatFloat(Double()) + ")");
+        Both("double19(" + valuetext::FormatFloat(Double()) + ")");
         break;
       case 22:
         Opaque();
@@ -183,7 +183,7 @@ class Generator {
     } else {
       bytes = TextBytes(shape % 24);
     }
-    Both(hostsim::QuoteText(bytes));
+    Both(valuetext::QuoteText(bytes));
   }
   void Symbol() {
     const uint8_t shape = in_.Byte();
@@ -200,7 +200,7 @@ class Generator {
     } else {
       name = TextBytes(1 + shape % 12);
     }
-    Both(hostsim::SymbolText(name));
+    Both(valuetext::SymbolText(name));
   }
   void Opaque() {
     static const uint32_t codes[] = {4, 13, 14, 15, 21, 99, 0xFFFFFFFFu};

@@ -33,6 +33,7 @@ HostStatus PathnameObject::Check(int32_t flags) {
       "Check", [&] { return std::to_string(flags); },
       [&](const Gate& g) {
         if (g.faulted) return g.status;
+        if (state_.memoryFiles.Serves(text_)) return kStatusOk;
         return platform::IsFolder(platform::FolderOf(text_)) ? kStatusOk : kStatusFileNotFound;
       });
 }
@@ -110,19 +111,33 @@ HostStatus File2Object::Prepare() {
 // name is none, and stat tells without opening it.
 int32_t File2Object::Exists() {
   return counting("Exists", noArguments, std::nullopt, 0,
-                  [&] { return bound("Exists") && platform::IsRegularFile(*path_) ? 1 : 0; });
+                  [&] {
+                    if (!bound("Exists")) return 0;
+                    const MemoryFiles& memory = state_.memoryFiles;
+                    const bool there = memory.Serves(*path_) ? memory.IsRegularFile(*path_)
+                                                             : platform::IsRegularFile(*path_);
+                    return there ? 1 : 0;
+                  });
 }
 
 HostStatus File2Object::CreateFile() {
   return operation("CreateFile", noArguments, [&](const Gate&) {
-    if (!bound("CreateFile") || !platform::CreateEmptyFile(*path_)) return kStatusFailed;
+    if (!bound("CreateFile")) return kStatusFailed;
+    MemoryFiles& memory = state_.memoryFiles;
+    const bool made = memory.Serves(*path_) ? memory.CreateEmptyFile(*path_)
+                                            : platform::CreateEmptyFile(*path_);
+    if (!made) return kStatusFailed;
     return kStatusOk;
   });
 }
 
 HostStatus File2Object::DeleteFile() {
   return operation("DeleteFile", noArguments, [&](const Gate&) {
-    if (!bound("DeleteFile") || !platform::RemoveFile(*path_)) return kStatusFailed;
+    if (!bound("DeleteFile")) return kStatusFailed;
+    MemoryFiles& memory = state_.memoryFiles;
+    const bool removed =
+        memory.Serves(*path_) ? memory.RemoveFile(*path_) : platform::RemoveFile(*path_);
+    if (!removed) return kStatusFailed;
     return kStatusOk;
   });
 }

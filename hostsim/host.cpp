@@ -8,8 +8,8 @@
 #include "hostsim/memory_service.h"
 #include "hostsim/misc_value_service.h"
 #include "hostsim/number_value_services.h"
+#include "hostsim/state_values.h"
 #include "hostsim/value_service.h"
-#include "hostsim/value_text.h"
 
 namespace hostsim {
 namespace {
@@ -18,7 +18,7 @@ constexpr size_t kLeaksNamed = 5;
 constexpr size_t kLeakTextLimit = 60;
 
 template <class Interface, class Service>
-ServiceEntry service(const Guid& id, Service& object) {
+ServiceEntry ServiceEntryFor(const Guid& id, Service& object) {
   return {&id, static_cast<Interface*>(&object), &object};
 }
 
@@ -28,14 +28,14 @@ class HostImpl {
  public:
   explicit HostImpl(HostMode mode)
       : state(mode == HostMode::kLean),
-        callback(state, {service<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
-                         service<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
-                         service<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
-                         service<HostValueInterface>(kHostValueInterfaceId, value),
-                         service<HostListInterface>(kHostListInterfaceId, list),
-                         service<HostMemoryInterface>(kHostMemoryInterfaceId, memory),
-                         service<HostDoubleValueInterface>(kHostDoubleValueInterfaceId, doubles),
-                         service<HostLongValueInterface>(kHostLongValueInterfaceId, longs)}),
+        callback(state, {ServiceEntryFor<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
+                         ServiceEntryFor<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
+                         ServiceEntryFor<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
+                         ServiceEntryFor<HostValueInterface>(kHostValueInterfaceId, value),
+                         ServiceEntryFor<HostListInterface>(kHostListInterfaceId, list),
+                         ServiceEntryFor<HostMemoryInterface>(kHostMemoryInterfaceId, memory),
+                         ServiceEntryFor<HostDoubleValueInterface>(kHostDoubleValueInterfaceId, doubles),
+                         ServiceEntryFor<HostLongValueInterface>(kHostLongValueInterfaceId, longs)}),
         xtra(state, &callback, &allocator) {
     state.ledger.setLeakDescriber([this] { return describeLeaks(); });
   }
@@ -97,7 +97,15 @@ Ledger& Host::ledger() { return impl_->state.ledger; }
 const IntegerRecord& Host::lastIntegerMade() const { return impl_->state.lastInteger; }
 uint64_t Host::calls() const { return impl_->state.calls; }
 
-HostValue Host::parse(std::string_view text, ZeroBytes zeroBytes, size_t maxLists) {
+bool Host::serveFromMemory(const std::string& path, std::optional<std::string> bytes) {
+  return impl_->state.memoryFiles.Serve(path, std::move(bytes));
+}
+
+std::optional<std::string> Host::takeMemoryFile(const std::string& path) {
+  return impl_->state.memoryFiles.Take(path);
+}
+
+HostValue Host::parse(std::string_view text, valuetext::ZeroBytes zeroBytes, size_t maxLists) {
   return ParseValueText(impl_->state, text, zeroBytes, maxLists);
 }
 

@@ -29,9 +29,9 @@
 #include "hostsim/fault_plan.h"
 #include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
-#include "hostsim/parse_error.h"
 #include "hostsim/registry_entry.h"
-#include "hostsim/value_text.h"
+#include "valuetext/parse_error.h"
+#include "valuetext/value_text.h"
 
 namespace hostsim {
 
@@ -88,10 +88,11 @@ class Host {
   // faults.
 
   // Lingo literal text (UTF-8) to a value holding one reference, and back.
-  // parse throws ParseError on bad text; print gives one line (see
-  // hostsim/value_text.h for the notation).
-  HostValue parse(std::string_view text, ZeroBytes zeroBytes = ZeroBytes::kAllowed,
-                  size_t maxLists = kAnyNesting);
+  // parse throws valuetext::ParseError on bad text; print gives one line (see
+  // valuetext/value_text.h for the notation).
+  HostValue parse(std::string_view text,
+                  valuetext::ZeroBytes zeroBytes = valuetext::ZeroBytes::kAllowed,
+                  size_t maxLists = valuetext::kAnyNesting);
   std::string print(const HostValue& value);
   // Deep equality: same type code, same contents (floats compared by bits).
   bool equal(const HostValue& a, const HostValue& b);
@@ -110,6 +111,14 @@ class Host {
   // Gives back every entry of a list or property list, leaving it empty:
   // breaks a list that holds itself, which could never die otherwise.
   void clearList(HostValue& list);
+
+  // Serves the file of `path` (the module's path text, Windows-1252) from
+  // memory (hostsim/memory_files.h): a file of `bytes`, or none without
+  // them, which a save then creates. False where the platform cannot.
+  bool serveFromMemory(const std::string& path, std::optional<std::string> bytes);
+  // The bytes of a file served from memory, handed over; nothing when no
+  // file is there.
+  std::optional<std::string> takeMemoryFile(const std::string& path);
 
   // New handles and allocations stay within this many bytes together
   // (256 MiB unless changed); beyond it they are refused with null.

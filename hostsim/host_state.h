@@ -8,6 +8,7 @@
 #include "hostsim/handles.h"
 #include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
+#include "hostsim/memory_files.h"
 #include "hostsim/objects.h"
 #include "hostsim/symbols.h"
 #include "hostsim/values.h"
@@ -28,6 +29,7 @@ struct HostState {
   Handles handles;
   ValueStore values{ledger, handles};
   IntegerRecord lastInteger;
+  MemoryFiles memoryFiles;
   Objects objects;  // declared last: its streams may still write at tear-down
 };
 

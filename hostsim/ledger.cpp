@@ -5,7 +5,7 @@
 namespace hostsim {
 namespace {
 
-void compare(std::vector<std::string>& lines, const char* what, int64_t now, int64_t then) {
+void Compare(std::vector<std::string>& lines, const char* what, int64_t now, int64_t then) {
   if (now == then) return;
   lines.push_back(std::string(what) + ": " + std::to_string(now) + ", baseline " +
                   std::to_string(then));
@@ -46,16 +46,16 @@ std::string Ledger::report() const {
   for (const std::string& name : names) {
     auto now = current.references.find(name);
     auto then = baseline_.references.find(name);
-    compare(lines, ("references to " + name).c_str(),
+    Compare(lines, ("references to " + name).c_str(),
             now == current.references.end() ? 0 : now->second,
             then == baseline_.references.end() ? 0 : then->second);
   }
-  compare(lines, "live values", current.liveValues, baseline_.liveValues);
-  compare(lines, "live handles", current.liveHandles, baseline_.liveHandles);
-  compare(lines, "held locks", current.heldLocks, baseline_.heldLocks);
-  compare(lines, "open streams", current.openStreams, baseline_.openStreams);
-  compare(lines, "live allocations", current.liveAllocations, baseline_.liveAllocations);
-  compare(lines, "pinned strings", current.pinnedStrings, baseline_.pinnedStrings);
+  Compare(lines, "live values", current.liveValues, baseline_.liveValues);
+  Compare(lines, "live handles", current.liveHandles, baseline_.liveHandles);
+  Compare(lines, "held locks", current.heldLocks, baseline_.heldLocks);
+  Compare(lines, "open streams", current.openStreams, baseline_.openStreams);
+  Compare(lines, "live allocations", current.liveAllocations, baseline_.liveAllocations);
+  Compare(lines, "pinned strings", current.pinnedStrings, baseline_.pinnedStrings);
   if (!lines.empty() && describer_) {
     for (std::string& line : describer_()) lines.push_back(std::move(line));
   }

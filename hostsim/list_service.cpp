@@ -3,7 +3,7 @@
 #include "host/ids.h"
 #include "hostsim/host_state.h"
 #include "hostsim/log_format.h"
-#include "hostsim/value_text.h"
+#include "hostsim/state_values.h"
 
 namespace hostsim {
 

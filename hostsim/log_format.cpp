@@ -4,7 +4,8 @@
 
 #include "host/ids.h"
 #include "hostsim/host_state.h"
-#include "hostsim/value_text.h"
+#include "hostsim/state_values.h"
+#include "valuetext/value_text.h"
 
 namespace hostsim {
 namespace {
@@ -55,7 +56,9 @@ std::string GuidName(const Guid* id) {
   return GuidText(*id);
 }
 
-std::string TextArgument(const char* text) { return text == nullptr ? "null" : QuoteText(text); }
+std::string TextArgument(const char* text) {
+  return text == nullptr ? "null" : valuetext::QuoteText(text);
+}
 
 std::string ValueArgument(const HostState& state, const HostValue* value) {
   if (value == nullptr) return "null";

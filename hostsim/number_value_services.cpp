@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "host/ids.h"
-#include "hostsim/hex_text.h"
 #include "hostsim/host_state.h"
 #include "hostsim/log_format.h"
-#include "hostsim/value_text.h"
+#include "valuetext/hex_text.h"
+#include "valuetext/value_text.h"
 
 namespace hostsim {
 
@@ -15,7 +15,7 @@ DoubleValueService::DoubleValueService(HostState& state)
 
 HostStatus DoubleValueService::MakeType19Value(double number, HostValue* value) {
   return operation(
-      "MakeType19Value", [&] { return FormatFloat(number); },
+      "MakeType19Value", [&] { return valuetext::FormatFloat(number); },
       Place<HostValue>{value, kVoidValue, "a place for the value"},
       [&](const Gate&) {
         ValueData* data;
@@ -55,7 +55,7 @@ HostStatus LongValueService::GetType18Value(const HostValue* value, HostQuad* qu
 HostStatus LongValueService::MakeType18Value(const HostQuad* quad, HostValue* value) {
   const auto args = [&] {
     if (quad == nullptr) return std::string("null");
-    return ByteLiteral(quad->bytes, sizeof quad->bytes);
+    return valuetext::ByteLiteral(quad->bytes, sizeof quad->bytes);
   };
   return operation(
       "MakeType18Value", args,

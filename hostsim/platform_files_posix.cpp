@@ -3,15 +3,15 @@
 #include <unistd.h>
 
 #include "hostsim/platform_files.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/windows1252.h"
 
 namespace hostsim::platform {
 namespace {
 
 // Plain ASCII, the commonest path, is the same in both.
-std::string native(const std::string& path) {
+std::string Native(const std::string& path) {
   for (char c : path) {
-    if (static_cast<unsigned char>(c) >= 0x80) return Windows1252ToUtf8(path);
+    if (static_cast<unsigned char>(c) >= 0x80) return valuetext::Windows1252ToUtf8(path);
   }
   return path;
 }
@@ -29,17 +29,17 @@ std::string FolderOf(const std::string& path) {
 
 bool IsFolder(const std::string& path) {
   struct stat info;
-  return stat(path.empty() ? "." : native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return stat(path.empty() ? "." : Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool IsRegularFile(const std::string& path) {
   struct stat info;
-  return !path.empty() && stat(native(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return !path.empty() && stat(Native(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool CreateEmptyFile(const std::string& path) {
   if (path.empty()) return false;
-  const std::string name = native(path);
+  const std::string name = Native(path);
   // Whatever else holds the name (a folder, a FIFO, a device) is refused
   // before it is opened: opening a FIFO for writing would wait for a
   // reader, and a device is nothing to empty. O_NONBLOCK keeps a FIFO made
@@ -53,7 +53,7 @@ bool CreateEmptyFile(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) {
-  return IsRegularFile(path) && unlink(native(path).c_str()) == 0;
+  return IsRegularFile(path) && unlink(Native(path).c_str()) == 0;
 }
 
 // One open and one fstat tell what the name holds and how large it is.
@@ -62,7 +62,7 @@ bool RemoveFile(const std::string& path) {
 std::FILE* OpenFile(const std::string& path, bool forWriting, uint64_t* size) {
   if (path.empty()) return nullptr;
   const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = open(native(path).c_str(), flags);
+  const int fd = open(Native(path).c_str(), flags);
   if (fd < 0) return nullptr;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -5,20 +5,22 @@
 #include <cwchar>
 
 #include "hostsim/platform_files.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/windows1252.h"
 
 namespace hostsim::platform {
 namespace {
 
-std::wstring native(const std::string& path) {
+std::wstring Native(const std::string& path) {
   std::wstring wide;
   wide.reserve(path.size());
-  for (char c : path) wide += static_cast<wchar_t>(windows1252ToUnicode(static_cast<uint8_t>(c)));
+  for (char c : path) {
+    wide += static_cast<wchar_t>(valuetext::Windows1252ToUnicode(static_cast<uint8_t>(c)));
+  }
   return wide;
 }
 
-bool statOf(const std::string& path, struct _stat64* info) {
-  return _wstat64(path.empty() ? L"." : native(path).c_str(), info) == 0;
+bool StatOf(const std::string& path, struct _stat64* info) {
+  return _wstat64(path.empty() ? L"." : Native(path).c_str(), info) == 0;
 }
 
 }  // namespace
@@ -36,12 +38,12 @@ std::string FolderOf(const std::string& path) {
 
 bool IsFolder(const std::string& path) {
   struct _stat64 info;
-  return statOf(path, &info) && (info.st_mode & _S_IFDIR) != 0;
+  return StatOf(path, &info) && (info.st_mode & _S_IFDIR) != 0;
 }
 
 bool IsRegularFile(const std::string& path) {
   struct _stat64 info;
-  return !path.empty() && statOf(path, &info) && (info.st_mode & _S_IFREG) != 0;
+  return !path.empty() && StatOf(path, &info) && (info.st_mode & _S_IFREG) != 0;
 }
 
 bool CreateEmptyFile(const std::string& path) {
@@ -50,20 +52,20 @@ bool CreateEmptyFile(const std::string& path) {
   // is opened; a device name (NUL, CON, ...) that stat does not see is
   // recognised once open.
   struct _stat64 info;
-  if (statOf(path, &info) && (info.st_mode & _S_IFREG) == 0) return false;
-  std::FILE* file = _wfopen(native(path).c_str(), L"wb");
+  if (StatOf(path, &info) && (info.st_mode & _S_IFREG) == 0) return false;
+  std::FILE* file = _wfopen(Native(path).c_str(), L"wb");
   if (file == nullptr) return false;
   const bool regular = _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFREG) != 0;
   return std::fclose(file) == 0 && regular;
 }
 
 bool RemoveFile(const std::string& path) {
-  return IsRegularFile(path) && _wremove(native(path).c_str()) == 0;
+  return IsRegularFile(path) && _wremove(Native(path).c_str()) == 0;
 }
 
 std::FILE* OpenFile(const std::string& path, bool forWriting, uint64_t* size) {
   if (!IsRegularFile(path)) return nullptr;
-  std::FILE* file = _wfopen(native(path).c_str(), forWriting ? L"r+b" : L"rb");
+  std::FILE* file = _wfopen(Native(path).c_str(), forWriting ? L"r+b" : L"rb");
   if (file == nullptr) return nullptr;
   struct _stat64 info;
   if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0) {

@@ -4,9 +4,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "hostsim/grouped_number.h"
 #include "hostsim/held_value.h"
 #include "persist/saved_value_format.h"
+#include "valuetext/grouped_number.h"
 
 namespace hostsim {
 namespace {
@@ -18,7 +18,7 @@ std::string Ordinal(uint64_t n) {
                        : n % 10 == 2                  ? "nd"
                        : n % 10 == 3                  ? "rd"
                                                       : "th";
-  return GroupedNumber(n) + suffix;
+  return valuetext::GroupedNumber(n) + suffix;
 }
 
 class LimitWalk {
@@ -49,12 +49,12 @@ class LimitWalk {
   bool List(const HostValue& list, ValueType type, uint32_t level) {
     if (level > format::kMaxNesting) {
       return Broken("lists nested " + std::to_string(level) + " or more levels deep, at most " +
-                    GroupedNumber(format::kMaxNesting));
+                    valuetext::GroupedNumber(format::kMaxNesting));
     }
     const int32_t count = host_.lists()->CountEntries(&list);
     if (count > 0 && static_cast<uint32_t>(count) > format::kMaxEntries) {
       return Broken("a list of " + std::to_string(count) + " entries, at most " +
-                    GroupedNumber(format::kMaxEntries));
+                    valuetext::GroupedNumber(format::kMaxEntries));
     }
     for (int32_t i = 1; i <= count; ++i) {
       if (type == kTypePropList) {
@@ -75,7 +75,7 @@ class LimitWalk {
     if (symbols_.count(symbol) > 0) return false;
     if (symbols_.size() >= format::kMaxSymbols) {
       return Broken("the " + Ordinal(uint64_t{format::kMaxSymbols} + 1) + " symbol, at most " +
-                    GroupedNumber(format::kMaxSymbols));
+                    valuetext::GroupedNumber(format::kMaxSymbols));
     }
     const size_t length = NameLength(symbol);
     if (length > format::kMaxSymbolNameLength) {

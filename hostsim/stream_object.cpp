@@ -36,7 +36,9 @@ HostStatus StreamObject::Open(int32_t mode, int32_t flags) {
     // it is kept for the next Open of the stream.
     if (window_ == nullptr) window_.reset(new uint8_t[kWindowSize]);
     writable_ = mode == kStreamWrite;
-    file_ = platform::OpenFile(path_, writable_, &size_);
+    MemoryFiles& memory = state_.memoryFiles;
+    file_ = memory.Serves(path_) ? memory.OpenFile(path_, writable_, &size_)
+                                 : platform::OpenFile(path_, writable_, &size_);
     if (file_ == nullptr) return kStatusFailed;
     position_ = 0;
     atStart_ = true;

@@ -5,14 +5,15 @@
 #include "host/ids.h"
 #include "hostsim/host_state.h"
 #include "hostsim/log_format.h"
-#include "hostsim/value_text.h"
-#include "hostsim/windows1252.h"
+#include "hostsim/state_values.h"
+#include "valuetext/value_text.h"
+#include "valuetext/windows1252.h"
 
 namespace hostsim {
 namespace {
 
 // Copies at most size - 1 bytes and a terminating zero.
-void copyText(std::string_view text, char* buffer, int32_t size) {
+void CopyText(std::string_view text, char* buffer, int32_t size) {
   const size_t n = text.size() < static_cast<size_t>(size) - 1 ? text.size() : size - 1;
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
@@ -20,7 +21,7 @@ void copyText(std::string_view text, char* buffer, int32_t size) {
 
 // A text buffer of `size` bytes as the place of an operation.
 template <class Place>
-Place textPlace(char* buffer, int32_t size) {
+Place TextPlace(char* buffer, int32_t size) {
   return {size > 0 ? buffer : nullptr, '\0', "room for the text"};
 }
 
@@ -41,13 +42,13 @@ HostStatus ValueService::InternSymbol(const char* text, HostSymbol* symbol) {
 
 HostStatus ValueService::SymbolToText(HostSymbol symbol, char* buffer, int32_t size) {
   const auto args = [&] { return SymbolArgument(state_, symbol) + ", " + std::to_string(size); };
-  return operation("SymbolToText", args, textPlace<Place<char>>(buffer, size), [&](const Gate&) {
+  return operation("SymbolToText", args, TextPlace<Place<char>>(buffer, size), [&](const Gate&) {
     const std::string* name = state_.symbols.name(symbol);
     if (name == nullptr) {
       misuse("SymbolToText of a number that is no symbol");
       return kStatusFailed;
     }
-    copyText(*name, buffer, size);
+    CopyText(*name, buffer, size);
     return kStatusOk;
   });
 }
@@ -97,7 +98,7 @@ HostStatus ValueService::ValueToFloat(const HostValue* value, double* number) {
 // nothing, everything else as its value text.
 HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32_t size) {
   const auto args = [&] { return ValueArgument(state_, value) + ", " + std::to_string(size); };
-  return operation("ValueToText", args, textPlace<Place<char>>(buffer, size), [&](const Gate&) {
+  return operation("ValueToText", args, TextPlace<Place<char>>(buffer, size), [&](const Gate&) {
     ValueType type;
     if (value == nullptr || !state_.values.TypeOf(*value, &type)) {
       misuse("ValueToText of a record that is no live value");
@@ -112,19 +113,19 @@ HostStatus ValueService::ValueToText(const HostValue* value, char* buffer, int32
         break;
       case kTypeSymbol:
         if (const std::string* name = state_.symbols.name(value->payload)) {
-          copyText(*name, buffer, size);
+          CopyText(*name, buffer, size);
           return kStatusOk;
         }
         misuse("ValueToText of a symbol record whose number is no symbol");
         return kStatusFailed;
       case kTypeString:
-        copyText(state_.values.data(*value)->bytes, buffer, size);
+        CopyText(state_.values.data(*value)->bytes, buffer, size);
         return kStatusOk;
       default:
-        Utf8ToWindows1252(PrintValueText(state_, *value), &text, nullptr);
+        valuetext::Utf8ToWindows1252(PrintValueText(state_, *value), &text, nullptr);
         break;
     }
-    copyText(text, buffer, size);
+    CopyText(text, buffer, size);
     return kStatusOk;
   });
 }
@@ -203,7 +204,7 @@ HostStatus ValueService::MakeSymbolValue(HostSymbol symbol, HostValue* value) {
 
 HostStatus ValueService::MakeFloatValue(double number, HostValue* value) {
   return operation(
-      "MakeFloatValue", [&] { return FormatFloat(number); },
+      "MakeFloatValue", [&] { return valuetext::FormatFloat(number); },
       Place<HostValue>{value, kVoidValue, "a place for the value"},
       [&](const Gate&) {
         ValueData* data;

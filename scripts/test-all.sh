@@ -3,7 +3,8 @@
 # Installs what is missing, builds the Linux and the Windows targets, and
 # runs every test with CTest, the Windows programs under Wine; runs the
 # Linux tests again built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (phase sanitizers) and both fuzz targets, the loader and the round trip,
+# (phase sanitizers) and the fuzz targets, the loader, the round trip and
+# the readers of value text, JSON and paths,
 # under libFuzzer for a fixed number of runs when clang is present (phase
 # fuzz); builds the module, the JavaScript API and the page for WebAssembly
 # with emscripten and runs their tests under Node and in headless Chromium
@@ -18,7 +19,9 @@
 # build-fuzz), BUILD_WEB_DIR (default build-web), CHROMIUM (the browser
 # of the browser test, default /usr/bin/chromium), FUZZ_RUNS (runs of the
 # loader, default 200000),
-# FUZZ_ROUNDTRIP_RUNS (runs of the round trip, default 3000), JOBS
+# FUZZ_ROUNDTRIP_RUNS (runs of the round trip, default 3000),
+# FUZZ_TEXT_RUNS (runs of each reader of typed text: value text, JSON,
+# paths; default 100000), JOBS
 # (default: the number of processors).
 set -u
 
@@ -30,6 +33,7 @@ build_fuzz=${BUILD_FUZZ_DIR:-$root/build-fuzz}
 build_web=${BUILD_WEB_DIR:-$root/build-web}
 fuzz_runs=${FUZZ_RUNS:-200000}
 fuzz_roundtrip_runs=${FUZZ_ROUNDTRIP_RUNS:-3000}
+fuzz_text_runs=${FUZZ_TEXT_RUNS:-100000}
 jobs=${JOBS:-$(nproc)}
 
 started=$(date +%s)
@@ -54,8 +58,11 @@ skip() {
 "
 }
 
+# Debian's python3 for the Python package, also where another python3
+# comes first in PATH.
 linux_build() {
-  cmake -S "$root" -B "$build" -G Ninja && cmake --build "$build" -j "$jobs"
+  cmake -S "$root" -B "$build" -G Ninja -DPython3_EXECUTABLE=/usr/bin/python3 &&
+    cmake --build "$build" -j "$jobs"
 }
 
 windows_build() {
@@ -69,15 +76,18 @@ run_tests() {
 }
 
 # Every Linux test again, with out-of-bounds accesses, leaks and undefined
-# behaviour stopping the program.
+# behaviour stopping the program. The Python package is left out: an
+# instrumented extension loads only into a python3 that the sanitizers'
+# runtime was preloaded into.
 sanitized_tests() {
   CXXFLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    cmake -S "$root" -B "$build_asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug &&
+    cmake -S "$root" -B "$build_asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTASHBOX_PYTHON=OFF &&
     cmake --build "$build_asan" -j "$jobs" &&
     run_tests "$build_asan"
 }
 
-# Both libFuzzer targets, the loader and the round trip (clang,
+# The libFuzzer targets, the loader, the round trip and the readers of
+# typed text (clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer on all the code), each
 # from its committed seeds (fuzz/corpus/) with its dictionary, for a fixed
 # number of runs with a fixed seed so that a run is repeatable. A round
@@ -85,12 +95,16 @@ sanitized_tests() {
 # hence its fewer runs. A finding is left in the fuzz build's artifacts/.
 fuzz_targets() {
   CXX=clang++ CXXFLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    cmake -S "$root" -B "$build_fuzz" -G Ninja -DBUILD_TESTING=OFF &&
-    cmake --build "$build_fuzz" -j "$jobs" --target load_fuzzer roundtrip_fuzzer || return 1
+    cmake -S "$root" -B "$build_fuzz" -G Ninja -DBUILD_TESTING=OFF -DSTASHBOX_PYTHON=OFF &&
+    cmake --build "$build_fuzz" -j "$jobs" --target load_fuzzer roundtrip_fuzzer \
+      value_text_fuzzer json_fuzzer path_fuzzer || return 1
   mkdir -p "$build_fuzz/artifacts" || return 1
   fuzz_status=0
   run_fuzzer load "$fuzz_runs" || fuzz_status=1
   run_fuzzer roundtrip "$fuzz_roundtrip_runs" || fuzz_status=1
+  for reader in value_text json path; do
+    run_fuzzer "$reader" "$fuzz_text_runs" || fuzz_status=1
+  done
   return $fuzz_status
 }
 

@@ -1,6 +1,6 @@
 // The WebAssembly side of the JavaScript API (web/stashbox.mjs): a host
 // like the command, on the reference host, with the module linked in and
-// entered through its exports and Call (cli::Session). Files live in
+// entered through its exports and Call (client::Session). Files live in
 // emscripten's in-memory file system for the length of one call.
 //
 // Every function answers a plain object; stashbox.mjs turns a failure
@@ -19,20 +19,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cli/file_explainer.h"
-#include "cli/json_value.h"
-#include "cli/lingo_call.h"
-#include "cli/session.h"
-#include "cli/value_forms.h"
-#include "hostsim/save_limits.h"
+#include "client/forms/json_value.h"
+#include "client/forms/value_forms.h"
+#include "client/inspect/file_explainer.h"
+#include "client/session/lingo_call.h"
+#include "client/session/session.h"
 #include "hostsim/loader/module_loader.h"
-#include "hostsim/parse_error.h"
+#include "hostsim/save_limits.h"
 #include "persist/file_walker.h"
+#include "valuetext/parse_error.h"
 
 namespace {
 
-using cli::HeldArguments;
-using cli::HeldValue;
+using client::HeldArguments;
+using client::HeldValue;
 using emscripten::val;
 
 // In the working folder of emscripten's memory file system.
@@ -99,7 +99,7 @@ class FieldRows final : public WalkObserver {
 
 class Stashbox {
  public:
-  Stashbox() { problem_ = session_.open(loader::moduleFileName()).message; }
+  Stashbox() { problem_ = session_.open(loader::ModuleFileName()).message; }
 
   // Empty when the module is loaded and set up.
   std::string problem() const { return problem_; }
@@ -118,7 +118,7 @@ class Stashbox {
       // Where the damage lies, when the explainer (on the format's file
       // walker) finds the module's code in the bytes alone: a host's
       // refusal has no place.
-      const cli::FileExplanation explanation = cli::ExplainBytes(bytes);
+      const client::FileExplanation explanation = client::ExplainBytes(bytes);
       if (explanation.damage && explanation.damage->code == code) {
         out.set("offset", static_cast<double>(explanation.damage->offset));
         out.set("what", explanation.damage->what);
@@ -126,7 +126,7 @@ class Stashbox {
       return out;
     }
     std::ostringstream json;
-    cli::PrintValue(host(), result.value.get(), {.json = true}, json);
+    client::PrintValue(host(), result.value.get(), {.json = true}, json);
     val out = success();
     out.set("json", json.str());
     return out;
@@ -161,9 +161,9 @@ class Stashbox {
   }
 
   val explain(const std::string& bytes) {
-    const cli::FileExplanation explanation = cli::ExplainBytes(bytes);
+    const client::FileExplanation explanation = client::ExplainBytes(bytes);
     std::unordered_map<uint64_t, const std::string*> meanings;
-    for (const cli::ExplainedField& field : explanation.fields) {
+    for (const client::ExplainedField& field : explanation.fields) {
       meanings.emplace(field.offset, &field.meaning);
     }
     MemoryBytes source(bytes.data(), bytes.size());
@@ -205,14 +205,14 @@ class Stashbox {
   val valueTextToJson(const std::string& text) {
     HeldValue value(host());
     try {
-      *value.slot() = host().parse(text, hostsim::ZeroBytes::kRefused);
-    } catch (const hostsim::ParseError& e) {
+      *value.slot() = host().parse(text, valuetext::ZeroBytes::kRefused);
+    } catch (const valuetext::ParseError& e) {
       val out = failure("value-text", e.what());
       out.set("column", static_cast<uint32_t>(e.column()));
       return out;
     }
     val out = success();
-    out.set("json", cli::JsonText(host(), value.get()));
+    out.set("json", client::JsonText(host(), value.get()));
     return out;
   }
 
@@ -230,7 +230,7 @@ class Stashbox {
   // Null on success.
   val fromJson(const std::string& jsonText, HostValue* value) {
     std::string problem;
-    if (!cli::JsonToValue(host(), jsonText, value, &problem)) {
+    if (!client::JsonToValue(host(), jsonText, value, &problem)) {
       return failure("json", "the JSON makes no Lingo value: " + problem);
     }
     return val::null();
@@ -244,10 +244,10 @@ class Stashbox {
     const HostValue args[] = {argument.get()};
     hostsim::LingoResult result(host());
     if (!session_.call("stashBoxGetError", args, &result).message.empty()) return {};
-    return cli::StringResult(host(), result.value.get()).value_or("");
+    return client::StringResult(host(), result.value.get()).value_or("");
   }
 
-  cli::Session session_;
+  client::Session session_;
   std::string problem_;
 };
 

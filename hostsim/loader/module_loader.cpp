@@ -9,7 +9,7 @@ namespace {
 // Function addresses come back from the system as void*; the cast to the
 // export's own type is made here, where that type is known.
 template <class Fn>
-bool find(void* library, const char* name, Fn* function, std::string* missing) {
+bool Find(void* library, const char* name, Fn* function, std::string* missing) {
   void* address = platform::FindFunction(library, name);
   if (address == nullptr) {
     *missing = name;
@@ -36,11 +36,11 @@ std::unique_ptr<LoadedModule> LoadModule(const std::string& path, std::string* e
   }
   ModuleExports exports;
   std::string missing;
-  if (!find(library, "DllCanUnloadNow", &exports.canUnloadNow, &missing) ||
-      !find(library, "DllGetClassForm", &exports.getClassForm, &missing) ||
-      !find(library, "DllGetClassInfo", &exports.getClassInfo, &missing) ||
-      !find(library, "DllGetClassObject", &exports.getClassObject, &missing) ||
-      !find(library, "DllGetInterface", &exports.getInterface, &missing)) {
+  if (!Find(library, "DllCanUnloadNow", &exports.canUnloadNow, &missing) ||
+      !Find(library, "DllGetClassForm", &exports.getClassForm, &missing) ||
+      !Find(library, "DllGetClassInfo", &exports.getClassInfo, &missing) ||
+      !Find(library, "DllGetClassObject", &exports.getClassObject, &missing) ||
+      !Find(library, "DllGetInterface", &exports.getInterface, &missing)) {
     platform::CloseLibrary(library);
     *error = "not a stashBox module: " + path + " has no export " + missing;
     return nullptr;
@@ -48,7 +48,7 @@ std::unique_ptr<LoadedModule> LoadModule(const std::string& path, std::string* e
   return std::unique_ptr<LoadedModule>(new LoadedModule(library, exports));
 }
 
-const char* moduleFileName() {
+const char* ModuleFileName() {
 #if defined(_WIN32)
   return "stashbox.X32";
 #elif defined(__EMSCRIPTEN__)
@@ -59,7 +59,7 @@ const char* moduleFileName() {
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::string::size_type end = path.find_last_of(platform::pathSeparators());
+  const std::string::size_type end = path.find_last_of(platform::PathSeparators());
   if (end == std::string::npos) return {};
   std::string folder = path.substr(0, end);
   // A root (/ or C:\) keeps its separator.
@@ -71,10 +71,10 @@ std::string ExecutableDirectory() { return DirectoryOf(platform::ExecutablePath(
 
 std::string ModuleBesideExecutable() {
   std::string folder = ExecutableDirectory();
-  if (folder.empty()) return moduleFileName();
-  const std::string separators = platform::pathSeparators();
+  if (folder.empty()) return ModuleFileName();
+  const std::string separators = platform::PathSeparators();
   if (separators.find(folder.back()) == std::string::npos) folder += separators[0];
-  return folder + moduleFileName();
+  return folder + ModuleFileName();
 }
 
 }  // namespace loader

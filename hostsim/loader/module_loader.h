@@ -45,7 +45,7 @@ std::unique_ptr<LoadedModule> LoadModule(const std::string& path, std::string* e
 // The module's file name in this build: "stashbox.so", "stashbox.X32" on
 // Windows, or "stashbox.wasm" for the module linked into a WebAssembly
 // program.
-const char* moduleFileName();
+const char* ModuleFileName();
 
 // The folder part of path: everything before its last separator, a root
 // with its separator (/ or C:\), or empty when path names no folder.

@@ -38,6 +38,6 @@ std::string ExecutablePath() {
   }
 }
 
-const char* pathSeparators() { return "/"; }
+const char* PathSeparators() { return "/"; }
 
 }  // namespace loader::platform

@@ -34,7 +34,7 @@ int linkedModule;
 }  // namespace
 
 void* OpenLibrary(const std::string& path, std::string* error) {
-  const std::string name = moduleFileName();
+  const std::string name = ModuleFileName();
   const std::string::size_type start = path.find_last_of('/');
   if (path.compare(start == std::string::npos ? 0 : start + 1, std::string::npos, name) != 0) {
     *error = "this program carries only the module " + name;
@@ -55,6 +55,6 @@ void CloseLibrary(void* /*library*/) {}
 
 std::string ExecutablePath() { return {}; }
 
-const char* pathSeparators() { return "/"; }
+const char* PathSeparators() { return "/"; }
 
 }  // namespace loader::platform

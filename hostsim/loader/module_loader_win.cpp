@@ -11,7 +11,7 @@ namespace loader::platform {
 
 namespace {
 
-std::wstring widen(const std::string& text) {
+std::wstring Widen(const std::string& text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
   const int length =
@@ -22,7 +22,7 @@ std::wstring widen(const std::string& text) {
   return wide;
 }
 
-std::string narrow(const std::wstring& wide) {
+std::string Narrow(const std::wstring& wide) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
   const int length =
@@ -33,7 +33,7 @@ std::string narrow(const std::wstring& wide) {
   return text;
 }
 
-std::string systemMessage(DWORD code) {
+std::string SystemMessage(DWORD code) {
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -43,14 +43,14 @@ std::string systemMessage(DWORD code) {
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
     text.pop_back();
   }
-  std::string reason = narrow(text);
+  std::string reason = Narrow(text);
   if (reason.empty()) reason = "error " + std::to_string(code);
   return reason;
 }
 
 // The full path of a file name, so that LoadLibraryW never looks it up in
 // the search path (which could find another file of the same name).
-std::wstring fullPath(const std::wstring& path) {
+std::wstring FullPath(const std::wstring& path) {
   const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (length == 0) return path;
   std::wstring full(length, L'\0');
@@ -63,17 +63,17 @@ std::wstring fullPath(const std::wstring& path) {
 }  // namespace
 
 void* OpenLibrary(const std::string& path, std::string* error) {
-  const std::wstring wide = widen(path);
+  const std::wstring wide = Widen(path);
   if (wide.empty()) {
     *error = "the path is not valid UTF-8 text";
     return nullptr;
   }
   // No "cannot load" dialog box from the system; the caller reports it.
   const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE library = LoadLibraryW(fullPath(wide).c_str());
+  HMODULE library = LoadLibraryW(FullPath(wide).c_str());
   const DWORD code = GetLastError();
   SetErrorMode(previousMode);
-  if (library == nullptr) *error = systemMessage(code);
+  if (library == nullptr) *error = SystemMessage(code);
   return reinterpret_cast<void*>(library);
 }
 
@@ -89,11 +89,11 @@ std::string ExecutablePath() {
     const DWORD length =
         GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
-    if (length < buffer.size()) return narrow(std::wstring(buffer.data(), length));
+    if (length < buffer.size()) return Narrow(std::wstring(buffer.data(), length));
     buffer.resize(buffer.size() * 2);
   }
 }
 
-const char* pathSeparators() { return "\\/"; }
+const char* PathSeparators() { return "\\/"; }
 
 }  // namespace loader::platform

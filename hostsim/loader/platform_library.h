@@ -19,6 +19,6 @@ void CloseLibrary(void* library);
 std::string ExecutablePath();
 
 // The characters that separate folders in a path, the preferred one first.
-const char* pathSeparators();
+const char* PathSeparators();
 
 }  // namespace loader::platform

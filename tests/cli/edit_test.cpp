@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/editor.h"
+#include "cli/platform/editor.h"
 #include "hostsim/loader/module_loader.h"
 #include "tests/cli/run_command.h"
 #include "tests/support/scoped_environment.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/file_explainer.h"
+#include "client/inspect/file_explainer.h"
 #include "fuzz/load_target.h"
 #include "tests/persist/damaged_copies.h"
 
@@ -39,10 +39,10 @@ struct Explained {
 
 Explained explain(const std::string& bytes) {
   MemoryBytes source(bytes.data(), bytes.size());
-  cli::ExplainOptions options;
+  client::ExplainOptions options;
   options.full = true;
   std::ostringstream out;
-  const cli::FileVerdict verdict = cli::ExplainFile(source, options, &out);
+  const client::FileVerdict verdict = client::ExplainFile(source, options, &out);
   return {verdict.damage ? verdict.damage->code : 0, out.str()};
 }
 
@@ -119,10 +119,10 @@ TEST(ExplainCrossCheckTest, LinesAreCutToTheWidth) {
   const std::string bytes = fuzz::SavedBytes("[\"caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9\", 1]");
   for (size_t width : {1, 20, 62, 70}) {
     MemoryBytes source(bytes.data(), bytes.size());
-    cli::ExplainOptions options;
+    client::ExplainOptions options;
     options.width = width;
     std::ostringstream out;
-    cli::ExplainFile(source, options, &out);
+    client::ExplainFile(source, options, &out);
     std::istringstream lines(out.str());
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "cli/command.h"
+#include "cli/commands/command.h"
 #include "tests/cli/run_command.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion_scripts.h"
-#include "cli/manual_page.h"
-#include "cli/subcommand.h"
+#include "cli/commands/completion_scripts.h"
+#include "cli/commands/manual_page.h"
+#include "cli/commands/subcommand.h"
 #include "tests/cli/run_command.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "cli/command.h"
+#include "cli/commands/command.h"
 
 namespace cli_test {
 

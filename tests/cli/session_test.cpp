@@ -1,18 +1,18 @@
 // The command's session: the module set up as a host does, Lingo calls by
 // method name, and what close() finds left behind.
-#include "cli/session.h"
+#include "client/session/session.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cli/lingo_call.h"
+#include "client/session/lingo_call.h"
 #include "hostsim/loader/module_loader.h"
 
 namespace {
 
 // What went wrong, as the session says it; empty on success.
-std::string Problem(const cli::CallResult& result) { return result.ok() ? "" : result.message; }
+std::string Problem(const client::CallResult& result) { return result.ok() ? "" : result.message; }
 
 class SessionTest : public testing::Test {
  protected:
@@ -21,16 +21,16 @@ class SessionTest : public testing::Test {
   // stashBoxGetError(code) through the session.
   std::string message(int32_t code) {
     hostsim::Host& host = session_.host();
-    cli::HeldArguments args(host);
+    client::HeldArguments args(host);
     HostValue number = kVoidValue;
     host.values()->MakeIntegerValue(code, &number);
     args.add(number);
     hostsim::LingoResult result(host);
     EXPECT_EQ(Problem(session_.call("stashBoxGetError", args.span(), &result)), "");
-    return cli::StringResult(host, result.value.get()).value_or("(no string)");
+    return client::StringResult(host, result.value.get()).value_or("(no string)");
   }
 
-  cli::Session session_;
+  client::Session session_;
 };
 
 TEST_F(SessionTest, CallsMethodsByTheirNameInTheMethodTable) {
@@ -61,7 +61,7 @@ TEST_F(SessionTest, NoCallsAfterClose) {
 }
 
 TEST(SessionOpen, NamesAModuleFileThatCannotBeLoaded) {
-  cli::Session session;
+  client::Session session;
   const std::string problem = Problem(session.open("no-such-module.file"));
   EXPECT_EQ(problem.rfind("cannot load module no-such-module.file: ", 0), 0u) << problem;
   EXPECT_EQ(Problem(session.close()), "");

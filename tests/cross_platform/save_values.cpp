@@ -9,10 +9,10 @@
 #include <iostream>
 #include <string>
 
-#include "cli/session.h"
+#include "client/session/session.h"
 #include "hostsim/held_value.h"
 #include "hostsim/loader/module_loader.h"
-#include "hostsim/parse_error.h"
+#include "valuetext/parse_error.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     std::cerr << "save_values: cannot read " << argv[1] << "\n";
     return 2;
   }
-  cli::Session session;
-  if (const cli::CallResult opened = session.open(loader::ModuleBesideExecutable());
+  client::Session session;
+  if (const client::CallResult opened = session.open(loader::ModuleBesideExecutable());
       !opened.ok()) {
     std::cerr << "save_values: " << opened.Text() << "\n";
     return 3;
@@ -37,14 +37,14 @@ int main(int argc, char** argv) {
     hostsim::HeldValue name(host), value(host);
     *name.slot() = host.makeString(base + ".sbx");
     try {
-      *value.slot() = host.parse(line, hostsim::ZeroBytes::kRefused);
-    } catch (const hostsim::ParseError& e) {
+      *value.slot() = host.parse(line, valuetext::ZeroBytes::kRefused);
+    } catch (const valuetext::ParseError& e) {
       std::cerr << "save_values: line " << number << ": " << e.what() << "\n";
       return 2;
     }
     const HostValue args[] = {name.get(), value.get()};
     hostsim::LingoResult result(host);
-    if (const cli::CallResult ran = session.call("savePropsToDisk", args, &result); !ran.ok()) {
+    if (const client::CallResult ran = session.call("savePropsToDisk", args, &result); !ran.ok()) {
       std::cerr << "save_values: line " << number << ": " << ran.Text() << "\n";
       return 3;
     }

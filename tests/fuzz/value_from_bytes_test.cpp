@@ -18,9 +18,10 @@ class ValueFromBytesTest : public HostTest {
   // Parses both texts (a ParseError fails the test).
   void ExpectParses(const std::vector<uint8_t>& input) {
     const fuzz::GeneratedValue generated = fuzz::ValueFromBytes(input.data(), input.size());
-    const hostsim::HeldValue value(host, host.parse(generated.text, hostsim::ZeroBytes::kRefused));
-    const hostsim::HeldValue expected(host,
-                                      host.parse(generated.expected, hostsim::ZeroBytes::kRefused));
+    const hostsim::HeldValue value(host,
+                                   host.parse(generated.text, valuetext::ZeroBytes::kRefused));
+    const hostsim::HeldValue expected(
+        host, host.parse(generated.expected, valuetext::ZeroBytes::kRefused));
     if (generated.text.find("opaque(") == std::string::npos) {
       EXPECT_EQ(generated.text, generated.expected);
     }

@@ -7,8 +7,8 @@
 #include "host/file2.h"
 #include "host/ids.h"
 #include "host_fixture.h"
-#include "hostsim/windows1252.h"
 #include "temp_dir.h"
+#include "valuetext/windows1252.h"
 
 class FileObjectsTest : public HostTest {
  protected:
@@ -24,7 +24,7 @@ class FileObjectsTest : public HostTest {
     HostPathname* pathname = nullptr;
     EXPECT_EQ(file2->NewPathname(&pathname), kStatusOk);
     std::string bytes;
-    EXPECT_TRUE(hostsim::Utf8ToWindows1252(path, &bytes, nullptr)) << path;
+    EXPECT_TRUE(valuetext::Utf8ToWindows1252(path, &bytes, nullptr)) << path;
     EXPECT_EQ(pathname->SetFromText(bytes.c_str(), -1, 0, 0), kStatusOk);
     return pathname;
   }

@@ -15,7 +15,7 @@ TEST_F(LocationTest, BindsTheNamedPathThroughTheHostsPathnameSteps) {
   const Located located = locate(Lingo::kSave, file, {"[1]"});
   ASSERT_EQ(located.code, error::kOk);
   ASSERT_NE(located.file2, nullptr);
-  const std::string quoted = hostsim::QuoteText(file);
+  const std::string quoted = valuetext::QuoteText(file);
   EXPECT_EQ(host.log().matching("callback.CreateInstance"),
             std::vector<std::string>{"callback.CreateInstance(File2Class, File2Interface)"});
   EXPECT_EQ(host.log().matching("pathname."), (std::vector<std::string>{
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, NameLengthTest,
 TEST_F(LocationTest, PrefsFolderCallsComeInOrder) {
   const Located located = locate(Lingo::kSave, "f.sav", {"[1]", kPrefsOptions});
   ASSERT_EQ(located.code, error::kOk);
-  const std::string path = hostsim::QuoteText(inPreferencesFolder("f.sav"));
+  const std::string path = valuetext::QuoteText(inPreferencesFolder("f.sav"));
   EXPECT_EQ(host.log().lines(), (std::vector<std::string>{
                                     "value.ValueToText(\"f.sav\", 256)",
                                     "value.GetValueType([#prefsFolder: \"on\"])",

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "host/file2.h"
-#include "hostsim/value_text.h"
 #include "lingo_calls.h"
 #include "location/file_location.h"
 #include "location/system_directory.h"
 #include "scripting/services.h"
 #include "tests/support/error_code_printer.h"
 #include "tests/support/scoped_environment.h"
+#include "valuetext/value_text.h"
 
 class LocationTest : public LingoTest {
  protected:
@@ -43,7 +43,7 @@ class LocationTest : public LingoTest {
   std::string boundPath();
   // How the call log writes the binding of file2 to this path.
   static std::string bindingOf(std::string_view path) {
-    return "file2.SetPath(" + hostsim::QuoteText(path) + ")";
+    return "file2.SetPath(" + valuetext::QuoteText(path) + ")";
   }
 
   // The directory that stands for the system directory, and the path of a

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/value_text.h"
 #include "location/system_directory.h"
 #include "tests/persist/fault_sweep.h"
 #include "tests/persist/persist_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
+#include "valuetext/value_text.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct Node {
 };
 
 Node Leaf(std::string text, char kind = 'v') { return {std::move(text), kind, {}}; }
-Node Sym(const std::string& name) { return Leaf(hostsim::SymbolText(name), '#'); }
+Node Sym(const std::string& name) { return Leaf(valuetext::SymbolText(name), '#'); }
 
 // Every type code, 30 distinct symbols (more than one growth of the
 // table), upper bytes in strings and names, nesting, and a symbol used

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "temp_dir.h"
-#include "hostsim/hex_text.h"
+#include "valuetext/hex_text.h"
 
 Bytes readFileBytes(const std::string& path) {
   std::ifstream in(PathFromUtf8(path), std::ios::binary);
@@ -25,7 +25,7 @@ void writeFileBytes(const std::string& path, const Bytes& bytes) {
 }
 
 std::string hexBytes(const Bytes& bytes) {
-  return hostsim::HexText(bytes.data(), bytes.size(), hostsim::HexDigits::kUpper, " ");
+  return valuetext::HexText(bytes.data(), bytes.size(), valuetext::HexDigits::kUpper, " ");
 }
 
 Bytes bytesFromHex(std::string_view hex) {

@@ -2,7 +2,7 @@
 
 #include "host/exports.h"
 #include "hostsim/held_value.h"
-#include "hostsim/windows1252.h"
+#include "valuetext/windows1252.h"
 
 HostStatus Lingo::open() {
   if (scripting() != nullptr) return kStatusOk;
@@ -37,7 +37,7 @@ HostValue Lingo::call(int32_t method, std::initializer_list<std::string_view> ar
 HostValue Lingo::fileName(std::string_view file) {
   std::string bytes;
   std::string problem;
-  if (!hostsim::Utf8ToWindows1252(file, &bytes, &problem)) {
+  if (!valuetext::Utf8ToWindows1252(file, &bytes, &problem)) {
     ADD_FAILURE() << "file name " << file << ": " << problem;
   }
   return host_.makeString(bytes);
@@ -69,7 +69,7 @@ std::string Lingo::load(std::string_view file, std::optional<std::string_view> o
 std::string Lingo::getError(int32_t code) {
   HostValue result = call(kGetError, {std::to_string(code)});
   const std::optional<std::string> bytes = host_.stringOf(result);
-  std::string text = bytes ? hostsim::Windows1252ToUtf8(*bytes) : host_.print(result);
+  std::string text = bytes ? valuetext::Windows1252ToUtf8(*bytes) : host_.print(result);
   host_.release(result);
   return text;
 }

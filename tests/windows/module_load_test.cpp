@@ -266,8 +266,8 @@ TEST(ModuleLoader, ModuleLiesBesideTheRunningProgram) {
   ASSERT_FALSE(folder.empty());
   const std::string path = loader::ModuleBesideExecutable();
   EXPECT_EQ(path.substr(0, folder.size()), folder);
-  EXPECT_EQ(path.substr(path.size() - std::string(loader::moduleFileName()).size()),
-            loader::moduleFileName());
+  EXPECT_EQ(path.substr(path.size() - std::string(loader::ModuleFileName()).size()),
+            loader::ModuleFileName());
 }
 
 }  // namespace

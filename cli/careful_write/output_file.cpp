@@ -1,0 +1,26 @@
+#include "cli/careful_write/output_file.h"
+
+#include <fstream>
+
+#include "client/session/exit_status.h"
+#include "cli/careful_write/safe_write.h"
+#include "client/session/utf8_path.h"
+
+namespace cli {
+
+CallResult WriteOutputFile(const std::string& name, const std::string& bytes) {
+  const ModuleFile file{name, false, name};
+  SafeWrite write;
+  CallResult written = write.Begin(file, false);
+  if (written.ok()) {
+    written = write.Write([&](const ModuleFile& fresh) {
+      std::ofstream out(PathFromUtf8(fresh.name), std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      return out.flush() ? CallResult::Ok() : CallResult::Fault("cannot write the output", name);
+    });
+  }
+  if (!written.ok()) written.status = kExitModuleFault;
+  return written;
+}
+
+}  // namespace cli

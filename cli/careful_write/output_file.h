@@ -1,0 +1,19 @@
+// -o FILE: the output of a subcommand kept in a file instead of going to
+// standard output, where a redirect is awkward (a Windows shortcut, a
+// program that starts the command without a shell).
+#pragma once
+
+#include <string>
+
+#include "client/session/call_result.h"
+#include "cli/client_names.h"
+
+namespace cli {
+
+// Writes the bytes to the file (UTF-8 name) as set writes a file
+// (cli/safe_write.h): in its place at once, so that a reader never sees it
+// half written and a failure leaves the old file. Any failure is the
+// output not written (exit status 3).
+CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
+
+}  // namespace cli

@@ -1,0 +1,27 @@
+// The names a write of the command puts beside the file it replaces: a
+// private folder, made fresh for each write, that holds the new file until
+// it takes the old one's place, and on Windows the fixed-name file that
+// writers lock. The folder's name is a short fixed prefix and the six
+// characters mkdtemp chooses, never the file's own name, so that it fits
+// beside a file whose name takes all 255 bytes. Both begin with a dot, so a
+// shell's * leaves them out.
+#pragma once
+
+#include <string_view>
+#include "cli/client_names.h"
+
+namespace cli {
+
+inline constexpr std::string_view kPrivateFolderPrefix = ".stashbox-";
+inline constexpr std::string_view kPrivateFileName = "new";
+inline constexpr std::string_view kWriteLockFileName = ".stashbox.lock";
+
+// A private folder's name: the prefix and six letters or digits. A killed
+// write can leave such a folder behind; check does not take it for the
+// user's files and the next write in the same folder removes it.
+bool IsLeftoverPrivateFolder(std::string_view name);
+
+// A name of the writers' own: a private folder or the lock file.
+bool IsPrivateWriteName(std::string_view name);
+
+}  // namespace cli

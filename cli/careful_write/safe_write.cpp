@@ -1,0 +1,101 @@
+#include "cli/careful_write/safe_write.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "cli/careful_write/piped_file.h"
+#include "client/session/utf8_path.h"
+#include "valuetext/windows1252.h"
+
+namespace cli {
+namespace {
+
+constexpr std::chrono::seconds kLockWait(10);
+// The most the module takes of a file name (cli/lingo_call.h).
+constexpr size_t kMaxModuleName = 255;
+
+// The private file's name is longer than FILE's when FILE's own name is
+// short; the module must still be able to take it whole.
+bool ModuleTakes(const std::string& utf8Name) {
+  std::string bytes, problem;
+  return valuetext::Utf8ToWindows1252(utf8Name, &bytes, &problem) && bytes.size() <= kMaxModuleName;
+}
+
+}  // namespace
+
+CallResult SafeWrite::Refuse(const std::string& cause) const {
+  return CallResult::Refused(cause, file_.shown);
+}
+
+CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
+  file_ = file;
+  changesFile_ = changesFile;
+  if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
+  std::string problem;
+  switch (lock_.Lock(target_.folder, kLockWait, &problem)) {
+    case FolderLock::Outcome::kLocked:
+      break;
+    case FolderLock::Outcome::kBusy:
+      return Refuse("another stashbox has been writing in the file's folder for " +
+                    std::to_string(kLockWait.count()) + " seconds; try again later");
+    case FolderLock::Outcome::kFailed:
+      return Refuse("cannot lock the file's folder against other writers: " + problem);
+  }
+  RemoveLeftoverPrivateFolders(target_.folder);
+  // The file may have come, gone or changed while the lock was awaited.
+  return Examine();
+}
+
+CallResult SafeWrite::Examine() {
+  std::string problem;
+  if (!FindReplaceTarget(file_.shown, &target_, &problem)) return Refuse(problem);
+  direct_ = (target_.exists && !target_.regular) || (changesFile_ && !target_.exists) ||
+            !IsFolder(target_.folder);
+  if (direct_) return CallResult::Ok();
+  if (target_.exists && !MayWriteFile(target_.path)) {
+    return Refuse("permission denied: this user may not write the file");
+  }
+  if (!target_.exists && !MayWriteFolder(target_.folder)) {
+    return Refuse("permission denied: this user may not make files in its folder");
+  }
+  return CallResult::Ok();
+}
+
+// A file in a private folder under the temporary folder has a short name,
+// which the module takes; the bytes it saves there are then copied beside
+// FILE, where only the command's own calls, which take any length, touch
+// them.
+CallResult SafeWrite::SaveByShortName(const ModuleSave& save, const std::string& newFile) {
+  PipedFile spare;
+  if (CallResult made = spare.MakeEmpty(); !made.ok()) return made;
+  const ModuleFile shortName = spare.ModuleFileFor(file_.shown.c_str());
+  if (CallResult saved = save(shortName); !saved.ok()) return saved;
+  std::error_code failed;
+  std::filesystem::copy_file(PathFromUtf8(shortName.name), PathFromUtf8(newFile), failed);
+  if (failed) return Refuse("cannot copy the new file beside it: " + failed.message());
+  return CallResult::Ok();
+}
+
+CallResult SafeWrite::Write(const ModuleSave& save) {
+  if (direct_) return save(file_);
+  std::string problem;
+  if (target_.exists && !MayWriteFolder(target_.folder)) {
+    // A file this user may write in a folder where they may make no file:
+    // the new bytes are made whole elsewhere first, then written into it.
+    PipedFile spare;
+    if (CallResult made = spare.MakeEmpty(); !made.ok()) return made;
+    const ModuleFile elsewhere = spare.ModuleFileFor(file_.shown.c_str());
+    if (CallResult saved = save(elsewhere); !saved.ok()) return saved;
+    return WriteInto(target_, elsewhere.name, &problem) ? CallResult::Ok() : Refuse(problem);
+  }
+  PrivateFolder folder;
+  if (!folder.Make(target_.folder, &problem)) return Refuse(problem);
+  // Messages name the user's file, not the private one.
+  CallResult saved = ModuleTakes(folder.file()) ? save({folder.file(), false, file_.shown})
+                                                : SaveByShortName(save, folder.file());
+  if (!saved.ok()) return saved;
+  if (!ReplaceWith(target_, folder.file(), &problem)) return Refuse(problem);
+  return CallResult::Ok();
+}
+
+}  // namespace cli

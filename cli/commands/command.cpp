@@ -1,0 +1,173 @@
+#include "cli/commands/command.h"
+
+#include <CLI/CLI.hpp>
+#include <sstream>
+
+#include "client/session/exit_status.h"
+#include "cli/commands/help_text.h"
+#include "client/session/module_location.h"
+#include "cli/careful_write/output_file.h"
+#include "client/session/module_calls.h"
+#include "cli/commands/subcommand.h"
+
+namespace cli {
+namespace {
+
+// CLI11's message, made plainer where an argument it did not take is the
+// cause, and pointing at the help of the subcommand that was given.
+std::string FailureMessage(const CLI::App* app, const CLI::Error& e) {
+  std::string what = e.what();
+  const std::vector<CLI::App*> chosen = app->get_subcommands();
+  const std::vector<std::string> extra = app->remaining();
+  const bool extraOption = !extra.empty() && extra.front().starts_with('-');
+  if (chosen.empty() && !extra.empty()) {
+    what = extraOption ? "unknown option " + extra.front()
+                       : "unknown subcommand " + extra.front() + "; the subcommands are " +
+                             SubcommandList();
+  } else if (extraOption && dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    what = "unknown option " + extra.front();
+  } else if (extraOption && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+    // A value such as -inf was taken for an option.
+    what += " (" + extra.front() + " is no option; put -- before a value that begins with -)";
+  }
+  const std::string help = chosen.empty() ? "stashbox" : "stashbox " + chosen.front()->get_name();
+  return "stashbox: " + what + "\nRun '" + help + " --help' for more information.\n";
+}
+
+std::string ExamplesHelp(const std::vector<Example>& examples, bool withWhat) {
+  if (examples.empty()) return {};
+  std::string text = "EXAMPLES\n";
+  for (const Example& e : examples) {
+    text += "  " + e.command + "\n";
+    if (withWhat) text += "      " + e.what + "\n";
+  }
+  return text;
+}
+
+std::string CommandFooter() {
+  return ExamplesHelp(CommandExamples(), false) + help::kPipes + "\n" + help::kModule + "\n" +
+         help::kExitStatus;
+}
+
+std::string SubcommandFooter(const Subcommand& row) {
+  std::string footer = row.details;
+  if (!footer.empty()) footer += footer.ends_with('\n') ? "\n" : "\n\n";
+  return footer + ExamplesHelp(row.examples, true) + "\n" + help::kSeeTopics;
+}
+
+// Binds the parameter's words to its slot in the invocation.
+void AddParameter(CLI::App& app, const Parameter& p, Invocation& in) {
+  Invocation::Slot& slot = in.SlotFor(p.Key());
+  switch (p.kind) {
+    case Parameter::Kind::kArgument:
+      app.add_option(p.names, slot.text, p.help)->required(p.required)->type_name("");
+      break;
+    case Parameter::Kind::kArguments:
+      app.add_option(p.names, slot.texts, p.help)->required(p.required)->type_name("");
+      break;
+    case Parameter::Kind::kFlag:
+      app.add_flag(p.names, slot.flag, p.help);
+      break;
+    case Parameter::Kind::kOption:
+      app.add_option(p.names, slot.text, p.help)->type_name(p.valueName);
+      break;
+  }
+}
+
+// Which options the command line gave, once parsed.
+void NoteGiven(const CLI::App& app, const std::vector<Parameter>& parameters, Invocation& in) {
+  for (const Parameter& p : parameters) {
+    if (p.kind != Parameter::Kind::kOption) continue;
+    in.SlotFor(p.Key()).given = app.get_option(p.Key())->count() > 0;
+  }
+}
+
+int Help(CLI::App& app, const std::string& topic, Streams& io) {
+  // Through the formatter: the app's own help() would show the help of the
+  // subcommand chosen, help itself.
+  if (topic.empty()) {
+    io.out << app.get_formatter()->make_help(&app, "stashbox", CLI::AppFormatMode::Normal);
+  } else if (topic == "values" || topic == "json" || topic == "paths") {
+    io.out << help::kValueText << "\n" << help::kJson << "\n" << help::kPaths;
+  } else if (FindSubcommand(topic) != nullptr) {
+    io.out << app.get_formatter()->make_help(app.get_subcommand(topic), "stashbox " + topic,
+                                             CLI::AppFormatMode::Normal);
+  } else {
+    io.err << "stashbox: no help on '" << topic << "'; the topics are values and the "
+           << "subcommands " << SubcommandList() << "\n";
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, Streams& io) {
+  CLI::App app(help::kCommand, "stashbox");
+  // A word that begins with / is a file name on every system, never an
+  // option; set before the subcommands, which take it over.
+  app.allow_windows_style_options(false);
+  app.footer(CommandFooter());
+  app.require_subcommand(1);
+  app.fallthrough();
+  app.failure_message(FailureMessage);
+  app.set_version_flag("--version", std::string("stashbox ") + SBX_VERSION,
+                       "print the version and exit");
+  Invocation command;
+  command.SlotFor("--module").text = DefaultModulePath();
+  for (const Parameter& p : CommandOptions()) {
+    if (p.Key() != "--help" && p.Key() != "--version") AddParameter(app, p, command);
+  }
+
+  // One invocation a subcommand; std::map keeps each slot in its place.
+  std::map<std::string, Invocation> invocations;
+  for (const Subcommand& row : Subcommands()) {
+    CLI::App* sub = app.add_subcommand(row.name, row.summary);
+    sub->footer(row.name == "help" ? std::string() : SubcommandFooter(row));
+    for (const Parameter& p : row.parameters) AddParameter(*sub, p, invocations[row.name]);
+  }
+
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e, io.out, io.err);
+    return status == 0 ? kExitOk : kExitUsage;
+  }
+  NoteGiven(app, CommandOptions(), command);
+
+  const Subcommand* row = FindSubcommand(app.get_subcommands().front()->get_name());
+  Invocation& in = invocations[row->name];
+  NoteGiven(*app.get_subcommand(row->name), row->parameters, in);
+  // -o FILE: the output is kept and written once the subcommand is done.
+  const std::string& output = command.Text("--output");
+  const bool toFile = command.Given("--output") && output != "-";
+  if (row->writesFileBytes && in.Text("FILE") == "-" && io.outIsTerminal && !toFile &&
+      !command.Flag("--force")) {
+    io.err << "stashbox: the file's bytes would go to the terminal; redirect standard output, "
+           << "or give -o FILE or --force\n";
+    return kExitUsage;
+  }
+  std::ostringstream kept;
+  Streams runIo{io.in, toFile ? kept : io.out, io.err, io.outIsTerminal && !toFile};
+
+  ModuleCalls calls(command.Text("--module"));
+  RunContext context{calls, runIo};
+  int status = row->run ? row->run(in, context) : Help(app, in.Text("TOPIC"), runIo);
+  if (const CallResult closed = calls.Close(); !closed.ok()) status = Report(closed, io.err);
+  // A subcommand that failed before it printed anything leaves the file
+  // as it was.
+  if (toFile && (status == kExitOk || !kept.str().empty())) {
+    if (const CallResult written = WriteOutputFile(output, kept.str()); !written.ok()) {
+      status = Report(written, io.err);
+    }
+  }
+  if (!io.out.flush()) {
+    io.err << "stashbox: cannot write the output\n";
+    status = kExitModuleFault;
+  }
+  return status;
+}
+
+}  // namespace cli

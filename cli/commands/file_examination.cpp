@@ -1,0 +1,95 @@
+#include "cli/commands/file_examination.h"
+
+#include <sstream>
+
+#include "client/session/exit_status.h"
+#include "client/session/file_kind.h"
+#include "client/inspect/file_source.h"
+#include "client/session/lingo_call.h"
+#include "client/session/open_problem.h"
+#include "cli/careful_write/piped_file.h"
+#include "scripting/error_code.h"
+
+namespace cli {
+namespace {
+
+// Why the module cannot take the name, in the words of the command's own
+// check, or empty when it can.
+std::string NameProblem(hostsim::Host& host, const std::string& name) {
+  std::ostringstream said;
+  HeldValue argument(host);
+  if (FileNameArgument(host, name, argument.slot(), said)) return {};
+  std::string line = said.str();
+  line = line.substr(0, line.find('\n'));
+  const std::string prefix = "stashbox: FILE ";
+  if (line.rfind(prefix, 0) == 0) return "the name " + line.substr(prefix.size());
+  return line;
+}
+
+}  // namespace
+
+std::optional<FileDamage> Examination::damage() const {
+  const std::optional<FileDamage>& found = walk.damage;
+  if (status != kExitResultCode || !found || found->code != code) return std::nullopt;
+  return found;
+}
+
+Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
+                        const ExplainOptions& options, std::ostream* out) {
+  Examination e;
+  PipedFile piped;
+  ModuleFile file = ModuleFileFor(name, false);
+  e.shown = file.shown;
+  if (name == "-") {
+    // Standard input is kept whole: the module reads it from a file.
+    std::string bytes;
+    if (!piped.fillFromInput(io, &bytes)) {
+      e.status = kExitUsage;
+      return e;
+    }
+    file = piped.ModuleFileFor(kStandardInput);
+    e.shown = file.shown;
+    MemoryBytes source(bytes.data(), bytes.size());
+    e.walk = ExplainFile(source, options, out);
+    e.walked = true;
+  } else if (const std::optional<std::string> kind = NotRegularFile(name)) {
+    // The code the module's load gives for a name that holds no regular
+    // file, without reading from it.
+    e.code = error::kFileNotFound.value();
+    e.load = CallResult::Code(e.code, e.shown);
+    if (const CallResult asked = calls.Message(e.code, &e.load.message); !asked.ok()) e.load = asked;
+    e.status = e.load.status;
+    e.cause = *kind + ", not a regular file";
+    return e;
+  } else if (const std::string problem = NameProblem(calls.host(), name); !problem.empty()) {
+    e.status = kExitUsage;
+    e.cause = problem;
+    e.load = CallResult::Usage(problem, e.shown);
+    return e;
+  } else {
+    FileBytes source;
+    if (source.open(name)) {
+      e.walk = ExplainFile(source, options, out);
+      e.walked = true;
+    }
+  }
+  HeldValue value(calls.host());
+  e.load = calls.Load(file, value);
+  e.status = e.load.status;
+  e.code = e.load.code.value_or(0);
+  if (e.status == kExitResultCode && !e.walked) e.cause = OpenProblem(name);
+  return e;
+}
+
+CallResult Verdict(const Examination& examination) {
+  CallResult verdict = examination.load;
+  verdict.file = examination.shown;
+  if (const std::optional<FileDamage> damage = examination.damage()) {
+    verdict.detail = "at byte " + std::to_string(damage->offset) + ": " + damage->what;
+  } else {
+    verdict.detail = examination.cause;
+  }
+  return verdict;
+}
+
+}  // namespace cli

@@ -1,0 +1,42 @@
+// One file read twice: by the explainer, field by field on the format's
+// walk (printing as it goes, for explain), and by the module's load, whose
+// result is the verdict. The explainer says where the damage lies; the
+// code is always the one the module gave.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "client/inspect/file_explainer.h"
+#include "client/session/module_calls.h"
+#include "cli/client_names.h"
+
+namespace cli {
+
+struct Examination {
+  std::string shown;    // the file as messages name it
+  bool walked = false;  // the command could read the bytes
+  FileVerdict walk;
+  int status = 0;    // of the module's load (cli/exit_status.h)
+  int32_t code = 0;  // with kExitResultCode
+  CallResult load;   // the module's load, its code and message
+  // What the command found itself: why the module could not open the file
+  // or take its name, or what the name holds instead of a regular file.
+  std::string cause;
+  // The damage that the walk found and that gives the module's code.
+  std::optional<FileDamage> damage() const;
+};
+
+// FILE, or "-" for standard input; with `out`, the explanation goes there
+// as the file is walked. A name the module cannot take is kExitUsage with
+// the cause, not reported.
+Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
+                        const ExplainOptions& options, std::ostream* out);
+
+// The load's result, with the damage or the cause as its detail:
+// "error CODE: MESSAGE (at byte N: WHAT)" as its verdict.
+CallResult Verdict(const Examination& examination);
+
+}  // namespace cli

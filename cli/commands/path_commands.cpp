@@ -1,0 +1,135 @@
+// get, set, insert and remove: one part of the value in a file, named by a path
+// (cli/value_path.h). set and remove save the whole value again through the
+// module and put it in the old file's place as cli/safe_write.h tells; the
+// old file stays when the module refuses the new value.
+#include <vector>
+
+#include "client/session/exit_status.h"
+#include "cli/commands/commands.h"
+#include "client/session/lingo_call.h"
+#include "client/session/module_calls.h"
+#include "cli/careful_write/piped_file.h"
+#include "cli/careful_write/safe_write.h"
+#include "client/forms/value_forms.h"
+#include "client/forms/value_path.h"
+
+namespace cli {
+namespace {
+
+// The value in the command's file, and the steps of its path.
+class PathRun {
+ public:
+  PathRun(ModuleCalls& calls, const PathCommand& command, Streams& io)
+      : command_(command), io_(io), calls_(calls), value_(calls.host()) {}
+
+  // set and remove hold the file's folder locked from before the load to
+  // after the save, so that no other writer's change comes in between.
+  int load(bool changes) {
+    if (command_.file == "-" && command_.prefsFolder) {
+      return UsageError(io_.err, "--prefs-folder names a file; standard input is none");
+    }
+    std::string problem;
+    if (!ParsePath(host(), command_.path, &steps_, &problem)) {
+      return UsageError(io_.err, "PATH '" + command_.path + "': " + problem);
+    }
+    file_ = ModuleFileFor(command_.file, command_.prefsFolder);
+    if (command_.file == "-") {
+      std::string bytes;
+      if (!input_.fillFromInput(io_, &bytes)) return kExitUsage;
+      file_ = input_.ModuleFileFor(kStandardInput);
+    } else if (changes) {
+      if (const CallResult begun = write_.Begin(file_, true); !begun.ok()) {
+        return Report(begun, io_.err);
+      }
+    }
+    return Report(calls_.Load(file_, value_), io_.err);
+  }
+
+  hostsim::Host& host() { return calls_.host(); }
+  const HostValue& value() { return value_.get(); }
+  const std::vector<PathStep>& steps() const { return steps_; }
+
+  int pathProblem(const std::string& problem) {
+    io_.err << "stashbox: " << file_.shown << ": " << problem << '\n';
+    return kExitResultCode;
+  }
+
+  // Saves the changed value in the file's place, or to standard output
+  // when the file came from standard input.
+  int save(HeldValue& changed) {
+    if (command_.file != "-") {
+      const CallResult written = write_.Write([&](const ModuleFile& file) {
+        return calls_.Save(file, changed.take(), file_.shown);
+      });
+      return Report(written, io_.err);
+    }
+    PipedFile output;
+    if (CallResult made = output.MakeEmpty(); !made.ok()) return Report(made, io_.err);
+    const int status =
+        Report(calls_.Save(output.ModuleFileFor(kStandardOutput), changed.take(), kStandardOutput),
+               io_.err);
+    if (status == kExitOk && !output.copyToOutput(io_)) return kExitModuleFault;
+    return status;
+  }
+
+ private:
+  const PathCommand& command_;
+  Streams& io_;
+  ModuleCalls& calls_;
+  PipedFile input_;
+  ModuleFile file_;
+  SafeWrite write_;
+  HeldValue value_;
+  std::vector<PathStep> steps_;
+};
+
+int Change(ModuleCalls& calls, const PathCommand& command, Streams& io,
+           PathChange how) {
+  const bool removes = how == PathChange::kRemove;
+  if (command.file == "-" && command.value == "-") {
+    return UsageError(io.err, "FILE and VALUE cannot both come from standard input");
+  }
+  PathRun run(calls, command, io);
+  hostsim::Host& host = calls.host();
+  HeldValue entry(host);
+  // The new value is read before the file, so that a mistake in it costs
+  // nothing.
+  if (!removes && !ReadValue(host, "VALUE", command.value, command.json, io, entry.slot())) {
+    return kExitUsage;
+  }
+  if (const int status = run.load(true); status != kExitOk) return status;
+  HeldValue changed(host);
+  std::string problem;
+  if (!ChangedAt(host, run.value(), run.steps(), how, &entry.get(), changed.slot(), &problem)) {
+    return run.pathProblem(problem);
+  }
+  return run.save(changed);
+}
+
+}  // namespace
+
+int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+  PathRun run(calls, command, io);
+  if (const int status = run.load(false); status != kExitOk) return status;
+  HeldValue found(calls.host());
+  std::string problem;
+  if (!ValueAt(run.host(), run.value(), run.steps(), found.slot(), &problem)) {
+    return run.pathProblem(problem);
+  }
+  PrintValue(run.host(), found.get(), {command.json, command.pretty}, io.out);
+  return kExitOk;
+}
+
+int RunSet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+  return Change(calls, command, io, PathChange::kSet);
+}
+
+int RunInsert(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+  return Change(calls, command, io, PathChange::kInsert);
+}
+
+int RunRemove(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+  return Change(calls, command, io, PathChange::kRemove);
+}
+
+}  // namespace cli

@@ -1,9 +1,0 @@
-#include <unistd.h>
-
-#include "cli/terminal.h"
-
-namespace cli {
-
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
-}  // namespace cli

@@ -1,0 +1,27 @@
+// The forms in which the commands print and read values: value text on one
+// line or pretty over several, or JSON (cli/json_value.h).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "client/session/streams.h"
+#include "host/value.h"
+#include "hostsim/host.h"
+
+namespace client {
+
+struct ValueForm {
+  bool json = false;
+  bool pretty = false;
+};
+
+// The value and a line end.
+void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out);
+
+// The argument `name` (value text, or JSON with `json`); "-" reads it from
+// standard input. On failure reports on stderr and returns false.
+bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
+               Streams& io, HostValue* value);
+
+}  // namespace client

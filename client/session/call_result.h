@@ -1,0 +1,48 @@
+// What a call of the module came to: the one way the command's calls fail.
+// A result carries the exit status it gives, and on failure the module's
+// result code with its message, the file as the module used it, and where
+// the command knows it, the detail: the byte where the damage lies, the
+// limit of the file that a value breaks, or the system's cause.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "client/session/exit_status.h"
+
+namespace client {
+
+struct CallResult {
+  int status = kExitOk;
+  std::optional<int32_t> code;  // the result code a Lingo method answered
+  std::string file;             // as the module used it; empty when no file is concerned
+  std::string message;          // the module's message for the code, or what went wrong
+  std::string detail;           // "at byte 8: ...", "a list of 65536 entries, at most 65,535"
+
+  bool ok() const { return status == kExitOk; }
+
+  // "FILE: error CODE: MESSAGE (DETAIL)", or "FILE: MESSAGE" without a code.
+  std::string Text() const;
+  // The same without the file: "error CODE: MESSAGE (DETAIL)".
+  std::string Verdict() const;
+
+  static CallResult Ok() { return {}; }
+  // The module could not be used (exit status 3).
+  static CallResult Fault(std::string message, std::string file = {});
+  // The command line asked for something that cannot be (exit status 2).
+  static CallResult Usage(std::string message, std::string file = {});
+  // A method answered a result code (exit status 1).
+  static CallResult Code(int32_t code, std::string file);
+  // The command would not go on with the file, for a cause of its own that
+  // no result code names (exit status 1): a write it may not make, a lock
+  // it cannot get.
+  static CallResult Refused(std::string message, std::string file);
+};
+
+// "stashbox: TEXT" on err, with the pointer to --help after a usage error;
+// returns the result's exit status.
+int Report(const CallResult& result, std::ostream& err);
+
+}  // namespace client

@@ -1,0 +1,18 @@
+// The command's standard streams, passed down so that tests can run the
+// whole command in-process.
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+namespace client {
+
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  // Standard output is a terminal, and `out` goes to it.
+  bool outIsTerminal = false;
+};
+
+}  // namespace client

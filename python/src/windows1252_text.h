@@ -1,0 +1,21 @@
+// Python text and the host's Windows-1252 bytes, in the mapping of the
+// command's JSON (valuetext/windows1252.h): the five unassigned bytes stand
+// for the C1 controls of the same number, so every byte has a character.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <string_view>
+
+namespace pystash {
+
+// The bytes of a str; ValueError naming the character and its position for
+// one that has no byte, and for a NUL, which a Lingo string cannot hold.
+// `what` names the text in the message ("a string", "a symbol's name").
+std::string BytesOfText(PyObject* text, const char* what);
+
+// The str of Windows-1252 bytes.
+pybind11::str TextOfBytes(std::string_view bytes);
+
+}  // namespace pystash
