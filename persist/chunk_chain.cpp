@@ -30,7 +30,7 @@ ErrorCode ChunkChain::NextChunk(uint32_t count) {
   lastHead_ = head;
   begin_ = end_ = reinterpret_cast<uint8_t*>(head + 1);
   limit_ = reinterpret_cast<uint8_t*>(head) + bytes;
-  if (nextBytes_ < kChunkBytes) nextBytes_ *= 2;
+  nextBytes_ = kChunkBytes;
   return error::kOk;
 }
 

@@ -1,9 +1,10 @@
 // A run of bytes in a chain of host handles that never grow or move: the
 // save's value and its symbol table are put together in these, then
-// written chunk by chunk in the file's order. A chain's first chunks
-// double in size from 4 KiB, so that a small value asks for little; from
-// 64 KiB on every chunk has that size. Every chunk stays locked from when
-// it is made until Free.
+// written chunk by chunk in the file's order. A chain's first chunk has 4
+// KiB, so that a small value asks for little; every later one 64 KiB, as
+// many bytes as a host's stream is likely to take in one write without a
+// copy of its own. Every chunk stays locked from when it is made until
+// Free.
 #pragma once
 
 #include <cstdint>
@@ -85,9 +86,7 @@ class ChunkChain {
   // The most bytes that the chain's chunk number `index` (0 the first)
   // holds: its size less its head.
   static constexpr uint32_t RoomOfChunk(uint32_t index) {
-    uint32_t bytes = kFirstChunkBytes;
-    for (uint32_t i = 0; i < index && bytes < kChunkBytes; ++i) bytes *= 2;
-    return bytes - static_cast<uint32_t>(sizeof(Head));
+    return (index == 0 ? kFirstChunkBytes : kChunkBytes) - static_cast<uint32_t>(sizeof(Head));
   }
 
  private:

@@ -104,13 +104,13 @@ TEST_F(SaveOperationTest, OneWriteForTheHeaderThenOneForEachChunk) {
   host.log().enable(true);
   host.log().clear();
   ASSERT_EQ(Save(v), error::kOk);
-  // 120,018 bytes of header and value in chunks of 4, 8, 16, 32 and 64 KiB;
-  // the table's 500 names in one chunk of 4 KiB.
+  // 120,018 bytes of header and value in chunks of 4, 64 and 64 KiB; the
+  // table's 500 names in one chunk of 4 KiB.
   const std::vector<std::string> writes = host.log().matching("stream.Write");
-  ASSERT_EQ(writes.size(), 7u);
+  ASSERT_EQ(writes.size(), 5u);
   EXPECT_EQ(writes.front(), "stream.Write(4)");
   // The chunks, and the index of 64 slots doubled to 1,024.
-  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 5u + 1u + 5u);
+  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 3u + 1u + 5u);
   EXPECT_TRUE(host.log().matching("stream.GetPosition").empty());
   EXPECT_TRUE(host.log().matching("stream.SetPosition").empty());
   EXPECT_TRUE(host.log().matching("memory.ResizeHandle").empty());
