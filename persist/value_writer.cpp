@@ -115,6 +115,7 @@ class ValueWriter {
 }
 
 ErrorCode ValueWriter::Composite(const HostValue* value, ValueType code, uint32_t depth) {
+  if (code == format::kString) return Text(value);
   if (ErrorCode e = Put32(code)) return e;
   if (code == format::kList || code == format::kPropList) {
     return List(value, code == format::kPropList, depth + 1);
@@ -174,8 +175,6 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
       return error::kOk;
     case format::Payload::kSymbolIndex:
       return Symbol(value->payload);
-    case format::Payload::kText:
-      return Text(value);
     case format::Payload::kHandleBytes:
       return HandleBytes(code, value);
     case format::Payload::kDouble: {
@@ -224,13 +223,14 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
       // 4, 13, 14, 15 and every code above 20: the record keeps its code
       // and names #unknown.
       return Symbol(s_.symUnknown);
-    default:  // integers and lists, written by Value
+    default:  // integers, symbols, texts and lists, written before it
       return error::kFromLingo;
   }
 }
 
-// The length with the zero byte, then the text converted to Mac Roman
-// where it lands in the chunks: the host's text stays as it is.
+// The record of a text: its code and length (the zero byte counted) in
+// one step, then the text converted to Mac Roman where it lands in the
+// chunks: the host's text stays as it is.
 ErrorCode ValueWriter::Text(const HostValue* value) {
   const char* text = nullptr;
   s_.value->GetStringPointer(value, &text);       // status not looked at
@@ -241,7 +241,10 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
   static_assert(format::kFixedSize<format::kString> == format::kLengthSize);
   if (length > UINT32_MAX - format::kLengthSize) {
     result = error::kFromLingo;
-  } else if (!(result = Put32(static_cast<uint32_t>(length)))) {
+  } else if (!(result = out_.Reserve(format::kTypeCodeSize + format::kLengthSize))) {
+    StoreBe32(out_.End(), format::kString);
+    StoreBe32(out_.End() + format::kTypeCodeSize, static_cast<uint32_t>(length));
+    out_.Advance(format::kTypeCodeSize + format::kLengthSize);
     // A long text runs on over as many chunks as it needs.
     result = out_.Put(static_cast<uint32_t>(length), [&](uint8_t* dest, uint32_t done, uint32_t n) {
       CopyConvertedText(reinterpret_cast<char*>(dest), text + done, n, kWindowsToMac);
