@@ -91,17 +91,18 @@ std::vector<Piece> SaveWrites(const std::vector<char>& file) {
   const uint32_t table = LoadBe32(bytes + format::kTablePositionOffset);
   const auto end = static_cast<uint32_t>(file.size());
   std::vector<Piece> writes = {{0, format::kTablePositionOffset}};
-  const auto chain = [&](uint32_t from, uint32_t to, uint32_t skipped) {
+  const auto chain = [&](uint32_t from, uint32_t to, uint32_t skipped, ChunkChain::Sizes sizes) {
     for (uint32_t chunk = 0; from < to; ++chunk) {
-      const uint32_t room = ChunkChain::RoomOfChunk(chunk) - skipped;
+      const uint32_t room = ChunkChain::RoomOfChunk(chunk, sizes) - skipped;
       const uint32_t count = std::min(room, to - from);
       writes.push_back({from, count});
       from += count;
       skipped = 0;
     }
   };
-  chain(format::kTablePositionOffset, table, format::kTablePositionOffset);
-  chain(table, end, 0);
+  chain(format::kTablePositionOffset, table, format::kTablePositionOffset,
+        ChunkChain::Sizes::kLargeAfterFirst);
+  chain(table, end, 0, ChunkChain::Sizes::kDoubling);
   return writes;
 }
 

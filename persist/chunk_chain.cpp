@@ -30,7 +30,7 @@ ErrorCode ChunkChain::NextChunk(uint32_t count) {
   lastHead_ = head;
   begin_ = end_ = reinterpret_cast<uint8_t*>(head + 1);
   limit_ = reinterpret_cast<uint8_t*>(head) + bytes;
-  nextBytes_ = kChunkBytes;
+  nextBytes_ = SizeAfter(nextBytes_, 1, sizes_);
   return error::kOk;
 }
 

@@ -1,10 +1,12 @@
 // A run of bytes in a chain of host handles that never grow or move: the
 // save's value and its symbol table are put together in these, then
 // written chunk by chunk in the file's order. A chain's first chunk has 4
-// KiB, so that a small value asks for little; every later one 64 KiB, as
-// many bytes as a host's stream is likely to take in one write without a
-// copy of its own. Every chunk stays locked from when it is made until
-// Free.
+// KiB, so that a small value asks for little. The value's later chunks
+// have 64 KiB each, as many bytes as a host's stream is likely to take in
+// one write without a copy of its own; the symbol table's double from 4
+// KiB up to 64 KiB, so that a table of a few names more than fit the
+// first chunk does not leave most of a large one unused. Every chunk
+// stays locked from when it is made until Free.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,13 @@ class ChunkChain {
   // them whole.
   static constexpr uint32_t kLargestPiece = 1024;
 
-  explicit ChunkChain(HostMemoryInterface* memory) : memory_(memory) {}
+  enum class Sizes {
+    kLargeAfterFirst,  // 4 KiB, then 64 KiB each
+    kDoubling,         // 4, 8, 16 and 32 KiB, then 64 KiB each
+  };
+
+  explicit ChunkChain(HostMemoryInterface* memory, Sizes sizes = Sizes::kLargeAfterFirst)
+      : memory_(memory), sizes_(sizes) {}
   ~ChunkChain() {
     NoThrowVoid([&] { Free(); });
   }
@@ -85,8 +93,8 @@ class ChunkChain {
 
   // The most bytes that the chain's chunk number `index` (0 the first)
   // holds: its size less its head.
-  static constexpr uint32_t RoomOfChunk(uint32_t index) {
-    return (index == 0 ? kFirstChunkBytes : kChunkBytes) - static_cast<uint32_t>(sizeof(Head));
+  static constexpr uint32_t RoomOfChunk(uint32_t index, Sizes sizes) {
+    return SizeAfter(kFirstChunkBytes, index, sizes) - static_cast<uint32_t>(sizeof(Head));
   }
 
  private:
@@ -98,9 +106,17 @@ class ChunkChain {
     uint32_t reserved;   // keeps the bytes 8-aligned on 32-bit machines
   };
   [[gnu::noinline]] ErrorCode NextChunk(uint32_t count);
+  // The size of the chunk `steps` chunks after one of `bytes`.
+  static constexpr uint32_t SizeAfter(uint32_t bytes, uint32_t steps, Sizes sizes) {
+    for (uint32_t i = 0; i < steps && bytes < kChunkBytes; ++i) {
+      bytes = sizes == Sizes::kDoubling ? bytes * 2 : kChunkBytes;
+    }
+    return bytes;
+  }
   uint8_t* FirstBytes() const { return reinterpret_cast<uint8_t*>(firstHead_ + 1); }
 
   HostMemoryInterface* memory_;
+  Sizes sizes_;
   Head* firstHead_ = nullptr;
   Head* lastHead_ = nullptr;
   uint8_t* begin_ = nullptr;  // the last chunk's bytes

@@ -69,7 +69,8 @@ class SymbolLookup {
 };
 
 struct SymbolTable {
-  explicit SymbolTable(HostMemoryInterface* memory) : entries(memory) {}
+  explicit SymbolTable(HostMemoryInterface* memory)
+      : entries(memory, ChunkChain::Sizes::kDoubling) {}
 
   uint32_t count = 0;          // entries in use
   HostHandle table = nullptr;  // load: block of 32-bit host symbols, entry 0 first

@@ -75,6 +75,10 @@ awk '
     above[row, run] = (v["stashbox"] - v["floor"]) * 1000 / v["values"]
     us[row, run] = v["stashbox"]
     values[row] = v["values"]
+    if (v["op"] == "save" && run == 1) {
+      saves++; mshape[saves] = v["shape"]; file[saves] = v["file_bytes"]; peak[saves] = v["save_peak_bytes"]
+      chunk[saves] = v["chunk_bytes"]; lookup[saves] = v["lookup_bytes"]
+    }
     rows = row
   }
   END {
@@ -93,6 +97,12 @@ awk '
     print " over the runs; ns/value is stashbox'"'"'s time above the floor per stored value, for"
     print " shapes of 100 values or more; us is stashbox'"'"'s time in microseconds)"
     if (run > 1) printf "largest spread of a ratio over the %d runs: %.1f%%\n", run, 100 * worst
+    printf "\nthe save'"'"'s peak host memory, bytes (the bound: the file, one chunk, the symbol lookup):\n"
+    printf "%-18s %10s %10s %10s %10s %6s\n", "shape", "file", "peak", "bound", "lookup", "peak/file"
+    for (r = 1; r <= saves; r++) {
+      bound = file[r] + chunk[r] + lookup[r]
+      printf "%-18s %10d %10d %10d %10d %6.2f%s\n", mshape[r], file[r], peak[r], bound, lookup[r], peak[r] / file[r], peak[r] > bound ? "  over the bound" : ""
+    }
   }' "$out/$host"/run*.json
 echo
 done

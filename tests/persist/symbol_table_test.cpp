@@ -59,11 +59,11 @@ TEST_F(SymbolTableTest, GrowsGeometrically) {
     ASSERT_EQ(index, i);
   }
   // The index: 64 slots doubled to 131,072 (12 new handles, 11 old ones
-  // freed). The entries: chunks that never grow or move, the first of 4
-  // KiB, then 64 KiB each, as many as their bytes need.
+  // freed). The entries: chunks that never grow or move, of 4, 8, 16 and
+  // 32 KiB, then 64 KiB each, as many as their bytes need.
   uint64_t room = 0;
   size_t chunks = 0;
-  for (uint32_t bytes = 4096; room < table().entries.size(); bytes = 65536) {
+  for (uint32_t bytes = 4096; room < table().entries.size(); bytes = std::min(bytes * 2, 65536u)) {
     room += bytes - 64;  // less the chunk's head and the end that an entry did not fit
     ++chunks;
   }
