@@ -101,7 +101,7 @@ awk '
     printf "%-18s %10s %10s %10s %10s %6s\n", "shape", "file", "peak", "bound", "lookup", "peak/file"
     for (r = 1; r <= saves; r++) {
       bound = file[r] + chunk[r] + lookup[r]
-      printf "%-18s %10d %10d %10d %10d %6.2f%s\n", mshape[r], file[r], peak[r], bound, lookup[r], peak[r] / file[r], peak[r] > bound ? "  over the bound" : ""
+      printf "%-18s %10d %10d %10d %10d %6.2f%s\n", mshape[r], file[r], peak[r], bound, lookup[r], peak[r] / file[r], (peak[r] > bound ? "  over the bound" : "")
     }
   }' "$out/$host"/run*.json
 echo
