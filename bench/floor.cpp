@@ -207,8 +207,8 @@ struct StreamStep {
 std::vector<StreamStep> LoadSteps(const uint8_t* file, std::vector<uint32_t>* names) {
   std::vector<StreamStep> steps;
   steps.push_back({true, 0, format::kTablePositionOffset});
-  steps.push_back({true, format::kTablePositionOffset,
-                   format::kValueOffset - format::kTablePositionOffset});
+  steps.push_back(
+      {true, format::kTablePositionOffset, format::kValueOffset - format::kTablePositionOffset});
   const uint32_t table = LoadBe32(file + format::kTablePositionOffset);
   const uint32_t count = LoadBe32(file + format::kSymbolCountOffset);
   if (count == 0) {

@@ -44,9 +44,7 @@ class PackBuffer {
   PackBuffer(const PackBuffer&) = delete;
   PackBuffer& operator=(const PackBuffer&) = delete;
 
-  void write(const char* bytes, size_t count) {
-    std::memcpy(Take(count), bytes, count);
-  }
+  void write(const char* bytes, size_t count) { std::memcpy(Take(count), bytes, count); }
   // count bytes at the end, to be filled by the caller.
   char* Take(size_t count) {
     if (alloc_ - size_ < count) Expand(count);
@@ -142,7 +140,7 @@ class TunedSave : public Variant {
     names_.NextSave();
     Pack(value_, packer, buffer);
     StoreBe32(reinterpret_cast<uint8_t*>(buffer.data()),
-               static_cast<uint32_t>(buffer.size() - kLengthSize));
+              static_cast<uint32_t>(buffer.size() - kLengthSize));
     return file.Replace(buffer.data(), static_cast<uint32_t>(buffer.size()));
   }
 

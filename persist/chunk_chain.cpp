@@ -4,9 +4,8 @@
 
 ErrorCode ChunkChain::Append(const void* bytes, uint32_t count) {
   const auto* from = static_cast<const uint8_t*>(bytes);
-  return Put(count, [&](uint8_t* dest, uint32_t done, uint32_t n) {
-    std::memcpy(dest, from + done, n);
-  });
+  return Put(count,
+             [&](uint8_t* dest, uint32_t done, uint32_t n) { std::memcpy(dest, from + done, n); });
 }
 
 ErrorCode ChunkChain::NextChunk(uint32_t count) {

@@ -100,10 +100,10 @@ class ChunkChain {
  private:
   // The start of every chunk, before its bytes.
   struct Head {
-    Head* next;          // the next chunk's head, locked as this one
-    HostHandle handle;   // this chunk's handle
-    uint32_t used;       // its bytes, once a later chunk follows
-    uint32_t reserved;   // keeps the bytes 8-aligned on 32-bit machines
+    Head* next;         // the next chunk's head, locked as this one
+    HostHandle handle;  // this chunk's handle
+    uint32_t used;      // its bytes, once a later chunk follows
+    uint32_t reserved;  // keeps the bytes 8-aligned on 32-bit machines
   };
   [[gnu::noinline]] ErrorCode NextChunk(uint32_t count);
   // The size of the chunk `steps` chunks after one of `bytes`.

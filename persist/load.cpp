@@ -26,10 +26,7 @@ constexpr int32_t kOptionsPosition = 1;
 class Load {
  public:
   explicit Load(const Services& services)
-      : op_(services),
-        s_(services),
-        value_(services.memory),
-        table_(services.memory) {}
+      : op_(services), s_(services), value_(services.memory), table_(services.memory) {}
   ErrorCode Run(CallInfo* call) {
     const ErrorCode result = NoThrow(error::kMemory, [&] { return Steps(call); });
     NoThrowVoid([&] {

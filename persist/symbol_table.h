@@ -5,8 +5,9 @@
 // name) is put together at once in `entries`, the bytes that follow the
 // value in the file, a chain of chunks of their own. A hash index answers
 // "which index has this symbol" in constant time and grows geometrically,
-// so the cost per symbol stays flat however many there are. During a load the block holds the symbols
-// read from the file, entry i the symbol of index i.
+// so the cost per symbol stays flat however many there are. During a
+// load the block holds the symbols read from the file, entry i the symbol
+// of index i.
 #pragma once
 
 #include <cstdint>

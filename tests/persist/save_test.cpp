@@ -118,6 +118,69 @@ TEST_F(SaveOperationTest, OneWriteForTheHeaderThenOneForEachChunk) {
   EXPECT_EQ(LoadBe32(file.data() + 4), 120018u);
 }
 
+// Chunks end where they end: a record that does not fit the rest of one
+// begins the next, and a text runs on over as many as it needs. The file
+// is the same bytes as one built in one piece: records of every length
+// cross the ends of the value's chunks, names cross the table's, and a
+// long text converted to Mac Roman crosses several.
+TEST_F(SaveOperationTest, RecordsAndTextsRunOnOverChunksAsTheFileHasThem) {
+  host.log().enable(false);
+  HostValueInterface* values = host.values();
+  HostListInterface* lists = host.lists();
+  HostValue list = kVoidValue;
+  lists->NewList(&list);
+  // 4,000 times an integer, a symbol and a text, then the long text.
+  Bytes record = Concat({Be32(7), Be16(12001)});
+  std::vector<std::string> names;
+  const auto put = [&](const Bytes& bytes) {
+    record.insert(record.end(), bytes.begin(), bytes.end());
+  };
+  const auto append = [&](HostValue item) {
+    lists->AppendToList(&list, &item);
+    host.release(item);
+  };
+  for (uint32_t i = 0; i < 4000; ++i) {
+    HostValue number = kVoidValue;
+    values->MakeIntegerValue(static_cast<int32_t>(i), &number);
+    append(number);
+    put(Be32(1));
+    put(Be32(i));
+    const std::string name = "name_" + std::to_string(i % 1500);
+    HostSymbol symbol = 0;
+    values->InternSymbol(name.c_str(), &symbol);
+    HostValue sym = kVoidValue;
+    values->MakeSymbolValue(symbol, &sym);
+    append(sym);
+    if (i < 1500) names.push_back(name);
+    put(Be32(2));
+    put(Be16(static_cast<uint16_t>(i % 1500)));
+    // 1 to 300 letters and an accented one: 0xE9 is Mac Roman's 0x8E.
+    const std::string text = std::string(1 + i * 7 % 300, 't') + "\xe9";
+    append(host.makeString(text));
+    Bytes stored(text.begin(), text.end());
+    stored.back() = 0x8E;
+    stored.push_back(0);
+    put(Be32(3));
+    put(Be32(static_cast<uint32_t>(stored.size())));
+    put(stored);
+  }
+  std::string longText(300000, 'x');
+  for (size_t at = 0; at < longText.size(); at += 997) longText[at] = '\xe9';
+  append(host.makeString(longText));
+  Bytes stored(longText.begin(), longText.end());
+  for (uint8_t& b : stored) b = b == 0xE9 ? 0x8E : b;
+  stored.push_back(0);
+  put(Be32(3));
+  put(Be32(static_cast<uint32_t>(stored.size())));
+  put(stored);
+  Held(list);
+
+  ASSERT_EQ(Save(list), error::kOk);
+  const Bytes file = FileBytes();
+  ASSERT_EQ(file.size(), SavedFile(record, names).size());
+  EXPECT_TRUE(file == SavedFile(record, names));
+}
+
 TEST_F(SaveOperationTest, ReplacesAnExistingFile) {
   PutFile(Bytes(100, 0xAB));
   host.log().clear();
@@ -214,8 +277,10 @@ const SaveFault kSaveFaults[] = {
     {"stream.Open", 1, error::kOpenStream, "", true},
     {"stream.Write", 1, error::kWriteHeader, "", true},
     {"stream.Write", 2, error::kWrite, "0001 0004", true},
-    {"stream.Write", 3, error::kWrite, "0001 0004 00000022 00000001 0000000A 0001 00000002 0000"
-                                        "00000003 00000002 7800", true},  // the table's chunk
+    {"stream.Write", 3, error::kWrite,
+     "0001 0004 00000022 00000001 0000000A 0001 00000002 0000"
+     "00000003 00000002 7800",
+     true},  // the table's chunk
     // A symbol without its name would load as some other symbol: refused
     // while the file is put together, so the old file stays.
     {"value.SymbolToText", 1, error::kFromLingo, kOldFile, true},
@@ -277,9 +342,9 @@ TEST_F(SaveOperationTest, EveryCutOfASavedFileIsRefused) {
 // The result codes a save may answer.
 // No position is taken or set: never 6005 or 6006.
 const std::set<ErrorCode> kSaveCodes = {
-    error::kOk,         error::kListAccess,  error::kFromLingo, error::kDeleteFile,
-    error::kCreateFile, error::kOpenStream,  error::kWriteHeader, error::kWrite,
-    error::kCreateStream, error::kMemory,    error::kResolvePath};
+    error::kOk,           error::kListAccess, error::kFromLingo,   error::kDeleteFile,
+    error::kCreateFile,   error::kOpenStream, error::kWriteHeader, error::kWrite,
+    error::kCreateStream, error::kMemory,     error::kResolvePath};
 
 // Every host call of a save of every kind of value, failed in turn: the
 // save answers one of its codes and gives back every reference, value,
