@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
   cli::UseBinaryStandardStreams();
-  cli::Streams io{std::cin, std::cout, std::cerr, cli::StandardOutputIsTerminal()};
+  cli::Streams io{std::cin, std::cout, std::cerr, cli::StandardOutputIsTerminal(),
+                  cli::StandardInputIsTerminal()};
   try {
     return cli::RunCommand(cli::Utf8Arguments(argc, argv), io);
   } catch (const std::exception& e) {

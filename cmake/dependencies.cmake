@@ -4,6 +4,7 @@
 #   nlohmann-json (nlohmann-json3-dev)                   the command's JSON
 #   Google Benchmark (libbenchmark-dev)                  the benchmarks
 #   msgpack-c (libmsgpack-dev, libmsgpack-cxx-dev)       the benchmarks' yardstick
+#   dtl (libdtl-dev)                                     diff's longest common subsequence
 #
 # For the Windows build GoogleTest is compiled from Debian's source package
 # with the cross compiler, and the header-only libraries are copied into an
@@ -45,6 +46,10 @@ if(CMAKE_CROSSCOMPILING)
   target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE
                              ${SBX_THIRD_PARTY_INCLUDE})
 
+  sbx_stage_headers(dtl)
+  add_library(sbx_dtl INTERFACE)
+  target_include_directories(sbx_dtl SYSTEM INTERFACE ${SBX_THIRD_PARTY_INCLUDE})
+
   if(EXISTS /usr/include/msgpack.hpp)
     sbx_stage_headers(msgpack.hpp msgpack)
   endif()
@@ -53,6 +58,10 @@ else()
   find_package(Threads REQUIRED)
   find_package(CLI11 CONFIG REQUIRED)
   find_package(nlohmann_json CONFIG REQUIRED)
+  if(NOT EXISTS /usr/include/dtl/dtl.hpp)
+    message(FATAL_ERROR "/usr/include/dtl/dtl.hpp is missing; install the Debian package libdtl-dev")
+  endif()
+  add_library(sbx_dtl INTERFACE)
 endif()
 include(GoogleTest)
 # Google Benchmark and msgpack-c are looked for in bench/, which builds

@@ -85,6 +85,7 @@ const std::vector<RegistryEntry>& Host::registryEntries() const { return impl_->
 
 HostValueInterface* Host::values() { return &impl_->value; }
 HostListInterface* Host::lists() { return &impl_->list; }
+HostMode Host::mode() const { return impl_->state.lean ? HostMode::kLean : HostMode::kStrict; }
 HostMemoryInterface* Host::memory() { return &impl_->memory; }
 HostMiscValueInterface* Host::miscValues() { return &impl_->misc; }
 HostMediaValueInterface* Host::mediaValues() { return &impl_->media; }

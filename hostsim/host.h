@@ -52,6 +52,7 @@ class Host {
  public:
   explicit Host(HostMode mode = HostMode::kStrict);
   ~Host();
+  HostMode mode() const;
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 

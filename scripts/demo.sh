@@ -15,7 +15,14 @@ jobs=${JOBS:-$(nproc)}
 
 sh "$root/scripts/install-deps.sh" linux
 cmake -S "$root" -B "$build" -G Ninja
-cmake --build "$build" -j "$jobs" --target stashbox
+# Everything that cmake --install installs: the command, its module, the man
+# page and completions, and the Python package's extension where it is built.
+targets="stashbox stashbox_man_page"
+if cmake --build "$build" --target help | grep -q '^_stashbox:'; then
+  targets="$targets _stashbox"
+fi
+# shellcheck disable=SC2086 # one word per target
+cmake --build "$build" -j "$jobs" --target $targets
 
 stashbox=$build/bin/stashbox
 work=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-demo.XXXXXX")

@@ -7,7 +7,8 @@
 //   1.0  0.1  -0.0  1e+300  inf  -inf  nan
 //                               float: the fewest digits that read back to
 //                               the same double, always with '.' or an
-//                               exponent
+//                               exponent; nan is the quiet NaN
+//   nan(0x7ff0000000000001)     any other NaN: its 64 bits in 16 hex digits
 //   "a \"b\"\n"                 string; escapes \" \\ \n \r \t and \xHH,
 //                               which stands for the control bytes and for
 //                               0x81 0x8D 0x8F 0x90 0x9D

@@ -188,7 +188,11 @@ class Parser {
     const std::string_view w = word();
     if (SameWord(w, "VOID")) return kVoidValue;
     if (SameWord(w, "inf")) return makeFloat(std::numeric_limits<double>::infinity());
-    if (SameWord(w, "nan")) return makeFloat(std::numeric_limits<double>::quiet_NaN());
+    if (SameWord(w, "nan")) {
+      double nan;
+      nanBits(&nan);
+      return makeFloat(nan);
+    }
     // The words that take arguments: the kinds of the format's table, read
     // by their payload's shape, and opaque(CODE) for the others.
     const TextKind* kind = kindNamed(w);
@@ -258,7 +262,8 @@ class Parser {
         return v;
       }
       case format::Payload::kDouble: {
-        const double d = realArgument();
+        double d;
+        realArgument(&d);
         close();
         return builder_.Real(kind->code, d);
       }
@@ -313,13 +318,42 @@ class Parser {
     return checkedInteger(n, lowest, highest, "integer " + range);
   }
 
+  // After the word nan: the quiet NaN, or nan(0xHHHHHHHHHHHHHHHH) with
+  // every bit of another NaN, its sign and payload. Given back through a
+  // pointer: a double returned on 32-bit x86 passes the x87 unit, which
+  // quiets a signalling NaN.
+  void nanBits(double* out) {
+    if (peek() != '(') {
+      *out = std::numeric_limits<double>::quiet_NaN();
+      return;
+    }
+    const size_t at = pos_;
+    ++pos_;
+    uint64_t bits = 0;
+    size_t digits = 0;
+    if (pos_ + 1 < text_.size() && text_[pos_] == '0' && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X')) {
+      pos_ += 2;
+      for (int d = 0; pos_ < text_.size() && (d = HexDigit(text_[pos_])) >= 0 && digits < 16; ++pos_, ++digits) {
+        bits = (bits << 4) | static_cast<uint64_t>(d);
+      }
+    }
+    constexpr uint64_t kExponent = 0x7FF0000000000000ull, kFraction = 0x000FFFFFFFFFFFFFull;
+    if (digits != 16 || peek() != ')' || (bits & kExponent) != kExponent || (bits & kFraction) == 0) {
+      pos_ = at;
+      fail("nan(0x...) takes the 16 hexadecimal digits of a NaN's bits, as nan(0x7ff0000000000001)");
+    }
+    ++pos_;
+    std::memcpy(out, &bits, sizeof bits);
+  }
+
   int32_t int32Argument() {
     return static_cast<int32_t>(integerArgument(std::numeric_limits<int32_t>::min(),
                                                 std::numeric_limits<int32_t>::max(),
                                                 "out of range (32 bits)"));
   }
 
-  double realArgument() {
+  // Through a pointer, as nanBits.
+  void realArgument(double* out) {
     skipSpace();
     if (IsWordStart(peek()) ||
         (peek() == '-' && pos_ + 1 < text_.size() && IsWordStart(text_[pos_ + 1]))) {
@@ -328,16 +362,17 @@ class Parser {
       if (negative) ++pos_;
       const std::string_view w = word();
       if (SameWord(w, "inf")) {
-        return negative ? -std::numeric_limits<double>::infinity()
+        *out = negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
+        return;
       }
-      if (!negative && SameWord(w, "nan")) return std::numeric_limits<double>::quiet_NaN();
+      if (!negative && SameWord(w, "nan")) return nanBits(out);
       pos_ = at;
       fail("expected a number");
     }
     if (!(peek() == '-' || IsDigit(peek()))) fail("expected a number");
     const Number n = number();
-    return n.isFloat ? n.real : static_cast<double>(n.integer);
+    *out = n.isFloat ? n.real : static_cast<double>(n.integer);
   }
 
   std::string byteArgument() {

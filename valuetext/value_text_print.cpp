@@ -169,7 +169,15 @@ class Printer {
 }  // namespace
 
 std::string FormatFloat(double number) {
-  if (std::isnan(number)) return "nan";
+  if (std::isnan(number)) {
+    // The quiet NaN is nan; any other keeps every bit: nan(0x7ff0000000000001).
+    uint64_t bits;
+    std::memcpy(&bits, &number, sizeof bits);
+    if (bits == 0x7FF8000000000000ull) return "nan";
+    char text[32];
+    std::snprintf(text, sizeof text, "nan(0x%016llx)", static_cast<unsigned long long>(bits));
+    return text;
+  }
   if (std::isinf(number)) return number < 0 ? "-inf" : "inf";
   char buffer[64];
   const auto result = DoubleToText(buffer, buffer + sizeof buffer, number);

@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
-# Puts the API and the page beside their WebAssembly. The page's copy of the
-# API is the same source as a classic script: what only Node needs is cut
-# out, and the default export becomes a global function.
-file(COPY ${SOURCE_DIR}/stashbox.mjs ${SOURCE_DIR}/index.html ${SOURCE_DIR}/page.js
-          ${SOURCE_DIR}/page.css DESTINATION ${OUT_DIR})
+# Puts the API and the page beside their WebAssembly. The API's copy for
+# the page's worker is the same source as a classic script: what only Node
+# needs is cut out, and the default export becomes a function of the
+# script. web/bundle.mjs then makes the page's two scripts.
+file(COPY ${SOURCE_DIR}/stashbox.mjs ${SOURCE_DIR}/index.html ${SOURCE_DIR}/page.css
+     DESTINATION ${OUT_DIR})
 file(READ ${SOURCE_DIR}/stashbox.mjs api)
 set(begin_marker "// node-only:begin")
 set(end_marker "// node-only:end")
@@ -28,5 +29,11 @@ string(REPLACE "export default async function createStashbox" "async function cr
 if(api MATCHES "\nexport |\nimport |import\\.meta")
   message(FATAL_ERROR "stashbox.mjs has an import or export the page cannot run")
 endif()
-file(READ ${PAGE_WASM} wasm)
-file(WRITE ${OUT_DIR}/stashbox_page.js "${wasm}\n${api}\nglobalThis.createStashbox = createStashbox;\n")
+file(WRITE ${OUT_DIR}/stashbox_api_classic.js "${api}")
+execute_process(
+  COMMAND ${NODE} ${SOURCE_DIR}/bundle.mjs ${OUT_DIR} ${OUT_DIR}/stashbox_api_classic.js ${PAGE_WASM}
+  RESULT_VARIABLE bundled)
+if(NOT bundled EQUAL 0)
+  message(FATAL_ERROR "web/bundle.mjs could not bundle the page")
+endif()
+file(REMOVE ${OUT_DIR}/stashbox_api_classic.js)

@@ -15,11 +15,17 @@
 // integer 1, so parse it with care (or keep the text) before saving it back.
 
 /**
- * An error of the module or of its input.
- * `code` is the module's result code (a number) or, for input that makes no
- * value, a word: "json" (the JSON makes no Lingo value), "value-text".
- * @typedef {Error & {code: number|string, offset?: number, what?: string,
- *   limit?: string, column?: number}} StashboxError
+ * An error of the module or of its input, as data: `code` is the module's
+ * result code (a number) or, for input that makes no value, a word: "json"
+ * (the JSON makes no Lingo value), "value-text" (the value text has a
+ * fault). Where the problem has a place: `offset`, the byte from 0 (in the
+ * file for a damaged file, in the text's UTF-8 for JSON and value text),
+ * and for texts `line` and `column` (characters), from 1; `pointer`, the
+ * JSON pointer of a part of the JSON that makes no Lingo value. `what`
+ * says what the damage of a file is, `limit` which of the format's limits
+ * a value breaks.
+ * @typedef {Error & {code: number|string, offset?: number, line?: number,
+ *   column?: number, pointer?: string, what?: string, limit?: string}} StashboxError
  */
 
 /**
@@ -49,7 +55,8 @@
  *   `code` and, for 5002, the `limit` of the format that the value breaks.
  * @property {(bytes: Uint8Array) => Explanation} explain
  * @property {(code: number) => string} message
- *   The module's message for a result code (stashBoxGetError).
+ *   The module's message for a result code (stashBoxGetError): a TypeError
+ *   for what is no integer, a RangeError past 32 bits.
  * @property {(text: string) => string} valueTextToJson
  *   Lingo value text as the lossless JSON; throws with `code` "value-text".
  * @property {(jsonText: string) => string} jsonToValueText
@@ -60,7 +67,7 @@
 function stashboxError(answer) {
   const error = /** @type {StashboxError} */ (new Error(answer.message));
   error.code = answer.code;
-  for (const key of ['offset', 'what', 'limit', 'column']) {
+  for (const key of ['offset', 'line', 'column', 'pointer', 'what', 'limit']) {
     if (answer[key] !== undefined) error[key] = answer[key];
   }
   return error;
@@ -74,6 +81,17 @@ function answered(answer) {
 function bytesOf(bytes) {
   if (!(bytes instanceof Uint8Array)) throw new TypeError('bytes must be a Uint8Array');
   return bytes;
+}
+
+function textOf(text, what) {
+  if (typeof text !== 'string') throw new TypeError(`${what} must be a string`);
+  return text;
+}
+
+function codeOf(code) {
+  if (typeof code !== 'number' || !Number.isInteger(code)) throw new TypeError('a result code must be an integer');
+  if (code < -0x80000000 || code > 0x7fffffff) throw new RangeError('a result code is a 32-bit integer');
+  return code;
 }
 
 // node-only:begin
@@ -118,7 +136,7 @@ export default async function createStashbox() {
       return answered(native.load(bytesOf(bytes))).json;
     },
     save(jsonText) {
-      return answered(native.save(String(jsonText))).bytes;
+      return answered(native.save(textOf(jsonText, 'the JSON'))).bytes;
     },
     explain(bytes) {
       const answer = answered(native.explain(bytesOf(bytes)));
@@ -139,13 +157,13 @@ export default async function createStashbox() {
       return rows;
     },
     message(code) {
-      return answered(native.message(code | 0)).message;
+      return answered(native.message(codeOf(code))).message;
     },
     valueTextToJson(text) {
-      return answered(native.valueTextToJson(String(text))).json;
+      return answered(native.valueTextToJson(textOf(text, 'the value text'))).json;
     },
     jsonToValueText(jsonText) {
-      return answered(native.jsonToValueText(String(jsonText))).text;
+      return answered(native.jsonToValueText(textOf(jsonText, 'the JSON'))).text;
     },
   };
 }

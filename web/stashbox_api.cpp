@@ -1,7 +1,10 @@
 // The WebAssembly side of the JavaScript API (web/stashbox.mjs): a host
 // like the command, on the reference host, with the module linked in and
-// entered through its exports and Call (client::Session). Files live in
-// emscripten's in-memory file system for the length of one call.
+// entered through its exports and Call (client::Session), on the lean host
+// (the strict host's marker bytes and moving handles are for tests). Files
+// live in emscripten's in-memory file system for the length of one call,
+// and each call that saves or loads one runs on a session of its own, so
+// that no file's symbols are left in the host for the next.
 //
 // Every function answers a plain object; stashbox.mjs turns a failure
 // into a thrown Error. Large answers travel packed (the explainer's rows
@@ -10,6 +13,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -25,6 +29,7 @@
 #include "client/session/lingo_call.h"
 #include "client/session/session.h"
 #include "hostsim/loader/module_loader.h"
+#include "hostsim/host.h"
 #include "hostsim/save_limits.h"
 #include "persist/file_walker.h"
 #include "valuetext/parse_error.h"
@@ -97,6 +102,34 @@ class FieldRows final : public WalkObserver {
   std::vector<Row> rows;
 };
 
+// Where a problem lies in a text: the byte (from 0), and its line and its
+// column in characters (from 1).
+void SetPlace(val& out, const std::string& text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1;
+  size_t column = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;  // a UTF-8 sequence's first byte
+    }
+  }
+  out.set("offset", static_cast<double>(offset));
+  out.set("line", static_cast<double>(line));
+  out.set("column", static_cast<double>(column));
+}
+
+// The byte of a text at which its Nth character (from 1) begins.
+size_t ByteOfColumn(const std::string& text, size_t column) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters == column) return i;
+  }
+  return text.size();
+}
+
 class Stashbox {
  public:
   Stashbox() { problem_ = session_.open(loader::ModuleFileName()).message; }
@@ -106,10 +139,16 @@ class Stashbox {
 
   val load(const std::string& bytes) {
     if (!writeFile(bytes)) return failure("io", "cannot write the file into memory");
-    HeldArguments args(host());
-    args.add(host().makeString(kFile));
-    hostsim::LingoResult result(host());
-    const std::string fault = session_.call("loadPropsFromDisk", args.span(), &result).message;
+    client::Session session(hostsim::HostMode::kLean);
+    if (const std::string fault = session.open(loader::ModuleFileName()).message; !fault.empty()) {
+      std::remove(kFile);
+      return failure("module", fault);
+    }
+    hostsim::Host& host = session.host();
+    HeldArguments args(host);
+    args.add(host.makeString(kFile));
+    hostsim::LingoResult result(host);
+    const std::string fault = session.call("loadPropsFromDisk", args.span(), &result).message;
     std::remove(kFile);
     if (!fault.empty()) return failure("module", fault);
     if (result.failed()) {
@@ -126,27 +165,32 @@ class Stashbox {
       return out;
     }
     std::ostringstream json;
-    client::PrintValue(host(), result.value.get(), {.json = true}, json);
+    client::PrintValue(host, result.value.get(), {.json = true}, json);
     val out = success();
     out.set("json", json.str());
     return out;
   }
 
   val save(const std::string& jsonText) {
-    HeldValue value(host());
-    if (val problem = fromJson(jsonText, value.slot()); !problem.isNull()) return problem;
+    client::Session session(hostsim::HostMode::kLean);
+    if (const std::string fault = session.open(loader::ModuleFileName()).message; !fault.empty()) {
+      return failure("module", fault);
+    }
+    hostsim::Host& host = session.host();
+    HeldValue value(host);
+    if (val problem = fromJson(host, jsonText, value.slot()); !problem.isNull()) return problem;
     std::remove(kFile);
-    HeldValue name(host());
-    *name.slot() = host().makeString(kFile);
+    HeldValue name(host);
+    *name.slot() = host.makeString(kFile);
     // The value stays held here: a refusal names the limit it breaks.
     const HostValue args[] = {name.get(), value.get()};
-    hostsim::LingoResult result(host());
-    const std::string fault = session_.call("savePropsToDisk", args, &result).message;
+    hostsim::LingoResult result(host);
+    const std::string fault = session.call("savePropsToDisk", args, &result).message;
     if (!fault.empty()) return failure("module", fault);
     if (result.failed()) {
       const int32_t code = *result.failureCode;
       val out = failure(code, messageText(code));
-      const std::string limit = hostsim::BrokenSaveLimit(host(), value.get()).value_or("");
+      const std::string limit = hostsim::BrokenSaveLimit(host, value.get()).value_or("");
       if (!limit.empty()) out.set("limit", limit);
       std::remove(kFile);
       return out;
@@ -208,7 +252,7 @@ class Stashbox {
       *value.slot() = host().parse(text, valuetext::ZeroBytes::kRefused);
     } catch (const valuetext::ParseError& e) {
       val out = failure("value-text", e.what());
-      out.set("column", static_cast<uint32_t>(e.column()));
+      SetPlace(out, text, ByteOfColumn(text, e.column()));
       return out;
     }
     val out = success();
@@ -218,7 +262,7 @@ class Stashbox {
 
   val jsonToValueText(const std::string& jsonText) {
     HeldValue value(host());
-    if (val problem = fromJson(jsonText, value.slot()); !problem.isNull()) return problem;
+    if (val problem = fromJson(host(), jsonText, value.slot()); !problem.isNull()) return problem;
     val out = success();
     out.set("text", host().print(value.get()));
     return out;
@@ -228,12 +272,17 @@ class Stashbox {
   hostsim::Host& host() { return session_.host(); }
 
   // Null on success.
-  val fromJson(const std::string& jsonText, HostValue* value) {
-    std::string problem;
-    if (!client::JsonToValue(host(), jsonText, value, &problem)) {
-      return failure("json", "the JSON makes no Lingo value: " + problem);
+  static val fromJson(hostsim::Host& host, const std::string& jsonText, HostValue* value) {
+    client::JsonProblem problem;
+    if (client::JsonToValue(host, jsonText, value, &problem)) return val::null();
+    if (!problem.offset) {
+      val out = failure("json", "the JSON makes no Lingo value: at " + problem.where + ": " + problem.what);
+      out.set("pointer", problem.where);
+      return out;
     }
-    return val::null();
+    val out = failure("json", "the JSON makes no Lingo value: " + problem.what);
+    SetPlace(out, jsonText, *problem.offset);
+    return out;
   }
 
   std::string messageText(int32_t code) {
@@ -247,7 +296,7 @@ class Stashbox {
     return client::StringResult(host(), result.value.get()).value_or("");
   }
 
-  client::Session session_;
+  client::Session session_{hostsim::HostMode::kLean};
   std::string problem_;
 };
 

@@ -21,6 +21,13 @@ bool IsLeftoverPrivateFolder(std::string_view name) {
   return std::all_of(random.begin(), random.end(), IsLetterOrDigit);
 }
 
+bool IsTemporaryFolderName(std::string_view name) {
+  if (name.size() != kTemporaryFolderPrefix.size() + kRandomPart) return false;
+  if (name.substr(0, kTemporaryFolderPrefix.size()) != kTemporaryFolderPrefix) return false;
+  const std::string_view random = name.substr(kTemporaryFolderPrefix.size());
+  return std::all_of(random.begin(), random.end(), IsLetterOrDigit);
+}
+
 bool IsPrivateWriteName(std::string_view name) {
   return name == kWriteLockFileName || IsLeftoverPrivateFolder(name);
 }

@@ -29,6 +29,7 @@ CallResult SafeWrite::Refuse(const std::string& cause) const {
 
 CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
   file_ = file;
+  load_ = file;
   changesFile_ = changesFile;
   if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
   std::string problem;

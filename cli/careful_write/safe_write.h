@@ -20,6 +20,9 @@
 #include "cli/careful_write/file_lock.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/replace_file.h"
+#ifndef _WIN32
+#include "cli/careful_write/path_walk.h"
+#endif
 #include "cli/client_names.h"
 
 namespace cli {
@@ -38,8 +41,14 @@ class SafeWrite {
   // With `changesFile` a missing file is left to the module's load, which
   // answers that it is not found.
   CallResult Begin(const ModuleFile& file, bool changesFile);
-  // The save's own result when it fails, the old file as it was.
+  // The save's own result when it fails, the old file as it was. Once the
+  // new file has taken the old one's place the write has succeeded: what
+  // fails after that is a warning (a CallResult that is ok, with a message).
   CallResult Write(const ModuleSave& save);
+  // The file as the subcommand loads it after Begin: the very file that
+  // was checked and locked, whatever its name leads to by then (on Linux
+  // /proc/self/fd/N of the locked file; elsewhere the file itself).
+  const ModuleFile& fileToLoad() const { return load_; }
 
  private:
   CallResult Refuse(const std::string& cause) const;
@@ -48,10 +57,28 @@ class SafeWrite {
   CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
 
   ModuleFile file_;
+  ModuleFile load_;
   bool changesFile_ = false;
   bool direct_ = false;  // the module saves under the file's own name
+#ifdef _WIN32
   ReplaceTarget target_;
   FolderLock lock_;
+#else
+  // A failed save with the system's cause, where it is the file system's.
+  CallResult WithCause(CallResult saved, const std::string& newFile) const;
+  CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
+  CallResult WriteInPlace(const ModuleSave& save);
+  // Whether the folder still holds the file that was locked (or still no
+  // file), by the same path.
+  bool StillHeld() const;
+
+  WalkedName walked_;
+  UniqueFd target_;      // the file itself, locked (when it exists)
+  UniqueFd folderLock_;  // the folder, flock'ed (when it can be read)
+  UniqueFd windowsLock_; // the Windows build's lock file, when it is there
+  bool exists_ = false;
+  bool inPlace_ = false;
+#endif
 };
 
 }  // namespace cli

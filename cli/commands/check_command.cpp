@@ -50,17 +50,17 @@ int RunCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
   int worst = kExitOk;
   for (const ToCheck& file : FilesToCheck(command.files)) {
     if (file.emptyFolder) {
-      io.out << file.name << ": no files in the folder\n";
+      io.out << ShownName(file.name) << ": no files in the folder\n";
       continue;
     }
     const Examination e = ExamineFile(calls, io, file.name, ExplainOptions{}, nullptr);
     if (e.status == kExitOk) {
-      if (!command.quiet) io.out << e.shown << ": ok, " << e.walk.summary << '\n';
+      if (!command.quiet) io.out << ShownName(e.shown) << ": ok, " << e.walk.summary << '\n';
       continue;
     }
     if (e.status == kExitUsage) {
       // A name the module cannot take has its own line; the others go on.
-      if (!e.cause.empty()) io.out << e.shown << ": " << e.cause << '\n';
+      if (!e.cause.empty()) io.out << ShownName(e.shown) << ": " << e.cause << '\n';
       worst = std::max(worst, kExitUsage);
       continue;
     }

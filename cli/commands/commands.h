@@ -34,17 +34,20 @@ struct LoadCommand {
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;
+  bool plainJson = false;
 };
 
 struct DiffCommand {
   std::string first;
   std::string second;
   bool json = false;
+  bool quiet = false;  // the exit status alone
 };
 
 struct EditCommand {
   std::string file;
   bool prefsFolder = false;
+  std::string output;  // -o OUT: the edited value goes there, FILE stays
 };
 
 // stashBoxGetError(CODE): prints the message.
@@ -79,6 +82,8 @@ struct PathCommand {
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;  // get only
+  bool plainJson = false;  // get only
+  std::string output;   // -o OUT of set, insert, remove: "-" standard output
 };
 
 int RunExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io);

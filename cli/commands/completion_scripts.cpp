@@ -93,6 +93,36 @@ std::string ZshSpecs(const std::vector<Parameter>& parameters) {
 
 }  // namespace
 
+// File names as the word typed so far names them: the word's quotes and
+// backslashes taken off by hand (compgen -f takes the word literally, and
+// eval would run what the word holds), one name a line, so that names with
+// spaces, quotes or any letters complete; -o filenames quotes them back.
+constexpr const char* kBashFiles = R"BASH(_stashbox_dequote() {
+  local in=$1 out= c q= i
+  for ((i = 0; i < ${#in}; i++)); do
+    c=${in:i:1}
+    if [[ $q == "'" ]]; then
+      if [[ $c == "'" ]]; then q=; else out+=$c; fi
+    elif [[ $c == '\' ]]; then
+      ((i++))
+      out+=${in:i:1}
+    elif [[ -n $q ]]; then
+      if [[ $c == "$q" ]]; then q=; else out+=$c; fi
+    elif [[ $c == "'" || $c == '"' ]]; then
+      q=$c
+    else
+      out+=$c
+    fi
+  done
+  printf '%s' "$out"
+}
+_stashbox_files() {
+  local word
+  word=$(_stashbox_dequote "$cur")
+  mapfile -t COMPREPLY < <(compgen -f -- "$word")
+}
+)BASH";
+
 std::string BashCompletion() {
   std::string subcommands, cases;
   for (const Subcommand& row : Subcommands()) {
@@ -100,7 +130,8 @@ std::string BashCompletion() {
     cases += "    " + row.name + ") options='" + OptionWords(row.parameters) + "' ;;\n";
   }
   const std::string fileOptions = ValueOptions(true), textOptions = ValueOptions(false);
-  return "# bash completion of stashbox, made from its table of subcommands.\n"
+  return "# bash completion of stashbox, made from its table of subcommands.\n" +
+         std::string(kBashFiles) +
          "_stashbox() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
          "  local subcommands='" + subcommands + "'\n"
@@ -114,7 +145,7 @@ std::string BashCompletion() {
          "    esac\n"
          "  done\n"
          "  case $prev in\n"
-         "    " + fileOptions + ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+         "    " + fileOptions + ") _stashbox_files; return ;;\n"
          "    " + textOptions + ") COMPREPLY=(); return ;;\n"
          "  esac\n"
          "  if [[ -z $sub ]]; then\n"
@@ -133,7 +164,7 @@ std::string BashCompletion() {
          "  elif [[ $sub == help ]]; then\n"
          "    COMPREPLY=($(compgen -W \"values $subcommands\" -- \"$cur\"))\n"
          "  else\n"
-         "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+         "    _stashbox_files\n"
          "  fi\n"
          "}\n"
          "complete -o filenames -F _stashbox stashbox\n";

@@ -1,14 +1,17 @@
 // diff A B: what changed between the values of two files, one line per
 // difference, with exit statuses as diff gives them.
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "cli/careful_write/piped_file.h"
 #include "cli/commands/commands.h"
-#include "client/session/exit_status.h"
+#include "cli/commands/file_examination.h"
 #include "client/forms/json_value.h"
+#include "client/forms/value_diff.h"
+#include "valuetext/grouped_number.h"
+#include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
 #include "client/session/module_calls.h"
-#include "cli/careful_write/piped_file.h"
-#include "client/forms/value_diff.h"
 
 namespace cli {
 namespace {
@@ -22,7 +25,7 @@ int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::st
     if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
     file = piped.ModuleFileFor(kStandardInput);
   }
-  const int status = Report(calls.Load(file, value), io.err);
+  const int status = Report(LoadExplained(calls, file, value), io.err);
   return status == kExitResultCode ? kExitUsage : status;
 }
 
@@ -32,24 +35,52 @@ const char* KindName(ValueDifference::Kind kind) {
       return "added";
     case ValueDifference::Kind::kRemoved:
       return "removed";
+    case ValueDifference::Kind::kByPosition:
+      return "compared by position";
     case ValueDifference::Kind::kChanged:
       break;
   }
   return "changed";
 }
 
-void PrintText(const std::vector<ValueDifference>& differences, std::ostream& out) {
+// On a terminal, as git colours its diff: what goes red, what comes green.
+struct Colours {
+  std::string removed, added, note, plain;
+};
+
+Colours ColoursFor(const Streams& io) {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (!io.outIsTerminal || (noColour != nullptr && *noColour != '\0')) return {};
+  return {"\x1b[31m", "\x1b[32m", "\x1b[36m", "\x1b[m"};
+}
+
+std::string Grouped(size_t n) { return valuetext::GroupedNumber(n); }
+
+void PrintText(const std::vector<ValueDifference>& differences, const Colours& c,
+               std::ostream& out) {
   for (const ValueDifference& d : differences) {
     const std::string path = d.path.empty() ? "(the whole value)" : d.path;
     switch (d.kind) {
       case ValueDifference::Kind::kChanged:
-        out << path << ": " << d.before << " -> " << d.after << '\n';
+        out << path << ": " << c.removed << d.before << c.plain << " -> " << c.added << d.after
+            << c.plain;
+        if (d.firstDifference > 0) {
+          out << " (strings of " << Grouped(d.beforeLength) << " and " << Grouped(d.afterLength)
+              << " characters, first different at character " << Grouped(d.firstDifference)
+              << "; excerpts)";
+        }
+        out << '\n';
         break;
       case ValueDifference::Kind::kAdded:
-        out << "+ " << path << ": " << d.after << '\n';
+        out << c.added << "+ " << path << ": " << d.after << c.plain << '\n';
         break;
       case ValueDifference::Kind::kRemoved:
-        out << "- " << path << '\n';
+        out << c.removed << "- " << path << c.plain << '\n';
+        break;
+      case ValueDifference::Kind::kByPosition:
+        out << c.note << "# " << path << ": lists of " << d.before << " and " << d.after
+            << " entries too unlike to align; their entries compared by position" << c.plain
+            << '\n';
         break;
     }
   }
@@ -59,8 +90,20 @@ void PrintJson(const std::vector<ValueDifference>& differences, std::ostream& ou
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const ValueDifference& d : differences) {
     nlohmann::ordered_json entry = {{"path", d.path}, {"change", KindName(d.kind)}};
-    if (d.kind != ValueDifference::Kind::kAdded) entry["before"] = nlohmann::ordered_json::parse(d.before);
-    if (d.kind != ValueDifference::Kind::kRemoved) entry["after"] = nlohmann::ordered_json::parse(d.after);
+    if (d.kind == ValueDifference::Kind::kByPosition) {
+      entry["entries"] = {std::stoll(d.before), std::stoll(d.after)};
+      list.push_back(std::move(entry));
+      continue;
+    }
+    if (d.kind != ValueDifference::Kind::kAdded)
+      entry["before"] = nlohmann::ordered_json::parse(d.before);
+    if (d.kind != ValueDifference::Kind::kRemoved)
+      entry["after"] = nlohmann::ordered_json::parse(d.after);
+    if (d.firstDifference > 0) {
+      // before and after are excerpts of the two strings.
+      entry["at"] = d.firstDifference;
+      entry["lengths"] = {d.beforeLength, d.afterLength};
+    }
     list.push_back(std::move(entry));
   }
   out << list.dump() << '\n';
@@ -72,26 +115,33 @@ int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
   if (command.first == "-" && command.second == "-") {
     return UsageError(io.err, "only one of the two files can come from standard input");
   }
-  hostsim::Host& host = calls.host();
-  PipedFile piped;
-  HeldValue first(host), second(host);
-  if (const int status = LoadForDiff(calls, io, piped, command.first, first); status != kExitOk) {
-    return status;
+  // Each file on a host of its own: a host keeps the first spelling of a
+  // symbol it meets, so one host would show the second file in the first
+  // one's spelling.
+  ModuleCalls other(calls.modulePath(), calls.mode());
+  int status = kExitOk;
+  {
+    PipedFile piped;
+    HeldValue first(calls.host()), second(other.host());
+    status = LoadForDiff(calls, io, piped, command.first, first);
+    if (status == kExitOk) status = LoadForDiff(other, io, piped, command.second, second);
+    if (status == kExitOk) {
+      const ValueWriter write = [&](hostsim::Host& host, const HostValue& value) {
+        return command.json ? JsonText(host, value) : host.print(value);
+      };
+      const std::vector<ValueDifference> differences =
+          DiffValues({calls.host(), first.get()}, {other.host(), second.get()}, write);
+      if (command.quiet) {
+      } else if (command.json) {
+        PrintJson(differences, io.out);
+      } else {
+        PrintText(differences, ColoursFor(io), io.out);
+      }
+      status = differences.empty() ? kExitOk : kExitDifferent;
+    }
   }
-  if (const int status = LoadForDiff(calls, io, piped, command.second, second); status != kExitOk) {
-    return status;
-  }
-  const ValueWriter write = [&](const HostValue& value) {
-    return command.json ? JsonText(host, value) : host.print(value);
-  };
-  const std::vector<ValueDifference> differences =
-      DiffValues(host, first.get(), second.get(), write);
-  if (command.json) {
-    PrintJson(differences, io.out);
-  } else {
-    PrintText(differences, io.out);
-  }
-  return differences.empty() ? kExitOk : kExitDifferent;
+  if (const CallResult closed = other.Close(); !closed.ok()) return Report(closed, io.err);
+  return status;
 }
 
 }  // namespace cli

@@ -2,12 +2,14 @@
 // saved through the module when it changed, as crontab -e does it: text
 // that does not read, or a value the module refuses, goes back to the
 // editor with the error on "--" lines at the top.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "cli/commands/commands.h"
+#include "cli/commands/file_examination.h"
 #include "cli/platform/editor.h"
 #include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
@@ -15,6 +17,7 @@
 #include "cli/careful_write/piped_file.h"
 #include "cli/platform/platform.h"
 #include "client/forms/pretty_print.h"
+#include "client/forms/value_text_error.h"
 #include "cli/careful_write/safe_write.h"
 #include "client/session/utf8_path.h"
 #include "valuetext/parse_error.h"
@@ -26,15 +29,26 @@ namespace {
 // the text skips.
 constexpr std::string_view kCommentMark = "--";
 
-std::string WithoutCommentLines(std::string text) {
+// The text without the comment lines at its top, whose number goes to
+// *skipped.
+std::string WithoutCommentLines(std::string text, size_t* skipped) {
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte order mark some editors add
   size_t start = 0;
+  *skipped = 0;
   while (std::string_view(text).substr(start).starts_with(kCommentMark)) {
     const size_t end = text.find('\n', start);
     start = end == std::string::npos ? text.size() : end + 1;
+    ++*skipped;
   }
   return text.substr(start);
 }
+
+size_t LineCount(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+constexpr const char* kMendLine =
+    "Mend the text and save it to try again, or leave it as it is to give up.\n";
 
 std::string AsCommentLines(const std::string& text) {
   std::string lines;
@@ -43,22 +57,6 @@ std::string AsCommentLines(const std::string& text) {
     lines += std::string(kCommentMark) + " " + line + "\n";
   }
   return lines;
-}
-
-// "line L, column C" of the character at `column` (from 1) in the text.
-std::string PlaceOf(std::string_view text, size_t column) {
-  size_t line = 1, inLine = 0, characters = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // inside a character
-    if (++characters == column) break;
-    if (c == '\n') {
-      ++line;
-      inLine = 0;
-    } else {
-      ++inLine;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(inLine + 1);
 }
 
 // A file name of safe letters, so that the editor shows which file it is.
@@ -99,7 +97,24 @@ class EditRun {
       return UsageError(io_.err, "edit needs a file to write back; standard input is none");
     }
     file_ = ModuleFileFor(command_.file, command_.prefsFolder);
-    if (const CallResult loaded = calls_.Load(file_, value_); !loaded.ok()) {
+    std::error_code failed;
+    isNew_ = !std::filesystem::exists(PathFromUtf8(file_.prefsFolder ? file_.shown : file_.name),
+                                      failed) &&
+             !failed;
+    // A file this user may not write is refused before the editor opens.
+    if (command_.output != "-") {
+      SafeWrite probe;
+      const ModuleFile written =
+          command_.output.empty() ? file_ : ModuleFileFor(command_.output, false);
+      if (const CallResult begun = probe.Begin(written, command_.output.empty() && !isNew_);
+          !begun.ok()) {
+        return Report(begun, io_.err);
+      }
+    }
+    if (isNew_) {
+      // A new file starts from the empty property list.
+      calls_.host().lists()->NewPropertyList(value_.slot());
+    } else if (const CallResult loaded = LoadExplained(calls_, file_, value_); !loaded.ok()) {
       return Report(loaded, io_.err);
     }
     folder_ = MakePrivateFolder();
@@ -112,30 +127,35 @@ class EditRun {
     std::string offered = original, error;
     for (;;) {
       std::string edited;
-      const std::string header =
-          error.empty() ? std::string()
-                        : AsCommentLines(error + "Mend the text and save it to try again, or leave "
-                                                 "it as it is to give up.\n");
+      const std::string header = error.empty() ? std::string() : AsCommentLines(error + kMendLine);
       if (const int status = Edit(header + offered, &edited); status != kExitOk) {
         return status;
       }
       if (edited == offered) {
-        if (error.empty()) return kExitOk;  // nothing changed, nothing written
+        if (error.empty()) {
+          // Nothing changed, nothing written, as crontab -e says it.
+          io_.err << "stashbox: no changes made to " << ShownName(file_.shown) << '\n';
+          return kExitOk;
+        }
         io_.err << "stashbox: " << file_.shown << ": the text came back unchanged after the "
                 << "error; the file is as it was\n";
         return kExitResultCode;
       }
       offered = edited;
       HeldValue changed(calls_.host());
-      if (!Read(edited, &changed, &error)) continue;
+      if (!Read(edited, &changed, &error)) {
+        if (AgainAfter(error)) continue;
+        return kExitResultCode;
+      }
       bool valueRefused = false;
       const CallResult saved = Save(changed, &valueRefused);
-      if (saved.ok()) return kExitOk;
+      if (saved.ok()) return Report(saved, io_.err);  // with any warning
       if (!valueRefused) {
         keepText_ = true;
         return Report(saved, io_.err);
       }
       error = "stashbox: " + saved.Text() + "\n";  // the user may mend the value
+      if (!AgainAfter(error)) return kExitResultCode;
     }
   }
 
@@ -146,10 +166,22 @@ class EditRun {
   // *valueRefused tells the module's refusal of the new value, which the
   // user may mend, from a failure of the file or of the module.
   CallResult Save(HeldValue& changed, bool* valueRefused) {
+    if (!command_.output.empty()) return SaveToOutput(changed, valueRefused);
     SafeWrite write;
-    if (CallResult begun = write.Begin(file_, true); !begun.ok()) return begun;
+    if (CallResult begun = write.Begin(file_, !isNew_); !begun.ok()) return begun;
+    std::error_code failed;
+    if (isNew_ && std::filesystem::exists(
+                      PathFromUtf8(file_.prefsFolder ? file_.shown : file_.name), failed)) {
+      return CallResult::Refused(
+          "the file was made while it was being edited; it is as the other writer left it",
+          file_.shown);
+    }
     HeldValue now(calls_.host());
-    if (CallResult loaded = calls_.Load(file_, now); !loaded.ok()) return loaded;
+    if (isNew_) {
+      calls_.host().lists()->NewPropertyList(now.slot());
+    } else if (CallResult loaded = LoadExplained(calls_, write.fileToLoad(), now); !loaded.ok()) {
+      return loaded;
+    }
     if (!calls_.host().equal(now.get(), value_.get())) {
       return CallResult::Refused(
           "the file changed while it was being edited; it is as the other writer left it",
@@ -157,9 +189,34 @@ class EditRun {
     }
     return write.Write([&](const ModuleFile& file) {
       CallResult saved = calls_.Save(file, changed.take(), file_.shown);
-      *valueRefused = saved.code.has_value();
+      // 5000s refuse the value; 6000s are the file's (a full disk).
+      *valueRefused = saved.code.has_value() && *saved.code / 1000 == 5;
       return saved;
     });
+  }
+
+  // -o OUT: the edited value goes to OUT (standard output for -), FILE
+  // stays as it was.
+  CallResult SaveToOutput(HeldValue& changed, bool* valueRefused) {
+    const auto save = [&](const ModuleFile& file, const std::string& shown) {
+      CallResult saved = calls_.Save(file, changed.take(), shown);
+      *valueRefused = saved.code.has_value();
+      return saved;
+    };
+    if (command_.output == "-") {
+      PipedFile piped;
+      if (CallResult made = piped.MakeEmpty(); !made.ok()) return made;
+      if (CallResult saved = save(piped.ModuleFileFor(kStandardOutput), kStandardOutput);
+          !saved.ok()) {
+        return saved;
+      }
+      if (!piped.copyToOutput(io_)) return CallResult::Fault("cannot write the output");
+      return CallResult::Ok();
+    }
+    SafeWrite write;
+    const ModuleFile out = ModuleFileFor(command_.output, false);
+    if (CallResult begun = write.Begin(out, false); !begun.ok()) return begun;
+    return write.Write([&](const ModuleFile& file) { return save(file, out.shown); });
   }
 
   int Edit(const std::string& text, std::string* edited) {
@@ -185,24 +242,45 @@ class EditRun {
               << file_.shown << " is as it was\n";
       return kExitResultCode;
     }
-    *edited = WithoutCommentLines(std::move(bytes));
+    *edited = WithoutCommentLines(std::move(bytes), &skipped_);
     return kExitOk;
   }
 
+  // A line number names the line the user sees: on a terminal in the
+  // text offered again below the error's comment lines, else in the text
+  // as the user saved it (kept when edit ends).
   bool Read(const std::string& text, HeldValue* value, std::string* error) {
     try {
       // The module would store a string cut short at a zero byte.
       *value->slot() = calls_.host().parse(text, valuetext::ZeroBytes::kRefused);
     } catch (const valuetext::ParseError& e) {
-      std::string reason = e.what();
-      if (const size_t colon = reason.find(": "); reason.starts_with("column ")) {
-        reason.erase(0, colon + 2);
-      }
-      *error = "stashbox: the text does not read: " + PlaceOf(text, e.column()) + ": " + reason +
-               "\n";
+      const TextPlace place = PlaceInText(text, e.column());
+      const std::string reason = WithoutColumn(e.what());
+      const auto said = [&](size_t above) {
+        return "stashbox: the text does not read: line " + std::to_string(place.line + above) +
+               ", column " + std::to_string(place.column) + ": " + reason + "\n";
+      };
+      // The comment lines above it: the error's own and the mending line.
+      *error = io_.inIsTerminal ? said(LineCount(said(0) + kMendLine)) : said(skipped_);
       return false;
     }
     return true;
+  }
+
+  // After an error: on a terminal, asks whether to open the editor again;
+  // without one, or when the answer is no, edit ends with the text kept.
+  bool AgainAfter(const std::string& error) {
+    io_.err << error;
+    if (io_.inIsTerminal) {
+      io_.err << "stashbox: edit again? (y/n) " << std::flush;
+      std::string answer;
+      if (std::getline(io_.in, answer) && (answer.starts_with('y') || answer.starts_with('Y'))) {
+        return true;
+      }
+    }
+    keepText_ = true;
+    io_.err << "stashbox: " << ShownName(file_.shown) << " is as it was\n";
+    return false;
   }
 
   const EditCommand& command_;
@@ -212,7 +290,9 @@ class EditRun {
   ModuleFile file_;
   std::string folder_;
   std::string textFile_;
-  bool keepText_ = false;  // the edit could not be saved for another reason than its text
+  bool keepText_ = false;  // edit ended without saving the text: it is kept for the user
+  bool isNew_ = false;     // FILE does not exist yet: edit starts from [:]
+  size_t skipped_ = 0;     // comment lines at the top of the text the user saved
 };
 
 }  // namespace

@@ -81,6 +81,18 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
   return e;
 }
 
+CallResult LoadExplained(ModuleCalls& calls, const ModuleFile& file, HeldValue& value) {
+  CallResult loaded = calls.Load(file, value);
+  if (!loaded.code || !loaded.detail.empty()) return loaded;
+  FileBytes source;
+  if (!source.open(file.prefsFolder ? file.shown : file.name)) return loaded;
+  const FileVerdict walk = ExplainFile(source, ExplainOptions{}, nullptr);
+  if (walk.damage && walk.damage->code == *loaded.code) {
+    loaded.detail = "at byte " + std::to_string(walk.damage->offset) + ": " + walk.damage->what;
+  }
+  return loaded;
+}
+
 CallResult Verdict(const Examination& examination) {
   CallResult verdict = examination.load;
   verdict.file = examination.shown;

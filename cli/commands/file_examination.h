@@ -35,6 +35,11 @@ struct Examination {
 Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
                         const ExplainOptions& options, std::ostream* out);
 
+// The module's load of the file. When it fails with a code that a walk of
+// the file's bytes explains, the damage is its detail: "error 6005: problem
+// positioning stream (at byte 4: ...)", as check says it.
+CallResult LoadExplained(ModuleCalls& calls, const ModuleFile& file, HeldValue& value);
+
 // The load's result, with the damage or the cause as its detail:
 // "error CODE: MESSAGE (at byte N: WHAT)" as its verdict.
 CallResult Verdict(const Examination& examination);

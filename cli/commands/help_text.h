@@ -23,7 +23,9 @@ inline constexpr const char* kSeeTopics =
     "'stashbox --help' for the module and the exit statuses.\n";
 
 inline constexpr const char* kValueText = R"(VALUE TEXT
-  VOID; integers (32-bit); floats (1.5, 1e10, inf, -inf, nan); "strings" with the
+  VOID; integers (32-bit); floats (1.5, 1e10, inf, -inf, nan: the quiet NaN,
+  nan(0x7ff0000000000001): any other NaN, its 64 bits in 16 hexadecimal digits,
+  sign and payload kept); "strings" with the
   escapes \" \\ \n \r \t \xHH but no zero byte; #symbols of ASCII letters, digits
   and _, and symbol("...") for any other name; [lists]; [#prop: lists] and [:],
   the empty property list; point(x, y); rect(l, t, r, b). The host's other kinds:
@@ -34,6 +36,11 @@ inline constexpr const char* kValueText = R"(VALUE TEXT
   stored. load prints the same notation, --pretty over several lines. Spaces
   and line ends between the parts do not count. Put -- before a VALUE that
   begins with - and a letter, as in: stashbox save f -- -inf
+  set, insert, remove, edit and load | save - give back every value the module
+  loaded as it was, NaNs' bits and symbols' spelling too. What the module itself
+  does not give back stays as it leaves it: a kind it loads as another
+  (opaque(CODE) comes back #unknown), bytes after a string's zero byte in the
+  file, and the order of the file's symbol table, which a save writes anew.
 )";
 
 inline constexpr const char* kJson = R"(JSON (--json)
@@ -44,7 +51,15 @@ inline constexpr const char* kJson = R"(JSON (--json)
   {"proplist": [[property, value], ...]}; the host's other kinds {"type": CODE,
   "bytes": "HEX"}, the payload as the file stores it, or {"type": CODE} for a
   kind that cannot be stored. Nothing is lost: load --json and save --json
-  give back the same file.
+  give back the same file. A filter that rewrites numbers on the way (jq
+  prints 2.0 as 2) turns such floats into integers: keep floats as they are
+  between load --json and save --json.
+  load --plain-json (and get --plain-json) is a view for jq, not read back:
+  a property list whose keys are all symbols or strings, each once, is an
+  object keyed by name, symbols are their names, points and rects arrays;
+  it drops whether a name was a symbol or a string, inf and NaN and the
+  host's other kinds (null), and a float's point when it is whole to tools
+  that rewrite numbers. Other property lists are arrays of [key, value].
 )";
 
 inline constexpr const char* kPaths = R"(PATHS (get, set, insert, remove)
@@ -71,6 +86,22 @@ inline constexpr const char* kPrefsFolder = R"(PREFERENCES FOLDER
   the Windows system directory, or on other systems $XDG_CONFIG_HOME when it is
   an absolute path, else $HOME/.config. The name and folder together take at
   most 255 bytes.
+)";
+
+inline constexpr const char* kEnvironment = R"(ENVIRONMENT
+  VISUAL    edit's editor, a command line run through the shell
+  EDITOR    edit's editor when VISUAL is unset or empty (else vi)
+  XDG_CONFIG_HOME    the preferences folder when it is an absolute path
+  HOME      the preferences folder is $HOME/.config otherwise
+  TMPDIR    the folder for standard input's and output's file and edit's text
+  NO_COLOR  when set and not empty, diff writes no colour on a terminal
+)";
+
+inline constexpr const char* kFiles = R"(FILES
+  stashbox.so    the module, beside the command or in ../lib/stashbox/
+  .stashbox-XXXXXX    a private folder beside a file being replaced, removed
+                 when the write ends and by the next write after a kill
+  .stashbox.lock    on Windows, the file whose lock a folder's writers share
 )";
 
 inline constexpr const char* kExitStatus = R"(EXIT STATUS
@@ -137,11 +168,18 @@ inline constexpr const char* kDiffFooter =
   window.width: 640 -> 800      a value changed
   + recent.3: "c.txt"           only B has it
   - colour                      only A has it
-Property lists are compared by property, matched as Lingo matches them
-(symbols in any case), lists by position. With --json, an array of
+Each file is loaded on a host of its own, so a symbol's spelling counts.
+Property lists are compared by property (the key exactly), lists by their
+longest common subsequence, as git aligns lines; two long lists too unlike
+to align are compared by position, said on a line "# PATH: ...". A string of
+more than 80 characters shows an excerpt of each side from just before the
+first difference, with that position. On a terminal, what goes is red and
+what comes green, unless NO_COLOR is set. With --json, an array of
 {"path", "change": "changed" | "added" | "removed", "before", "after"} with the
-values in the JSON form. Exit status 0 when the values are equal, 1 when they
-differ, 2 when a file does not load (its code on stderr) or on a usage error.
+values in the JSON form ("at" and "lengths" with a long string's excerpts;
+"change": "compared by position" with "entries"). Exit status 0 when the
+values are equal, 1 when they differ, 2 when a file does not load (its code
+on stderr) or on a usage error.
 )";
 
 inline constexpr const char* kEdit = "edit the value of FILE in $VISUAL or $EDITOR and save it again";
@@ -150,11 +188,17 @@ inline constexpr const char* kEditFooter =
     R"(The value goes to the editor as --pretty text: $VISUAL, else $EDITOR, else vi
 (notepad on Windows), run through the shell with the text file as its
 argument. When the editor exits, the text is read and saved through the
-module as set saves. Text that does not read, or a value the module refuses,
-opens the editor again with the error on lines that begin with -- at the top;
-edit skips such lines. Unchanged text writes nothing (exit status 0); an
-editor that exits with another status than 0, or text returned unchanged
-after an error, ends edit with exit status 1 and the file as it was.
+module as set saves. A file this user may not write is refused before the
+editor opens; a FILE that does not exist starts from [:] and is made on save.
+When the text does not read, or the module refuses the value, edit asks
+edit again? (y/n) if standard input is a terminal, and y opens the editor
+again with the error on lines that begin with -- at the top (edit skips such
+lines; the error's line is the one you see below them). Without a terminal,
+or on any other answer, edit ends with exit status 1, the file as it was and
+the text kept in a file that the message names. Unchanged text writes nothing
+("no changes made", exit status 0); an editor that exits with another status
+than 0, or text returned unchanged after an error, ends edit with exit status
+1 and the file as it was. With -o OUT the edited value goes to OUT.
 )";
 
 inline constexpr const char* kGet = "print the value at PATH in the value of FILE";

@@ -1,4 +1,5 @@
 #include "cli/commands/commands.h"
+#include "cli/commands/file_examination.h"
 #include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
 #include "client/session/module_calls.h"
@@ -19,8 +20,8 @@ int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {
     file = piped.ModuleFileFor(kStandardInput);
   }
   HeldValue value(calls.host());
-  if (const CallResult loaded = calls.Load(file, value); !loaded.ok()) return Report(loaded, io.err);
-  PrintValue(calls.host(), value.get(), {command.json, command.pretty}, io.out);
+  if (const CallResult loaded = LoadExplained(calls, file, value); !loaded.ok()) return Report(loaded, io.err);
+  PrintValue(calls.host(), value.get(), {command.json, command.pretty, command.plainJson}, io.out);
   return kExitOk;
 }
 

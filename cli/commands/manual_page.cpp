@@ -94,6 +94,36 @@ std::string Examples(const std::vector<Example>& examples) {
   return out;
 }
 
+// The first line of a help section: its heading.
+std::string HeadingOf(const char* section) {
+  const std::string text(section);
+  return text.substr(0, text.find('\n'));
+}
+
+// The sections that several subcommands' help repeats, each once in the
+// page; a subcommand's part names them instead.
+const std::vector<const char*>& SharedSections() {
+  static const std::vector<const char*> shared = {help::kPaths, help::kPrefsFolder,
+                                                  help::kReplacing};
+  return shared;
+}
+
+std::string WithoutSharedSections(std::string details) {
+  std::string named;
+  for (const char* section : SharedSections()) {
+    const size_t at = details.find(section);
+    if (at == std::string::npos) continue;
+    details.erase(at, std::string_view(section).size());
+    named += (named.empty() ? "" : ", ") + HeadingOf(section);
+  }
+  while (details.find("\n\n\n") != std::string::npos) details.replace(details.find("\n\n\n"), 3, "\n\n");
+  if (!named.empty()) {
+    if (!details.empty() && !details.ends_with('\n')) details += '\n';
+    details += (details.empty() ? "" : "\n") + std::string("See ") + named + " below.\n";
+  }
+  return details;
+}
+
 std::string ParameterTag(const Parameter& p) {
   if (!p.IsOption()) return Italic(p.kind == Parameter::Kind::kArguments ? p.names + "..." : p.names);
   std::string tag;
@@ -126,15 +156,17 @@ std::string ManualPage(const std::string& version) {
   for (const Subcommand& row : Subcommands()) {
     page += ".SS \"" + Escape("stashbox " + row.Usage()) + "\"\n" + Escape(row.summary) + ".\n";
     page += Parameters(row.parameters);
-    if (!row.details.empty()) page += Render(row.details, ".PP\n.B");
+    if (!row.details.empty()) page += Render(WithoutSharedSections(row.details), ".PP\n.B");
     if (!row.examples.empty()) page += ".PP\nExamples:\n" + Examples(row.examples);
   }
   page += ".SH EXAMPLES\n" + Examples(CommandExamples());
   for (const char* section :
-       {help::kValueText, help::kJson, help::kPaths, help::kPrefsFolder, help::kModule,
-        help::kExitStatus}) {
+       {help::kValueText, help::kJson, help::kPaths, help::kPrefsFolder, help::kReplacing,
+        help::kModule, help::kExitStatus, help::kEnvironment, help::kFiles}) {
     page += Render(section, ".SH");
   }
+  page += ".SH \"SEE ALSO\"\n" + Bold("crontab") + "(1), " + Bold("diff") + "(1), " + Bold("git-diff") +
+          "(1), " + Bold("jq") + "(1), " + Bold("plutil") + "(1)\n";
   return page;
 }
 

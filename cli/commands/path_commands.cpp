@@ -2,10 +2,13 @@
 // (cli/value_path.h). set and remove save the whole value again through the
 // module and put it in the old file's place as cli/safe_write.h tells; the
 // old file stays when the module refuses the new value.
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "client/session/exit_status.h"
 #include "cli/commands/commands.h"
+#include "cli/commands/file_examination.h"
 #include "client/session/lingo_call.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
@@ -28,38 +31,68 @@ class PathRun {
     if (command_.file == "-" && command_.prefsFolder) {
       return UsageError(io_.err, "--prefs-folder names a file; standard input is none");
     }
-    std::string problem;
-    if (!ParsePath(host(), command_.path, &steps_, &problem)) {
-      return UsageError(io_.err, "PATH '" + command_.path + "': " + problem);
+    // A mistake in PATH is found before the file is read; the steps are
+    // made once the file is loaded, so that the file's own spelling of a
+    // symbol wins over the step's (the host keeps the first spelling it
+    // meets).
+    {
+      hostsim::Host scratch(hostsim::HostMode::kLean);
+      std::vector<PathStep> steps;
+      std::string problem;
+      if (!ParsePath(scratch, command_.path, &steps, &problem)) {
+        return UsageError(io_.err, "PATH '" + command_.path + "': " + problem);
+      }
     }
     file_ = ModuleFileFor(command_.file, command_.prefsFolder);
     if (command_.file == "-") {
       std::string bytes;
       if (!input_.fillFromInput(io_, &bytes)) return kExitUsage;
       file_ = input_.ModuleFileFor(kStandardInput);
-    } else if (changes) {
+    } else if (changes && ToOtherFile()) {
+      // FILE is only read; OUT is the file written, refused or locked
+      // before FILE is read.
+      if (const CallResult begun = write_.Begin(ModuleFileFor(command_.output, false), false);
+          !begun.ok()) {
+        return Report(begun, io_.err);
+      }
+    } else if (changes && command_.output.empty()) {
       if (const CallResult begun = write_.Begin(file_, true); !begun.ok()) {
         return Report(begun, io_.err);
       }
     }
-    return Report(calls_.Load(file_, value_), io_.err);
+    // The file checked and locked, whatever its name leads to by now; with
+    // -o OUT the lock is OUT's and FILE is only read.
+    const ModuleFile& loaded =
+        changes && command_.file != "-" && command_.output.empty() ? write_.fileToLoad() : file_;
+    if (const int status = Report(LoadExplained(calls_, loaded, value_), io_.err);
+        status != kExitOk) {
+      return status;
+    }
+    std::string problem;
+    if (!ParsePath(host(), command_.path, &steps_, &problem)) {
+      return UsageError(io_.err, "PATH '" + command_.path + "': " + problem);
+    }
+    return kExitOk;
   }
 
   hostsim::Host& host() { return calls_.host(); }
+  // -o OUT, not FILE, receives the changed file.
+  bool ToOtherFile() const { return !command_.output.empty() && command_.output != "-"; }
   const HostValue& value() { return value_.get(); }
   const std::vector<PathStep>& steps() const { return steps_; }
 
   int pathProblem(const std::string& problem) {
-    io_.err << "stashbox: " << file_.shown << ": " << problem << '\n';
+    io_.err << "stashbox: " << ShownName(file_.shown) << ": " << problem << '\n';
     return kExitResultCode;
   }
 
   // Saves the changed value in the file's place, or to standard output
   // when the file came from standard input.
   int save(HeldValue& changed) {
-    if (command_.file != "-") {
+    if (command_.file != "-" && command_.output != "-") {
+      const std::string shown = ToOtherFile() ? command_.output : file_.shown;
       const CallResult written = write_.Write([&](const ModuleFile& file) {
-        return calls_.Save(file, changed.take(), file_.shown);
+        return calls_.Save(file, changed.take(), shown);
       });
       return Report(written, io_.err);
     }
@@ -91,13 +124,27 @@ int Change(ModuleCalls& calls, const PathCommand& command, Streams& io,
   }
   PathRun run(calls, command, io);
   hostsim::Host& host = calls.host();
-  HeldValue entry(host);
-  // The new value is read before the file, so that a mistake in it costs
-  // nothing.
-  if (!removes && !ReadValue(host, "VALUE", command.value, command.json, io, entry.slot())) {
-    return kExitUsage;
+  // VALUE is read once before the file, so that a mistake in it costs
+  // nothing, and again into the file's host once the file is loaded, so
+  // that the file's spelling of a symbol wins over VALUE's; a symbol new to
+  // the file keeps the spelling VALUE gives it.
+  std::string text;
+  if (!removes && command.value == "-") {
+    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
+  }
+  const auto read = [&](hostsim::Host& into, HostValue* value) {
+    std::istringstream again(text);
+    Streams replay{again, io.out, io.err, io.outIsTerminal, false};
+    return ReadValue(into, "VALUE", command.value, command.json, replay, value);
+  };
+  if (!removes) {
+    hostsim::Host scratch(hostsim::HostMode::kLean);
+    HeldValue probe(scratch);
+    if (!read(scratch, probe.slot())) return kExitUsage;
   }
   if (const int status = run.load(true); status != kExitOk) return status;
+  HeldValue entry(host);
+  if (!removes && !read(host, entry.slot())) return kExitUsage;
   HeldValue changed(host);
   std::string problem;
   if (!ChangedAt(host, run.value(), run.steps(), how, &entry.get(), changed.slot(), &problem)) {
@@ -116,7 +163,7 @@ int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   if (!ValueAt(run.host(), run.value(), run.steps(), found.slot(), &problem)) {
     return run.pathProblem(problem);
   }
-  PrintValue(run.host(), found.get(), {command.json, command.pretty}, io.out);
+  PrintValue(run.host(), found.get(), {command.json, command.pretty, command.plainJson}, io.out);
   return kExitOk;
 }
 

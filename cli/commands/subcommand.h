@@ -72,6 +72,9 @@ class Invocation {
 struct RunContext {
   ModuleCalls& calls;  // the module, opened on the first call
   Streams& io;
+  // -o OUT of a subcommand that changes its file: the changed file goes to
+  // OUT and FILE stays as it was; empty without -o or when OUT is FILE.
+  std::string output;
 };
 
 struct Subcommand {
@@ -84,6 +87,11 @@ struct Subcommand {
   std::function<int(const Invocation&, RunContext&)> run;
   // With FILE -, the file's bytes go to standard output.
   bool writesFileBytes = false;
+  // The parameters that name files the subcommand reads and never writes:
+  // -o may not name one of them.
+  std::vector<std::string> inputs = {};
+  // -o OUT receives the changed file (set, insert, remove, edit).
+  bool changesFile = false;
 
   // "save [OPTIONS] FILE VALUE"
   std::string Usage() const;

@@ -45,8 +45,9 @@ std::string Lines(std::initializer_list<const char*> parts) {
   return text;
 }
 
-PathCommand PathArguments(const Invocation& in, bool hasValue) {
+PathCommand PathArguments(const Invocation& in, bool hasValue, const RunContext* changes = nullptr) {
   PathCommand command;
+  if (changes != nullptr) command.output = changes->output;
   command.file = in.Text("FILE");
   command.path = in.Text("PATH");
   command.prefsFolder = in.Flag("--prefs-folder");
@@ -98,10 +99,14 @@ std::vector<Subcommand> MakeTable() {
       {"load",
        help::kLoad,
        {File(kReadsInput), PrefsFolder(), Flag("--json", "print the value as JSON"),
+        Flag("--plain-json",
+             "print the value as plain JSON for jq: property lists as objects, symbols as "
+             "names; not lossless"),
         Flag("--pretty", "print one entry per line, nested lists indented")},
        {{"stashbox load settings.sbx", "prints [#level: 3, #name: \"Ada\"]"},
         {"stashbox load settings.sbx --pretty", "prints one entry per line"},
-        {"stashbox load settings.sbx --json", "prints the JSON form"}},
+        {"stashbox load settings.sbx --json", "prints the JSON form"},
+        {"stashbox load settings.sbx --plain-json | jq .level", "a setting through jq"}},
        Lines({help::kLoadFooter, help::kPrefsFolder}),
        [](const Invocation& in, RunContext& c) {
          LoadCommand command;
@@ -109,8 +114,11 @@ std::vector<Subcommand> MakeTable() {
          command.prefsFolder = in.Flag("--prefs-folder");
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
+         command.plainJson = in.Flag("--plain-json");
          return RunLoad(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"FILE"}});
   table.push_back(
       {"explain",
        help::kExplain,
@@ -133,7 +141,9 @@ std::vector<Subcommand> MakeTable() {
            }
          }
          return RunExplain(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"FILE"}});
   table.push_back(
       {"check",
        help::kCheck,
@@ -148,20 +158,25 @@ std::vector<Subcommand> MakeTable() {
          command.files = in.Texts("FILE");
          command.quiet = in.Flag("--quiet");
          return RunCheck(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"FILE"}});
   table.push_back(
       {"diff",
        help::kDiff,
        {Argument("A", "the first file; - reads it from standard input", true),
         Argument("B", "the second file; - reads it from standard input", true),
-        Flag("--json", "print the differences as a JSON array")},
+        Flag("--json", "print the differences as a JSON array"),
+        Flag("-q,--quiet", "print nothing; the exit status tells whether they differ")},
        {{"stashbox diff old.sbx new.sbx", "window.width: 640 -> 800, one line per difference"},
         {"stashbox diff old.sbx new.sbx --json", "the differences as a JSON array"}},
        help::kDiffFooter,
        [](const Invocation& in, RunContext& c) {
-         DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json")};
+         DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json"), in.Flag("--quiet")};
          return RunDiff(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"A", "B"}});
   table.push_back(
       {"edit",
        help::kEdit,
@@ -170,14 +185,18 @@ std::vector<Subcommand> MakeTable() {
         {"EDITOR=nano stashbox edit settings.sbx", "in nano"}},
        Lines({help::kEditFooter, help::kPrefsFolder}),
        [](const Invocation& in, RunContext& c) {
-         EditCommand command{in.Text("FILE"), in.Flag("--prefs-folder")};
+         EditCommand command{in.Text("FILE"), in.Flag("--prefs-folder"), c.output};
          return RunEdit(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {},
+       true});
   table.push_back(
       {"get",
        help::kGet,
        {File(kReadsInput), Argument("PATH", kPathHelp), PrefsFolder(),
         Flag("--json", "print the value as JSON"),
+        Flag("--plain-json", "print the value as plain JSON for jq, as load does"),
         Flag("--pretty", "print one entry per line, nested lists indented")},
        {{"stashbox get prefs.sbx window.width", "prints 640"},
         {"stashbox get prefs.sbx recent.-1", "the last entry of the list recent"},
@@ -187,8 +206,11 @@ std::vector<Subcommand> MakeTable() {
          PathCommand command = PathArguments(in, false);
          command.json = in.Flag("--json");
          command.pretty = in.Flag("--pretty");
+         command.plainJson = in.Flag("--plain-json");
          return RunGet(c.calls, command, c.io);
-       }});
+       },
+       false,
+       {"FILE"}});
   const std::string changeDetails =
       Lines({help::kPaths, help::kChangeFooter, help::kReplacing});
   const Parameter valueWord = Argument("VALUE", kValueHelp);
@@ -202,8 +224,10 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox set prefs.sbx window.depth 24", "a missing last property is added"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return RunSet(c.calls, PathArguments(in, true), c.io);
+         return RunSet(c.calls, PathArguments(in, true, &c), c.io);
        },
+       true,
+       {},
        true});
   table.push_back(
       {"insert",
@@ -213,8 +237,10 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox insert prefs.sbx recent.-1 '\"y.txt\"'", "before the last entry"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return RunInsert(c.calls, PathArguments(in, true), c.io);
+         return RunInsert(c.calls, PathArguments(in, true, &c), c.io);
        },
+       true,
+       {},
        true});
   table.push_back(
       {"remove",
@@ -224,8 +250,10 @@ std::vector<Subcommand> MakeTable() {
         {"stashbox remove prefs.sbx colour", "removes the property #colour"}},
        changeDetails,
        [](const Invocation& in, RunContext& c) {
-         return RunRemove(c.calls, PathArguments(in, false), c.io);
+         return RunRemove(c.calls, PathArguments(in, false, &c), c.io);
        },
+       true,
+       {},
        true});
   table.push_back({"help",
                    help::kHelp,
@@ -247,8 +275,9 @@ const std::vector<Subcommand>& Subcommands() {
 const std::vector<Parameter>& CommandOptions() {
   static const std::vector<Parameter> options = {
       Option("--module", "PATH", "load the module from the file PATH", true),
-      Option("-o,--output", "FILE",
-             "write the output to FILE instead of standard output, replacing it as set does",
+      Option("-o,--output", "OUT",
+             "write the output to OUT instead of standard output, replacing it as set does; "
+             "set, insert, remove and edit write the changed file there and leave FILE",
              true),
       Flag("--force", "write a file's bytes to standard output even when it is a terminal"),
       Flag("--version", "print the version and exit"),

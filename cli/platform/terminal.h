@@ -6,5 +6,6 @@
 namespace cli {
 
 bool StandardOutputIsTerminal();
+bool StandardInputIsTerminal();
 
 }  // namespace cli

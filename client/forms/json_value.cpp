@@ -325,8 +325,15 @@ class DocumentReader {
                    const nlohmann::detail::exception& failure) {
     // The library's error ids: 406 is a number no double holds.
     if (failure.id == 406) return refuse("float out of range: " + token);
-    problem_ = "at byte " + std::to_string(position) + ": " +
-               (position > length_ ? "the JSON text ends too early" : "this is not JSON");
+    // The library counts the byte it stopped at from 1.
+    offset_ = position > length_ ? length_ : position - 1;
+    what_ = position > length_ ? "the JSON text ends too early"
+            // JSON's grammar lets a string hold half of a UTF-16 pair, which
+            // stands for no character.
+            : std::string_view(failure.what()).find("surrogate") != std::string_view::npos
+                ? "a string holds a lone surrogate (half of a UTF-16 pair), which is no character"
+                : "this is not JSON";
+    problem_ = "at byte " + std::to_string(position) + ": " + what_;
     return false;
   }
 
@@ -334,6 +341,10 @@ class DocumentReader {
 
   json& document() { return root_; }
   const std::string& problem() const { return problem_; }
+  JsonProblem parts() const {
+    if (offset_) return {what_, "", offset_};
+    return {what_, where_, std::nullopt};
+  }
 
  private:
   // The JSON pointer of the value about to be read.
@@ -355,7 +366,9 @@ class DocumentReader {
   }
 
   bool refuse(const std::string& what) {
-    problem_ = "at " + pointer() + ": " + what;
+    where_ = pointer();
+    what_ = what;
+    problem_ = "at " + where_ + ": " + what;
     return false;
   }
 
@@ -397,6 +410,9 @@ class DocumentReader {
   std::vector<json*> open_;          // the arrays and objects being read
   std::vector<std::string> places_;  // of each object, the key being read
   std::string problem_;
+  std::string what_;
+  std::string where_;
+  std::optional<size_t> offset_;
 };
 
 // The document to a value, lists with an explicit stack: a level of JSON
@@ -431,6 +447,7 @@ class FromJson {
   }
 
   const std::string& problem() const { return problem_; }
+  JsonProblem parts() const { return {what_, where_, std::nullopt}; }
 
  private:
   struct Frame {
@@ -444,7 +461,9 @@ class FromJson {
   };
 
   bool fail(const std::string& where, const std::string& what) {
-    problem_ = "at " + (where.empty() ? std::string("the top") : where) + ": " + what;
+    where_ = where.empty() ? std::string("the top") : where;
+    what_ = what;
+    problem_ = "at " + where_ + ": " + what;
     return false;
   }
 
@@ -712,6 +731,8 @@ class FromJson {
   hostsim::Host& host_;
   std::vector<Frame> frames_;
   std::string problem_;
+  std::string what_;
+  std::string where_;
 };
 
 }  // namespace
@@ -727,19 +748,38 @@ std::string JsonText(hostsim::Host& host, const HostValue& value) {
   return out.str();
 }
 
-bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
-                 std::string* problem) {
+namespace {
+
+// Both forms of the problem, for the two callers.
+bool ReadJson(hostsim::Host& host, std::string_view text, HostValue* value, std::string* problem,
+              JsonProblem* parts) {
   DocumentReader reader(text.size());
   // The parser keeps its own stack of the open arrays and objects: no
   // recursion, however deep the text.
   if (!json::sax_parse(text.begin(), text.end(), &reader)) {
     *problem = reader.problem();
+    *parts = reader.parts();
     return false;
   }
   FromJson maker(host);
   if (maker.run(reader.document(), value)) return true;
   *problem = maker.problem();
+  *parts = maker.parts();
   return false;
+}
+
+}  // namespace
+
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
+                 std::string* problem) {
+  JsonProblem parts;
+  return ReadJson(host, text, value, problem, &parts);
+}
+
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
+                 JsonProblem* problem) {
+  std::string message;
+  return ReadJson(host, text, value, &message, problem);
 }
 
 }  // namespace client

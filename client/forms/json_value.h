@@ -21,6 +21,8 @@
 // kinds (persist/saved_value_format.h); the JSON words are this form's own.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -44,5 +46,17 @@ std::string JsonText(hostsim::Host& host, const HostValue& value);
 // deeper is ever built.
 bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
                  std::string* problem);
+
+// The same problem in parts, for programs that show the place themselves:
+// `where` is the JSON pointer (or "the top") of a value that makes no Lingo
+// value; `offset` the byte, counted from 0, at which text that is not JSON
+// stops being JSON (the text's length when it ends too early).
+struct JsonProblem {
+  std::string what;
+  std::string where;
+  std::optional<size_t> offset;
+};
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
+                 JsonProblem* problem);
 
 }  // namespace client

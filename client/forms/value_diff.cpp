@@ -1,14 +1,18 @@
 #include "client/forms/value_diff.h"
 
 #include <algorithm>
+#include <dtl/dtl.hpp>
+#include <optional>
 #include <unordered_map>
 
+#include "client/forms/json_value.h"
 #include "client/forms/value_access.h"
 
 namespace client {
 namespace {
 
 using Kind = ValueDifference::Kind;
+using hostsim::HeldValue;
 
 bool IsPlainName(const std::string& name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
@@ -19,16 +23,42 @@ bool IsPlainName(const std::string& name) {
   return true;
 }
 
+// FNV-1a: the same on every platform, so that alignment never depends on
+// the width of size_t.
+uint64_t Hash(const std::string& text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return hash;
+}
+
+// The string's Windows-1252 bytes, one a character.
+std::optional<std::string> StringBytes(hostsim::Host& host, const HostValue& value) {
+  if (TypeOf(host, value) != kTypeString) return std::nullopt;
+  const char* text = nullptr;
+  if (host.values()->GetStringPointer(&value, &text) != kStatusOk || text == nullptr) {
+    return std::nullopt;
+  }
+  std::string bytes(text);
+  host.values()->ReleaseStringPointer(&value);
+  return bytes;
+}
+
 class Differ {
  public:
-  Differ(hostsim::Host& host, const ValueWriter& write) : host_(host), write_(write) {}
+  Differ(hostsim::Host& a, hostsim::Host& b, const ValueWriter& write, const DiffLimits& limits)
+      : a_(a), b_(b), write_(write), limits_(limits) {}
 
-  void Compare(const HostValue& a, const HostValue& b, const std::string& path) {
-    if (host_.equal(a, b)) return;
-    const ValueType type = TypeOf(host_, a);
-    if (type == kTypePropList && TypeOf(host_, b) == type) return ComparePropLists(a, b, path);
-    if (type == kTypeList && TypeOf(host_, b) == type) return CompareLists(a, b, path);
-    Add(Kind::kChanged, path, &a, &b);
+  // `different` when the caller knows already that they differ.
+  void Compare(const HostValue& x, const HostValue& y, const std::string& path,
+               bool different = false) {
+    if (!different && JsonText(a_, x) == JsonText(b_, y)) return;
+    const ValueType type = TypeOf(a_, x);
+    if (type == kTypePropList && TypeOf(b_, y) == type) return ComparePropLists(x, y, path);
+    if (type == kTypeList && TypeOf(b_, y) == type) return CompareLists(x, y, path);
+    if (AddLongString(x, y, path)) return;
+    Add(Kind::kChanged, path, &x, &y);
   }
 
   std::vector<ValueDifference> Take() { return std::move(found_); }
@@ -39,97 +69,218 @@ class Differ {
   }
 
   void Add(Kind kind, const std::string& path, const HostValue* before, const HostValue* after) {
-    found_.push_back({kind, path, before != nullptr ? write_(*before) : std::string(),
-                      after != nullptr ? write_(*after) : std::string()});
+    ValueDifference d{kind, path, before != nullptr ? write_(a_, *before) : std::string(),
+                      after != nullptr ? write_(b_, *after) : std::string()};
+    found_.push_back(std::move(d));
+  }
+
+  // Two long strings: where they first differ and a short excerpt of each
+  // from a little before it.
+  bool AddLongString(const HostValue& x, const HostValue& y, const std::string& path) {
+    const std::optional<std::string> s = StringBytes(a_, x), t = StringBytes(b_, y);
+    if (!s || !t || std::max(s->size(), t->size()) <= limits_.longString) return false;
+    const size_t at = static_cast<size_t>(
+        std::mismatch(s->begin(), s->begin() + static_cast<long>(std::min(s->size(), t->size())),
+                      t->begin())
+            .first -
+        s->begin());
+    const size_t from = at > limits_.excerpt ? at - limits_.excerpt : 0;
+    const size_t length = 2 * limits_.excerpt;
+    ValueDifference d{Kind::kChanged, path,
+                      Excerpt(a_, s->substr(std::min(from, s->size()), length)),
+                      Excerpt(b_, t->substr(std::min(from, t->size()), length))};
+    d.firstDifference = at + 1;
+    d.beforeLength = s->size();
+    d.afterLength = t->size();
+    found_.push_back(std::move(d));
+    return true;
+  }
+
+  std::string Excerpt(hostsim::Host& host, const std::string& bytes) {
+    HeldValue piece(host);
+    host.values()->MakeStringValue(bytes.c_str(), piece.slot());
+    return write_(host, piece.get());
   }
 
   // The step that names a property: its name when it is a plain symbol,
   // else its value text in brackets; a repeated property's later entries
   // only by position.
-  std::string PropertyStep(const HostValue& key, int occurrence, int32_t position) {
+  static std::string PropertyStep(hostsim::Host& host, const HostValue& key, int occurrence,
+                                  int32_t position) {
     if (occurrence > 0) return std::to_string(position);
-    if (TypeOf(host_, key) == kTypeSymbol) {
-      const std::string name = SymbolName(host_, SymbolOf(key));
+    if (TypeOf(host, key) == kTypeSymbol) {
+      const std::string name = SymbolName(host, SymbolOf(key));
       if (IsPlainName(name)) return name;
     }
-    return "[" + host_.print(key) + "]";
+    return "[" + host.print(key) + "]";
   }
 
-  void CompareLists(const HostValue& a, const HostValue& b, const std::string& path) {
-    const int32_t na = EntryCount(host_, a), nb = EntryCount(host_, b);
-    for (int32_t i = 1; i <= std::max(na, nb); ++i) {
-      hostsim::HeldValue x(host_), y(host_);
-      if (i <= na) *x.slot() = EntryAt(host_, a, i);
-      if (i <= nb) *y.slot() = EntryAt(host_, b, i);
-      const std::string at = Join(path, std::to_string(i));
-      if (i > nb) {
-        Add(Kind::kRemoved, at, &x.get(), nullptr);
-      } else if (i > na) {
-        Add(Kind::kAdded, at, nullptr, &y.get());
-      } else {
-        Compare(x.get(), y.get(), at);
+  void CompareLists(const HostValue& x, const HostValue& y, const std::string& path) {
+    const int32_t na = EntryCount(a_, x), nb = EntryCount(b_, y);
+    std::vector<std::string> textA, textB;
+    textA.reserve(static_cast<size_t>(na));
+    textB.reserve(static_cast<size_t>(nb));
+    for (int32_t i = 1; i <= na; ++i) {
+      HeldValue e(a_);
+      *e.slot() = EntryAt(a_, x, i);
+      textA.push_back(JsonText(a_, e.get()));
+    }
+    for (int32_t j = 1; j <= nb; ++j) {
+      HeldValue e(b_);
+      *e.slot() = EntryAt(b_, y, j);
+      textB.push_back(JsonText(b_, e.get()));
+    }
+    // The common start and end are set aside; what is left between them is
+    // aligned, or compared by position when aligning it would cost too much.
+    size_t start = 0;
+    while (start < textA.size() && start < textB.size() && textA[start] == textB[start]) ++start;
+    size_t endA = textA.size(), endB = textB.size();
+    while (endA > start && endB > start && textA[endA - 1] == textB[endB - 1]) --endA, --endB;
+    const uint64_t cost = static_cast<uint64_t>(endA - start) * (endB - start);
+    std::vector<Step> steps;
+    if (cost > limits_.alignCost) {
+      found_.push_back({Kind::kByPosition, path, std::to_string(na), std::to_string(nb)});
+      for (size_t i = start; i < std::max(endA, endB); ++i) {
+        if (i < endA && i < endB) {
+          steps.push_back({Step::kPair, i, i});
+        } else if (i < endA) {
+          steps.push_back({Step::kRemove, i, 0});
+        } else {
+          steps.push_back({Step::kAdd, 0, i});
+        }
+      }
+    } else {
+      steps = Align(textA, textB, start, endA, endB);
+    }
+    for (const Step& step : steps) {
+      HeldValue e(a_), f(b_);
+      switch (step.what) {
+        case Step::kRemove:
+          *e.slot() = EntryAt(a_, x, static_cast<int32_t>(step.i + 1));
+          Add(Kind::kRemoved, Join(path, std::to_string(step.i + 1)), &e.get(), nullptr);
+          break;
+        case Step::kAdd:
+          *f.slot() = EntryAt(b_, y, static_cast<int32_t>(step.j + 1));
+          Add(Kind::kAdded, Join(path, std::to_string(step.j + 1)), nullptr, &f.get());
+          break;
+        case Step::kPair:
+          if (textA[step.i] == textB[step.j]) break;
+          *e.slot() = EntryAt(a_, x, static_cast<int32_t>(step.i + 1));
+          *f.slot() = EntryAt(b_, y, static_cast<int32_t>(step.j + 1));
+          Compare(e.get(), f.get(), Join(path, std::to_string(step.j + 1)), true);
+          break;
       }
     }
   }
 
-  void ComparePropLists(const HostValue& a, const HostValue& b, const std::string& path) {
-    const int32_t na = EntryCount(host_, a), nb = EntryCount(host_, b);
-    std::vector<hostsim::HeldValue> keysA, keysB;
-    for (int32_t i = 1; i <= na; ++i) *keysA.emplace_back(host_).slot() = PropertyAt(host_, a, i);
-    for (int32_t i = 1; i <= nb; ++i) *keysB.emplace_back(host_).slot() = PropertyAt(host_, b, i);
-    // Equal keys print alike, so the text finds the candidates and equality
-    // decides: a large property list costs no more than one pass.
+  struct Step {
+    enum What { kPair, kRemove, kAdd } what;
+    size_t i;  // in the first list, from 0
+    size_t j;  // in the second
+  };
+
+  // The edit that turns a[start, endA) into b[start, endB) by their longest
+  // common subsequence (dtl, on the entries' hashes); between two common
+  // entries, removed and added ones pair up as changed.
+  static std::vector<Step> Align(const std::vector<std::string>& a,
+                                 const std::vector<std::string>& b, size_t start, size_t endA,
+                                 size_t endB) {
+    std::vector<uint64_t> ha, hb;
+    for (size_t i = start; i < endA; ++i) ha.push_back(Hash(a[i]));
+    for (size_t j = start; j < endB; ++j) hb.push_back(Hash(b[j]));
+    dtl::Diff<uint64_t> diff(ha, hb);
+    diff.compose();
+    std::vector<Step> steps;
+    std::vector<size_t> removed, added;
+    const auto flush = [&] {
+      const size_t paired = std::min(removed.size(), added.size());
+      for (size_t k = 0; k < paired; ++k) steps.push_back({Step::kPair, removed[k], added[k]});
+      for (size_t k = paired; k < removed.size(); ++k)
+        steps.push_back({Step::kRemove, removed[k], 0});
+      for (size_t k = paired; k < added.size(); ++k) steps.push_back({Step::kAdd, 0, added[k]});
+      removed.clear();
+      added.clear();
+    };
+    // dtl numbers the entries of each sequence from 1.
+    for (const auto& [hash, info] : diff.getSes().getSequence()) {
+      switch (info.type) {
+        case dtl::SES_DELETE:
+          removed.push_back(start + static_cast<size_t>(info.beforeIdx - 1));
+          break;
+        case dtl::SES_ADD:
+          added.push_back(start + static_cast<size_t>(info.afterIdx - 1));
+          break;
+        case dtl::SES_COMMON:
+          flush();
+          // Equal hashes of unequal entries are still compared.
+          steps.push_back({Step::kPair, start + static_cast<size_t>(info.beforeIdx - 1),
+                           start + static_cast<size_t>(info.afterIdx - 1)});
+          break;
+      }
+    }
+    flush();
+    return steps;
+  }
+
+  void ComparePropLists(const HostValue& x, const HostValue& y, const std::string& path) {
+    const int32_t na = EntryCount(a_, x), nb = EntryCount(b_, y);
+    std::vector<HeldValue> keysA, keysB;
+    std::vector<std::string> textA, textB;
+    for (int32_t i = 1; i <= na; ++i) {
+      *keysA.emplace_back(a_).slot() = PropertyAt(a_, x, i);
+      textA.push_back(JsonText(a_, keysA.back().get()));
+    }
+    for (int32_t j = 1; j <= nb; ++j) {
+      *keysB.emplace_back(b_).slot() = PropertyAt(b_, y, j);
+      textB.push_back(JsonText(b_, keysB.back().get()));
+    }
+    // Keys match exactly, spelling and all; the n-th of a repeated key with
+    // the other side's n-th.
     std::unordered_map<std::string, std::vector<int32_t>> inB;
-    for (int32_t j = 0; j < nb; ++j) inB[host_.print(keysB[j].get())].push_back(j);
-    std::unordered_map<std::string, int> seenA;
+    for (int32_t j = 0; j < nb; ++j) inB[textB[j]].push_back(j);
+    std::unordered_map<std::string, size_t> seenA;
     std::vector<bool> matched(static_cast<size_t>(nb), false);
     for (int32_t i = 0; i < na; ++i) {
-      const HostValue& key = keysA[i].get();
-      const std::string text = host_.print(key);
-      const int occurrence = seenA[text]++;
-      int32_t partner = -1;
-      int counted = 0;
-      for (const int32_t j : inB[text]) {
-        if (!host_.equal(keysB[j].get(), key)) continue;
-        if (counted++ == occurrence) {
-          partner = j;
-          break;
-        }
-      }
-      const std::string at = Join(path, PropertyStep(key, occurrence, i + 1));
-      hostsim::HeldValue x(host_);
-      *x.slot() = EntryAt(host_, a, i + 1);
-      if (partner < 0) {
-        Add(Kind::kRemoved, at, &x.get(), nullptr);
+      const size_t occurrence = seenA[textA[i]]++;
+      const std::vector<int32_t>& partners = inB[textA[i]];
+      const std::string at =
+          Join(path, PropertyStep(a_, keysA[i].get(), static_cast<int>(occurrence), i + 1));
+      HeldValue e(a_);
+      *e.slot() = EntryAt(a_, x, i + 1);
+      if (occurrence >= partners.size()) {
+        Add(Kind::kRemoved, at, &e.get(), nullptr);
         continue;
       }
+      const int32_t partner = partners[occurrence];
       matched[partner] = true;
-      hostsim::HeldValue y(host_);
-      *y.slot() = EntryAt(host_, b, partner + 1);
-      Compare(x.get(), y.get(), at);
+      HeldValue f(b_);
+      *f.slot() = EntryAt(b_, y, partner + 1);
+      Compare(e.get(), f.get(), at);
     }
     std::unordered_map<std::string, int> seenB;
     for (int32_t j = 0; j < nb; ++j) {
-      const int occurrence = seenB[host_.print(keysB[j].get())]++;
+      const int occurrence = seenB[textB[j]]++;
       if (matched[j]) continue;
-      hostsim::HeldValue y(host_);
-      *y.slot() = EntryAt(host_, b, j + 1);
-      Add(Kind::kAdded, Join(path, PropertyStep(keysB[j].get(), occurrence, j + 1)), nullptr,
-          &y.get());
+      HeldValue f(b_);
+      *f.slot() = EntryAt(b_, y, j + 1);
+      Add(Kind::kAdded, Join(path, PropertyStep(b_, keysB[j].get(), occurrence, j + 1)), nullptr,
+          &f.get());
     }
   }
 
-  hostsim::Host& host_;
+  hostsim::Host& a_;
+  hostsim::Host& b_;
   const ValueWriter& write_;
+  const DiffLimits& limits_;
   std::vector<ValueDifference> found_;
 };
 
 }  // namespace
 
-std::vector<ValueDifference> DiffValues(hostsim::Host& host, const HostValue& first,
-                                        const HostValue& second, const ValueWriter& write) {
-  Differ differ(host, write);
-  differ.Compare(first, second, "");
+std::vector<ValueDifference> DiffValues(const DiffSide& first, const DiffSide& second,
+                                        const ValueWriter& write, const DiffLimits& limits) {
+  Differ differ(first.host, second.host, write, limits);
+  differ.Compare(first.value, second.value, "");
   return differ.Take();
 }
 

@@ -3,13 +3,16 @@
 #include <iterator>
 
 #include "client/forms/json_value.h"
+#include "client/forms/plain_json.h"
 #include "client/session/lingo_call.h"
 #include "client/forms/pretty_print.h"
 
 namespace client {
 
 void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out) {
-  if (form.json) {
+  if (form.plainJson) {
+    out << PlainJsonText(host, value, form.pretty);
+  } else if (form.json) {
     WriteJson(host, value, form.pretty, out);
   } else {
     WriteValueText(host, value, form.pretty, out);

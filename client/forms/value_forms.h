@@ -14,6 +14,7 @@ namespace client {
 struct ValueForm {
   bool json = false;
   bool pretty = false;
+  bool plainJson = false;  // client/forms/plain_json.h, for jq
 };
 
 // The value and a line end.

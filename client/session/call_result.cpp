@@ -10,7 +10,32 @@ std::string CallResult::Verdict() const {
   return text;
 }
 
-std::string CallResult::Text() const { return file.empty() ? Verdict() : file + ": " + Verdict(); }
+std::string ShownName(std::string_view name) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    }
+  }
+  return shown;
+}
+
+std::string CallResult::Text() const {
+  return file.empty() ? Verdict() : ShownName(file) + ": " + Verdict();
+}
 
 CallResult CallResult::Fault(std::string message, std::string file) {
   return {kExitModuleFault, std::nullopt, std::move(file), std::move(message), {}};
@@ -28,8 +53,15 @@ CallResult CallResult::Refused(std::string message, std::string file) {
   return {kExitResultCode, std::nullopt, std::move(file), std::move(message), {}};
 }
 
+CallResult CallResult::Warning(std::string message, std::string file) {
+  return {kExitOk, std::nullopt, std::move(file), "warning: " + std::move(message), {}};
+}
+
 int Report(const CallResult& result, std::ostream& err) {
-  if (result.ok()) return kExitOk;
+  if (result.ok()) {
+    if (!result.message.empty()) err << "stashbox: " << result.Text() << '\n';
+    return kExitOk;
+  }
   err << "stashbox: " << result.Text() << '\n';
   if (result.status == kExitUsage) err << "Run 'stashbox --help' for more information.\n";
   return result.status;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "client/session/exit_status.h"
 
@@ -39,10 +40,18 @@ struct CallResult {
   // no result code names (exit status 1): a write it may not make, a lock
   // it cannot get.
   static CallResult Refused(std::string message, std::string file);
+  // The call did what it was asked, with something the user should know
+  // (exit status 0): "FILE: warning: MESSAGE".
+  static CallResult Warning(std::string message, std::string file);
 };
 
-// "stashbox: TEXT" on err, with the pointer to --help after a usage error;
-// returns the result's exit status.
+// A file name as messages show it: control characters written as value
+// text writes them in a string (\t, \n, \r, \xNN), so that a name cannot
+// move the cursor, clear a line or hide part of a message.
+std::string ShownName(std::string_view name);
+
+// "stashbox: TEXT" on err, with the pointer to --help after a usage error,
+// and a warning's text; returns the result's exit status.
 int Report(const CallResult& result, std::ostream& err);
 
 }  // namespace client

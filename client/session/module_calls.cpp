@@ -2,6 +2,7 @@
 
 #include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
+#include "client/session/file_kind.h"
 #include "client/session/open_problem.h"
 #include "hostsim/save_limits.h"
 #include "location/system_directory.h"
@@ -68,7 +69,12 @@ CallResult ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
     CallResult failed = CallResult::Code(*result.failureCode, file.shown);
     // The module's code says only that the stream did not open; the system
     // says why.
-    failed.detail = OpenProblem(file.prefsFolder ? file.shown : file.name);
+    const std::string& name = file.prefsFolder ? file.shown : file.name;
+    failed.detail = OpenProblem(name);
+    // The module answers 9002 for a name that holds no regular file.
+    if (const std::optional<std::string> kind = NotRegularFile(name); failed.detail.empty() && kind) {
+      failed.detail = *kind + ", not a regular file";
+    }
     return WithMessage(std::move(failed));
   }
   value = std::move(result.value);

@@ -26,9 +26,13 @@ ModuleFile ModuleFileFor(const std::string& name, bool prefsFolder);
 
 class ModuleCalls {
  public:
-  explicit ModuleCalls(std::string modulePath) : modulePath_(std::move(modulePath)) {}
+  explicit ModuleCalls(std::string modulePath,
+                       hostsim::HostMode mode = hostsim::HostMode::kLean)
+      : session_(mode), modulePath_(std::move(modulePath)) {}
 
   hostsim::Host& host() { return session_.host(); }
+  const std::string& modulePath() const { return modulePath_; }
+  hostsim::HostMode mode() { return session_.host().mode(); }
 
   // loadPropsFromDisk(FILE[, [#prefsFolder: 1]]): the value, or the code
   // with its message and, where the system tells, why the file did not

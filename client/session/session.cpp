@@ -1,6 +1,7 @@
 #include "client/session/session.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <vector>
 
@@ -24,6 +25,15 @@ std::string StatusText(HostStatus status) {
   return text;
 }
 
+// Sessions open on each module file: a host running two sessions of one
+// module (diff, one for each file) asks whether it may unload the module
+// when the last of them closes, since the module's count of live objects
+// covers both.
+std::map<std::string, int>& OpenSessions() {
+  static std::map<std::string, int> open;
+  return open;
+}
+
 std::string Failed(const char* operation, HostStatus status) {
   return std::string(operation) + " failed with status " + StatusText(status);
 }
@@ -41,6 +51,8 @@ CallResult Session::open(const std::string& modulePath) {
   std::string problem;
   module_ = loader::LoadModule(modulePath, &problem);
   if (module_) {
+    modulePath_ = modulePath;
+    ++OpenSessions()[modulePath_];
     Guid classId{};
     if (problem.empty()) problem = enumerateClasses(&classId);
     if (problem.empty()) problem = makeClassInstance(classId);
@@ -149,7 +161,10 @@ CallResult Session::close() {
     destroyClass_ = nullptr;
   }
   if (module_) {
-    if (const HostStatus status = module_->exports().canUnloadNow(); status != kStatusOk) {
+    const bool last = --OpenSessions()[modulePath_] == 0;
+    if (last) OpenSessions().erase(modulePath_);
+    if (const HostStatus status = last ? module_->exports().canUnloadNow() : kStatusOk;
+        status != kStatusOk) {
       problems += "the module still has live objects (DllCanUnloadNow answered " +
                   StatusText(status) + ")\n";
     }

@@ -33,8 +33,10 @@ namespace client {
 
 class Session {
  public:
-  // The command's host is the strict one; a program that runs many calls
-  // for speed may ask for the lean one (hostsim::HostMode).
+  // The strict host checks the module's conduct (marker bytes, moving
+  // handles, the call log); a program that only runs the module (the
+  // command, the page, the Python package) takes the lean host (see
+  // hostsim::HostMode).
   explicit Session(hostsim::HostMode mode = hostsim::HostMode::kStrict);
   ~Session();
   Session(const Session&) = delete;
@@ -63,6 +65,7 @@ class Session {
 
   hostsim::Host host_;
   std::unique_ptr<loader::LoadedModule> module_;
+  std::string modulePath_;
   std::vector<unsigned char> classInstance_;
   ClassDestroyFn destroyClass_ = nullptr;
   std::unique_ptr<hostsim::MethodTable> methods_;

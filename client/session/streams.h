@@ -13,6 +13,8 @@ struct Streams {
   std::ostream& err;
   // Standard output is a terminal, and `out` goes to it.
   bool outIsTerminal = false;
+  // Standard input is a terminal, where the user can answer a question.
+  bool inIsTerminal = false;
 };
 
 }  // namespace client

@@ -81,7 +81,7 @@ expect(NAME result_code STATUS 1 STDOUT "^$" STDERR "^stashbox: missing.bin: err
        ARGS load missing.bin)
 expect(NAME bad_value STATUS 2 STDOUT "^$" STDERR "^stashbox: cannot read VALUE: .*\n  1 2\n    \\^\n$"
        ARGS save g.bin "1 2")
-expect(NAME usage STATUS 2 STDOUT "^$" STDERR "^stashbox: A subcommand is required")
+expect(NAME usage STATUS 2 STDOUT "^$" STDERR "^stashbox: no subcommand given")
 expect(NAME missing_module STATUS 3 STDOUT "^$" STDERR "^stashbox: cannot load module nowhere.so: "
        ARGS --module nowhere.so error 5000)
 

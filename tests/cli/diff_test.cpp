@@ -2,9 +2,17 @@
 // with its path, and the exit statuses diff gives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "cli/commands/command.h"
+#include "client/forms/value_diff.h"
+#include "hostsim/held_value.h"
+#include "hostsim/host.h"
 #include "tests/cli/run_command.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -22,7 +30,13 @@ struct Case {
 const Case kCases[] = {
     {"equal", "[#a: 1, #b: [1, 2]]", "[#a: 1, #b: [1, 2]]", 0, ""},
     {"the order of properties does not count", "[#a: 1, #b: 2]", "[#b: 2, #a: 1]", 0, ""},
-    {"symbols in any case", "[#Width: 1]", "[#width: 1]", 0, ""},
+    // Each file is loaded on a host of its own, which keeps its spelling.
+    {"a key's spelling", "[#Width: 1]", "[#width: 1]", 1, "- Width\n+ width: 1\n"},
+    {"a symbol's spelling", "[#a: #x]", "[#a: #X]", 1, "a: #x -> #X\n"},
+    {"an entry put in front", "[#l: [1, 2, 3]]", "[#l: [0, 1, 2, 3]]", 1, "+ l.1: 0\n"},
+    {"an entry changed among others", "[1, 2, 3, 4]", "[1, 2, 9, 4]", 1, "3: 3 -> 9\n"},
+    {"a moved entry", "[1, 2, 3, 4]", "[2, 3, 4, 1]", 1, "- 1\n+ 4: 1\n"},
+    {"a nested list aligned too", "[[1, 2], [3]]", "[[1, 2, 5], [3]]", 1, "+ 1.3: 5\n"},
     {"nested change", "[#window: [#width: 640, #height: 480]]",
      "[#window: [#width: 800, #height: 480]]", 1, "window.width: 640 -> 800\n"},
     {"appended entry", "[#recent: [\"a.txt\", \"b.txt\"]]",
@@ -40,6 +54,13 @@ const Case kCases[] = {
      "2: 2 -> 3\n+ 3: 4\n"},
     {"a change of kind", "[#a: [1]]", "[#a: [#b: 1]]", 1, "a: [1] -> [#b: 1]\n"},
     {"the whole value", "1", "2", 1, "(the whole value): 1 -> 2\n"},
+    {"a long string by its first difference",
+     "\"the quick brown fox jumps over the lazy dog; the quick brown fox jumps over the lazy dog\"",
+     "\"the quick brown fox jumps over the lazy dog; the quick brown cat jumps over the lazy dog\"",
+     1,
+     "(the whole value): \"zy dog; the quick brown fox jumps over the lazy \" -> "
+     "\"zy dog; the quick brown cat jumps over the lazy \" (strings of 88 and 88 characters, "
+     "first different at character 62; excerpts)\n"},
     {"float bits", "[1.0]", "[1.0000000000000002]", 1, "1: 1.0 -> 1.0000000000000002\n"},
 };
 
@@ -104,6 +125,89 @@ TEST_F(DiffFilesTest, OneFileMayComeFromStandardInput) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "w: 640 -> 800\n- old\n+ r.2: #two\n");
   EXPECT_EQ(runStashbox({"diff", "-", "-"}, bytes).status, 2);
+}
+
+TEST_F(DiffFilesTest, QuietSaysItByTheExitStatusAlone) {
+  const CommandRun differ = runStashbox({"diff", "--quiet", a_, b_});
+  EXPECT_EQ(differ.status, 1);
+  EXPECT_EQ(differ.out, "");
+  const CommandRun same = runStashbox({"diff", "-q", a_, a_});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.out, "");
+}
+
+TEST_F(DiffFilesTest, ColoursOnlyATerminal) {
+  const auto onTerminal = [&](bool terminal) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    cli::Streams io{in, out, err, terminal};
+    cli::RunCommand({"stashbox", "diff", a_, b_}, io);
+    return out.str();
+  };
+  const std::string plain = "w: 640 -> 800\n- old\n+ r.2: #two\n";
+  EXPECT_EQ(onTerminal(false), plain);
+  ScopedEnvironment noColour("NO_COLOR");
+  noColour.unset();
+  EXPECT_EQ(onTerminal(true),
+            "w: \x1b[31m640\x1b[m -> \x1b[32m800\x1b[m\n\x1b[31m- old\x1b[m\n"
+            "\x1b[32m+ r.2: #two\x1b[m\n");
+  noColour.set("1");
+  EXPECT_EQ(onTerminal(true), plain);
+}
+
+// The diff itself, on two hosts without the module.
+class ValueDiffTest : public testing::Test {
+ protected:
+  std::vector<client::ValueDifference> Diff(const std::string& first, const std::string& second,
+                                            const client::DiffLimits& limits = {}) {
+    hostsim::HeldValue x(a_), y(b_);
+    *x.slot() = a_.parse(first);
+    *y.slot() = b_.parse(second);
+    const client::ValueWriter write = [](hostsim::Host& host, const HostValue& value) {
+      return host.print(value);
+    };
+    return client::DiffValues({a_, x.get()}, {b_, y.get()}, write, limits);
+  }
+  hostsim::Host a_{hostsim::HostMode::kLean}, b_{hostsim::HostMode::kLean};
+};
+
+TEST_F(ValueDiffTest, ListsBeyondTheCostCapAreComparedByPosition) {
+  client::DiffLimits small;
+  small.alignCost = 4;  // the middles are 3 and 4 entries long
+  const auto found = Diff("[0, 1, 2, 3]", "[0, 7, 1, 2, 4]", small);
+  ASSERT_EQ(found.size(), 5u);
+  EXPECT_EQ(found[0].kind, client::ValueDifference::Kind::kByPosition);
+  EXPECT_EQ(found[0].before, "4");
+  EXPECT_EQ(found[0].after, "5");
+  EXPECT_EQ(found[1].path, "2");
+  EXPECT_EQ(found[4].kind, client::ValueDifference::Kind::kAdded);
+  EXPECT_EQ(found[4].path, "5");
+  // Within the cap the insertion is one entry.
+  const auto aligned = Diff("[0, 1, 2, 3]", "[0, 7, 1, 2, 4]");
+  ASSERT_EQ(aligned.size(), 2u);
+  EXPECT_EQ(aligned[0].path, "2");
+  EXPECT_EQ(aligned[1].path, "5");
+}
+
+TEST_F(ValueDiffTest, ALongListWithOneEntryInFrontIsOneLine) {
+  std::string list = "[1";
+  for (int i = 2; i <= 1000; ++i) list += ", " + std::to_string(i);
+  const auto found = Diff(list + "]", "[0, " + list.substr(1) + "]");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, client::ValueDifference::Kind::kAdded);
+  EXPECT_EQ(found[0].path, "1");
+}
+
+TEST_F(ValueDiffTest, TheOutputShowsTheFallback) {
+  std::string first = "[", second = "[";
+  for (int i = 0; i < 6000; ++i) {
+    first += (i ? ", " : "") + std::to_string(i);
+    second += (i ? ", " : "") + std::to_string(i + 100000);
+  }
+  const auto found = Diff(first + "]", second + "]");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0].kind, client::ValueDifference::Kind::kByPosition);
+  EXPECT_EQ(found.size(), 6001u);
 }
 
 }  // namespace

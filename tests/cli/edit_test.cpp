@@ -4,10 +4,16 @@
 // the value, and the file left as it was whenever edit gives up.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/commands/command.h"
 #include "cli/platform/editor.h"
 #include "hostsim/loader/module_loader.h"
 #include "tests/cli/run_command.h"
@@ -46,6 +52,24 @@ class EditTest : public testing::Test {
     editor_.set(command);
   }
   std::string Log() { return readBytes(cli_test::PathFromUtf8(log_)); }
+  // edit with standard input a terminal, where `answers` are typed.
+  CommandRun OnTerminal(const std::vector<std::string>& args, const std::string& answers) {
+    std::vector<std::string> line{"stashbox"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::istringstream in(answers);
+    std::ostringstream out, err;
+    cli::Streams io{in, out, err, false, true};
+    const int status = cli::RunCommand(line, io);
+    return {status, out.str(), err.str()};
+  }
+  size_t Edits() {
+    const std::string log = Log();
+    size_t count = 0;
+    for (size_t at = log.find("=== edit"); at != std::string::npos; at = log.find("=== edit", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
   std::string Loaded() { return runStashbox({"load", file_}).out; }
   bool Untouched() { return readBytes(cli_test::PathFromUtf8(file_)) == before_; }
 
@@ -79,6 +103,7 @@ TEST_F(EditTest, UnchangedTextWritesNothing) {
   UseEditor("");
   const CommandRun run = runStashbox({"edit", file_});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "stashbox: no changes made to " + file_ + "\n");
   EXPECT_TRUE(Untouched());
 }
 
@@ -103,10 +128,11 @@ struct RetryCase {
 
 const RetryCase kRetryCases[] = {
     {"text that does not read, mended", "first 640 [640 again [640 640",
-     "-- stashbox: the text does not read: line 1, column 1: '[' is not closed", 0,
+     // The line the user sees, below the two comment lines.
+     "-- stashbox: the text does not read: line 3, column 1: '[' is not closed", 0,
      "[#window: [#width: 640], #name: \"Ada\"]\n"},
     {"text that does not read, given up", "first 640 640)",
-     "-- stashbox: the text does not read: line 3, column 16: expected ',' or ']'", 1, ""},
+     "-- stashbox: the text does not read: line 5, column 16: expected ',' or ']'", 1, ""},
     {"a value the module refuses, mended",
      "first #window #nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn "
      "again #nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn #w",
@@ -122,7 +148,8 @@ class EditRetryTest : public EditTest, public testing::WithParamInterface<RetryC
 
 TEST_P(EditRetryTest, OpensTheEditorAgainWithTheError) {
   UseEditor(GetParam().words);
-  const CommandRun run = runStashbox({"edit", file_});
+  const CommandRun run = OnTerminal({"edit", file_}, "y\ny\n");
+  EXPECT_NE(run.err.find("edit again? (y/n)"), std::string::npos) << run.err;
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   const std::string log = Log();
   const size_t second = log.find("=== edit\n--", 1);
@@ -146,13 +173,75 @@ INSTANTIATE_TEST_SUITE_P(Errors, EditRetryTest, testing::ValuesIn(kRetryCases),
 
 TEST_F(EditTest, AFileThatDoesNotLoadIsNeverEdited) {
   UseEditor("first 640 800");
-  const std::string missing = folder_.file("missing.sbx");
-  const CommandRun run = runStashbox({"edit", missing});
+  const std::string damaged = folder_.file("damaged.sbx");
+  cli_test::writeBytes(cli_test::PathFromUtf8(damaged), std::string("\x00\x01", 2));
+  const CommandRun run = runStashbox({"edit", damaged});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "stashbox: " + missing + ": error 9002: file not found\n");
+  EXPECT_EQ(run.err, "stashbox: " + damaged +
+                         ": error 5004: read error (at byte 2: the file ends inside the header)\n");
   EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(log_)));
   EXPECT_EQ(runStashbox({"edit", "-"}).status, 2);
 }
+
+// Without a terminal to ask on, the first failure ends edit: no editor
+// that writes bad text runs again and again.
+TEST_F(EditTest, WithoutATerminalTheFirstFailureEndsEditWithTheTextKept) {
+  UseEditor("first 640 640)");
+  const CommandRun run = runStashbox({"edit", file_});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Edits(), 1u);
+  EXPECT_TRUE(Untouched());
+  // The line as the user saved it; the text kept for them.
+  EXPECT_NE(run.err.find("line 3, column 16"), std::string::npos) << run.err;
+  const size_t kept = run.err.find("kept in ");
+  ASSERT_NE(kept, std::string::npos) << run.err;
+  const std::string keptFile = run.err.substr(kept + 8, run.err.find('\n', kept) - kept - 8);
+  EXPECT_NE(readBytes(cli_test::PathFromUtf8(keptFile)).find("640)"), std::string::npos);
+  std::filesystem::remove_all(cli_test::PathFromUtf8(keptFile).parent_path());
+}
+
+TEST_F(EditTest, NoOnATerminalEndsEditWithTheTextKept) {
+  UseEditor("first 640 640)");
+  const CommandRun run = OnTerminal({"edit", file_}, "n\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Edits(), 1u);
+  EXPECT_NE(run.err.find("edit again? (y/n)"), std::string::npos) << run.err;
+  const size_t kept = run.err.find("kept in ");
+  ASSERT_NE(kept, std::string::npos) << run.err;
+  std::filesystem::remove_all(
+      cli_test::PathFromUtf8(run.err.substr(kept + 8, run.err.find('\n', kept) - kept - 8))
+          .parent_path());
+}
+
+TEST_F(EditTest, ANewFileStartsFromAnEmptyPropertyList) {
+  UseEditor("first [:] [#level:3]");
+  const std::string fresh = folder_.file("new.sbx");
+  const CommandRun run = runStashbox({"edit", fresh});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Log(), "=== edit\n[:]\n");
+  EXPECT_EQ(runStashbox({"load", fresh}).out, "[#level: 3]\n");
+}
+
+TEST_F(EditTest, OutputGetsTheEditedValueAndTheFileStays) {
+  UseEditor("first 640 800");
+  const std::string out = folder_.file("out.sbx");
+  const CommandRun run = runStashbox({"edit", file_, "-o", out});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Untouched());
+  EXPECT_EQ(runStashbox({"load", out}).out, "[#window: [#width: 800], #name: \"Ada\"]\n");
+}
+
+#ifndef _WIN32
+TEST_F(EditTest, AFileThisUserMayNotWriteIsRefusedBeforeTheEditorOpens) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  UseEditor("first 640 800");
+  std::filesystem::permissions(cli_test::PathFromUtf8(file_), std::filesystem::perms::owner_read);
+  const CommandRun run = runStashbox({"edit", file_});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("may not write the file"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(log_)));
+}
+#endif
 
 // $VISUAL, else $EDITOR, else the system's own editor; an empty setting
 // counts as none.
@@ -193,5 +282,22 @@ TEST_F(EditTest, TheEditorSettingRunsThroughTheShell) {
   EXPECT_EQ(runStashbox({"edit", file_}).status, 1);
 }
 #endif
+
+// Values nobody touched come back as they were: every NaN keeps its bits
+// through the edited text, and through load | save -.
+TEST_F(EditTest, NaNsOfEveryBitComeBackFromTheText) {
+  const std::string nans =
+      R"({"proplist":[[{"symbol":"n"},[{"float":"nan","bits":"7ff0000000000001"},)"
+      R"({"float":"nan","bits":"fff8000000000000"}]],[{"symbol":"k"},4321]]})";
+  ASSERT_EQ(runStashbox({"save", file_, "-", "--json"}, nans).status, 0);
+  UseEditor("first 4321 5");
+  const CommandRun run = runStashbox({"edit", file_});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Loaded(), "[#n: [nan(0x7ff0000000000001), nan(0xfff8000000000000)], #k: 5]\n");
+  const std::string bytes = readBytes(cli_test::PathFromUtf8(file_));
+  const CommandRun text = runStashbox({"load", file_});
+  EXPECT_EQ(runStashbox({"save", "-", "-"}, text.out).out, bytes);
+  EXPECT_EQ(runStashbox({"diff", file_, "-"}, bytes).status, 0);
+}
 
 }  // namespace

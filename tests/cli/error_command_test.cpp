@@ -69,13 +69,13 @@ struct BadCode {
 };
 
 const BadCode kBadCodes[] = {
-    {"missing", {"error"}, "stashbox: CODE is required"},
+    {"missing", {"error"}, "stashbox: CODE is missing"},
     {"not a number", {"error", "12x"}, "stashbox: CODE must be an integer"},
     {"a float", {"error", "5000.0"}, "stashbox: CODE must be an integer"},
     {"too large", {"error", "2147483648"}, "stashbox: CODE must be an integer"},
     {"too small", {"error", "-2147483649"}, "stashbox: CODE must be an integer"},
     {"empty", {"error", ""}, "stashbox: CODE must be an integer"},
-    {"two codes", {"error", "1", "2"}, "stashbox: The following argument was not expected: 2"},
+    {"two codes", {"error", "1", "2"}, "stashbox: one word too many: 2"},
 };
 
 class BadCodeTest : public testing::TestWithParam<BadCode> {};

@@ -138,10 +138,13 @@ TEST_P(ExplainDamageTest, StopsAtTheDamageWithTheModulesCode) {
   const CommandRun check = runStashbox({"check", file});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.out, file + ": " + GetParam().verdict + "\n");
-  // And the load agrees.
-  const std::string verdict = GetParam().verdict;
-  EXPECT_EQ(runStashbox({"load", file}).err,
-            "stashbox: " + file + ": " + verdict.substr(0, verdict.find(" (")) + "\n");
+  // And every subcommand that loads the file says the same.
+  const std::string said = "stashbox: " + file + ": " + GetParam().verdict + "\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"load", file}, {"get", file, "a"}, {"set", file, "a", "1"},
+        {"insert", file, "1", "1"}, {"remove", file, "a"}, {"diff", file, file}}) {
+    EXPECT_EQ(runStashbox(args).err, said) << args[0];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ExplainDamageTest, testing::ValuesIn(kDamageCases),
@@ -220,8 +223,7 @@ TEST_F(ExplainCheckTest, ANameThatHoldsNoRegularFileAnswersFileNotFoundWithoutAR
     EXPECT_EQ(explain.status, 1) << c.name;
     EXPECT_EQ(explain.out, "") << c.name;
     EXPECT_EQ(explain.err, "stashbox: " + c.name + ": " + verdict + "\n");
-    EXPECT_EQ(runStashbox({"load", c.name}).err,
-              "stashbox: " + c.name + ": error 9002: file not found\n");
+    EXPECT_EQ(runStashbox({"load", c.name}).err, "stashbox: " + c.name + ": " + verdict + "\n");
     if (c.name == folder) continue;  // check takes a folder for the files in it
     const CommandRun check = runStashbox({"check", c.name});
     EXPECT_EQ(check.status, 1) << c.name;

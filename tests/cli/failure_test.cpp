@@ -37,12 +37,16 @@ struct LoadCase {
 
 const LoadCase kLoadCases[] = {
     {"wrong version", std::string("\x00\x02\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "error 7000: wrong file version\n"},
+     "error 7000: wrong file version (at byte 0: version 2, not 1)\n"},
+    {"not a stashBox file", "hello, world\n",
+     "error 7000: wrong file version (at byte 0: not a stashBox file: its first two bytes read "
+     "as version 26725, not 1)\n"},
     {"wrong header size", std::string("\x00\x01\x00\x0C\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "error 7001: header size incorrect\n"},
+     "error 7001: header size incorrect (at byte 2: header size 12, not 4)\n"},
     {"header only", std::string("\x00\x01\x00\x04\x00\x00\x00\x0C\x00\x00\x00\x00", 12),
-     "error 5004: read error\n"},
-    {"empty file", "", "error 5004: read error\n"},
+     "error 5004: read error (at byte 4: a symbol table position of 12, before offset 16, leaves "
+     "no room for a value)\n"},
+    {"empty file", "", "error 5004: read error (at byte 0: the file ends inside the header)\n"},
 };
 
 class LoadFailureTest : public FailureTest, public testing::WithParamInterface<LoadCase> {};
@@ -90,16 +94,16 @@ struct UsageCase {
 };
 
 const UsageCase kUsageCases[] = {
-    {"no subcommand", {}, "stashbox: A subcommand is required"},
+    {"no subcommand", {}, "stashbox: no subcommand given"},
     {"unknown subcommand", {"frobnicate"}, "stashbox: unknown subcommand frobnicate"},
     {"unknown option", {"load", "f", "--fast"}, "stashbox: unknown option --fast\n"},
     {"unknown option before the subcommand",
      {"--fast", "load", "f"},
      "stashbox: unknown option --fast\n"},
-    {"save without a value", {"save", "f"}, "stashbox: VALUE is required"},
+    {"save without a value", {"save", "f"}, "stashbox: VALUE is missing"},
     {"load with a value",
      {"load", "f", "1"},
-     "stashbox: The following argument was not expected: 1"},
+     "stashbox: one word too many: 1"},
     {"type without its text", {"save", "f", "1", "--type"}, "stashbox: "},
     // U+0100 has no Windows-1252 byte.
     {"file name outside Windows-1252",
@@ -128,18 +132,18 @@ const UsageCase kUsageCases[] = {
     // The module would store the string or name cut short at the zero byte.
     {"zero byte in a string",
      {"save", "f", "[\"a\\x00b\"]"},
-     "stashbox: cannot read VALUE: column 4: a zero byte would end the text here"},
+     "stashbox: cannot read VALUE: line 1, column 4: a zero byte would end the text here"},
     {"zero byte in a symbol name",
      {"save", "f", "symbol(\"\\x00\")"},
-     "stashbox: cannot read VALUE: column 9: a zero byte would end the text here"},
+     "stashbox: cannot read VALUE: line 1, column 9: a zero byte would end the text here"},
     // One level past the file's limit goes to the module, which names
     // the limit; deeper is no value the command builds.
     {"lists nested past the reader's limit",
      {"save", "f", std::string(1002, '[') + std::string(1002, ']')},
-     "stashbox: cannot read VALUE: column 1002: lists nested more than 1,001 levels deep\n"},
+     "stashbox: cannot read VALUE: line 1, column 1002: lists nested more than 1,001 levels deep\n"},
     {"#name with a letter outside ASCII",
      {"save", "f", "#caf\xC3\xA9"},
-     "stashbox: cannot read VALUE: column 5: write symbol(\"...\") for a name with characters "
+     "stashbox: cannot read VALUE: line 1, column 5: write symbol(\"...\") for a name with characters "
      "other than ASCII letters, digits and '_', such as U+00E9"},
 };
 
@@ -216,7 +220,7 @@ TEST_F(FailureTest, AZeroByteFromStandardInputIsShownAsASpace) {
       runStashbox({"save", folder_.file("f"), "-"}, std::string("\"a\0b\"\n", 6));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
-            "stashbox: cannot read VALUE (standard input): column 3: a zero byte would end the "
+            "stashbox: cannot read VALUE (standard input): line 1, column 3: a zero byte would end the "
             "text here: Lingo texts stop at their first zero byte\n  \"a b\"\n    ^\n");
 }
 
@@ -270,5 +274,43 @@ TEST_F(FailureTest, AFileWithoutReadPermissionSaysPermissionDenied) {
   std::filesystem::permissions(cli_test::PathFromUtf8(file), std::filesystem::perms::owner_all);
 #endif
 }
+
+// The parser's failures in the command's own words, never the parser
+// library's.
+struct ParserCase {
+  std::vector<std::string> args;
+  const char* firstLine;
+};
+
+const ParserCase kParserCases[] = {
+    {{}, "stashbox: no subcommand given; the subcommands are error, save, load, explain, check, "
+         "diff, edit, get, set, insert, remove and help"},
+    {{"-o", "a", "-o", "b", "load", "x"}, "stashbox: --output was given more than once"},
+    {{"save", "x"}, "stashbox: VALUE is missing; usage: stashbox save [OPTIONS] FILE VALUE"},
+    {{"load", "x", "y"}, "stashbox: one word too many: y; usage: stashbox load [OPTIONS] FILE"},
+    {{"explain", "x", "--depth"}, "stashbox: --depth needs a value"},
+    {{"load", "x", "--json=x"}, "stashbox: --json takes no value"},
+};
+
+TEST_F(FailureTest, TheParsersFailuresAreSaidInTheCommandsWords) {
+  for (const ParserCase& c : kParserCases) {
+    const CommandRun run = runStashbox(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+  }
+}
+
+#ifndef _WIN32
+// A name's control characters are written as value text writes them
+// (Windows allows none in a name).
+TEST_F(FailureTest, ControlCharactersInANameAreEscaped) {
+  const std::string name = folder_.file("a\x1b[2Jb\tc");
+  const CommandRun load = runStashbox({"load", name});
+  EXPECT_EQ(load.err, "stashbox: " + folder_.file("a\\x1b[2Jb\\tc") +
+                          ": error 9002: file not found\n");
+  ASSERT_EQ(runStashbox({"save", name, "1"}).status, 0);
+  EXPECT_EQ(runStashbox({"check", name}).out.rfind(folder_.file("a\\x1b[2Jb\\tc: ok"), 0), 0u);
+}
+#endif
 
 }  // namespace

@@ -1,6 +1,8 @@
 // --help on every level: exit status 0, the help on stdout, and the facts
 // that users rely on.
 #include <gtest/gtest.h>
+#include "cli/commands/command.h"
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -48,7 +50,7 @@ const Case kCases[] = {
      {"Usage: stashbox diff [OPTIONS] A B", "window.width: 640 -> 800", "--json", "EXAMPLES"}},
     {"edit", {"edit", "--help"}, {"Usage: stashbox edit [OPTIONS] FILE", "$VISUAL", "--"}},
     {"check quiet", {"check", "--help"}, {"-q,--quiet"}},
-    {"command options", {"--help"}, {"-o,--output FILE", "--force", "diff", "edit", "insert"}},
+    {"command options", {"--help"}, {"-o,--output OUT", "--force", "diff", "edit", "insert"}},
     // The value text, the JSON form and paths stand in one topic.
     {"help values",
      {"help", "values"},
@@ -93,5 +95,20 @@ INSTANTIATE_TEST_SUITE_P(Levels, HelpTest, testing::ValuesIn(kCases), [](const a
   for (char& c : name) c = c == ' ' ? '_' : c;
   return name;
 });
+
+// Output that cannot be written (> /dev/full) is exit status 3, for the
+// help and the version as for every subcommand.
+TEST(UnwritableOutputTest, HelpAndVersionAnswer3) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"stashbox", "--help"}, {"stashbox", "--version"},
+        {"stashbox", "load", "--help"}, {"stashbox", "help", "values"}}) {
+    std::istringstream in;
+    std::ostream full(nullptr);  // every write fails
+    std::ostringstream err;
+    cli::Streams io{in, full, err};
+    EXPECT_EQ(cli::RunCommand(args, io), 3) << args[1];
+    EXPECT_EQ(err.str(), "stashbox: cannot write the output\n") << args[1];
+  }
+}
 
 }  // namespace

@@ -206,4 +206,34 @@ TEST_F(JsonTest, PrettyJsonOfPropertyListsIsIndentedLikeADocument) {
             "}\n");
 }
 
+// The plain view for jq: objects keyed by name, where the keys allow it.
+struct PlainCase {
+  const char* value;
+  const char* json;
+};
+
+const PlainCase kPlainCases[] = {
+    {"[#window: [#width: 640, #scale: 2.0], \"name\": \"Ada\"]",
+     R"({"window":{"width":640,"scale":2.0},"name":"Ada"})"},
+    {"[#tags: [#a, \"b\"], #p: point(1, 2), #r: rect(1, 2, 3, 4)]",
+     R"({"tags":["a","b"],"p":[1,2],"r":[1,2,3,4]})"},
+    {"[inf, -inf, nan, VOID, media5(x\"01\")]", "[null,null,null,null,null]"},
+    {"[7: 1, #a: 2]", R"([[7,1],["a",2]])"},            // a key of another kind
+    {"[#x: 1, #x: 2]", R"([["x",1],["x",2]])"},         // a repeated key
+    {"[:]", "{}"},
+};
+
+TEST(PlainJsonTest, GivesObjectsKeyedByName) {
+  TempDir folder;
+  const std::string file = folder.file("p.sbx");
+  for (const PlainCase& c : kPlainCases) {
+    ASSERT_EQ(runStashbox({"save", file, c.value}).status, 0) << c.value;
+    const CommandRun run = runStashbox({"load", file, "--plain-json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(c.json) + "\n") << c.value;
+  }
+  ASSERT_EQ(runStashbox({"save", file, "[#w: [#h: 1]]"}).status, 0);
+  EXPECT_EQ(runStashbox({"get", file, "w", "--plain-json"}).out, "{\"h\":1}\n");
+}
+
 }  // namespace

@@ -87,10 +87,10 @@ const CompletionCase kCompletionCases[] = {
     {"stashbox check --q", {"--quiet"}},
     {"stashbox save f.sbx 1 --", {"--prefs-folder", "--json", "--type", "--creator", "--help",
                                    "--module", "--output", "--force", "--version"}},
-    {"stashbox load f.sbx -", {"--prefs-folder", "--json", "--pretty", "-h", "--help", "--module",
+    {"stashbox load f.sbx -", {"--prefs-folder", "--json", "--plain-json", "--pretty", "-h", "--help", "--module",
                                "-o", "--output", "--force", "--version"}},
     {"stashbox diff --j", {"--json"}},
-    {"stashbox get f.sbx --p", {"--prefs-folder", "--pretty"}},
+    {"stashbox get f.sbx --p", {"--prefs-folder", "--plain-json", "--pretty"}},
     {"stashbox help v", {"values"}},
     {"stashbox help d", {"diff"}},
     {"stashbox save f.sbx 1 --type ", {}},  // a value of the user's, no file names
@@ -116,6 +116,35 @@ TEST_F(ManualTest, BashCompletesSubcommandsAndOptions) {
       if (!word.empty()) offered.insert(word);
     }
     EXPECT_EQ(offered, std::multiset<std::string>(c.offered.begin(), c.offered.end())) << c.line;
+  }
+}
+
+// File names with spaces, quotes and letters outside ASCII, however the
+// word so far is quoted.
+TEST_F(ManualTest, BashCompletesAnyFileName) {
+  if (!Has("bash")) GTEST_SKIP() << "no bash";
+  const std::string script = folder_.file("stashbox.bash");
+  cli_test::writeBytes(cli_test::PathFromUtf8(script), cli::BashCompletion());
+  for (const char* name : {"my file.sbx", "it's.sbx", "caf\xC3\xA9.sbx", "say \"hi\".sbx"}) {
+    cli_test::writeBytes(cli_test::PathFromUtf8(folder_.file(name)), "");
+  }
+  struct Case {
+    const char* word;
+    const char* offered;
+  };
+  const Case cases[] = {
+      {"my", "my file.sbx"},         {"my\\ f", "my file.sbx"}, {"'my f", "my file.sbx"},
+      {"\"my f", "my file.sbx"},     {"it\\'", "it's.sbx"},      {"\"it's", "it's.sbx"},
+      {"caf", "caf\xC3\xA9.sbx"},    {"say\\ \\\"", "say \"hi\".sbx"},
+  };
+  const std::string wordFile = folder_.file("word.txt");
+  for (const Case& c : cases) {
+    cli_test::writeBytes(cli_test::PathFromUtf8(wordFile), c.word);
+    const std::string run = "cd '" + folder_.path().string() +
+                            "' && bash -c 'source \"$0\"; COMP_WORDS=(stashbox load \"$(cat \"$1\")\"); "
+                            "COMP_CWORD=2; _stashbox; printf \"%s\\n\" \"${COMPREPLY[@]}\"' '" +
+                            script + "' '" + wordFile + "'";
+    EXPECT_EQ(Output(run), std::string(c.offered) + "\n") << c.word;
   }
 }
 

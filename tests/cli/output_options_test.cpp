@@ -3,6 +3,12 @@
 // terminal unless -o or --force says otherwise.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,5 +131,113 @@ TEST_F(OutputOptionsTest, AFilesBytesAreKeptOffATerminal) {
   // Text goes to a terminal as ever.
   EXPECT_EQ(OnTerminal({"load", good_}).out, "[#a: 1]\n");
 }
+
+// -o OUT of a subcommand that changes its file: OUT gets the changed file,
+// FILE stays as it was.
+struct ChangeCase {
+  std::vector<std::string> args;  // after FILE
+  std::string changed;            // OUT's value
+};
+
+const ChangeCase kChangeCases[] = {
+    {{"set", "a", "2"}, "[#a: 2, #l: [1]]"},
+    {{"insert", "l.1", "0"}, "[#a: 1, #l: [0, 1]]"},
+    {{"remove", "a"}, "[#l: [1]]"},
+};
+
+TEST_F(OutputOptionsTest, AChangedFileGoesToTheOutputAndTheFileStays) {
+  const std::string file = folder_.file("c.sbx");
+  ASSERT_EQ(runStashbox({"save", file, "[#a: 1, #l: [1]]"}).status, 0);
+  const std::string before = readBytes(cli_test::PathFromUtf8(file));
+  for (const ChangeCase& c : kChangeCases) {
+    std::vector<std::string> args{c.args[0], file};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    args.insert(args.end(), {"-o", out_});
+    const CommandRun run = runStashbox(args);
+    EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readBytes(cli_test::PathFromUtf8(file)), before) << c.args[0];
+    EXPECT_EQ(runStashbox({"load", out_}).out, c.changed + "\n") << c.args[0];
+    // -o - puts the changed file on standard output.
+    args.back() = "-";
+    const CommandRun piped = runStashbox(args);
+    EXPECT_EQ(piped.out, readBytes(cli_test::PathFromUtf8(out_))) << c.args[0];
+    std::filesystem::remove(cli_test::PathFromUtf8(out_));
+  }
+}
+
+TEST_F(OutputOptionsTest, AnOutputThatIsTheFileChangesItInPlace) {
+  const CommandRun run = runStashbox({"set", good_, "a", "5", "-o", good_});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(runStashbox({"load", good_}).out, "[#a: 5]\n");
+  EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 2);  // good and bad
+}
+
+TEST_F(OutputOptionsTest, AnOutputThatNamesAnInputIsAUsageError) {
+  const std::string before = readBytes(cli_test::PathFromUtf8(good_));
+  const std::string folder = cli_test::Utf8FromPath(folder_.path());
+  const std::vector<std::vector<std::string>> cases = {
+      {"load", good_, "-o", good_},          {"-o", good_, "load", good_, "--json"},
+      {"get", good_, "a", "-o", good_},      {"explain", good_, "-o", good_},
+      {"diff", bad_, good_, "-o", good_},    {"check", bad_, good_, "-o", good_},
+      {"check", folder, "-o", good_},        // a file in a folder that check reads
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const CommandRun run = runStashbox(args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_NE(run.err.find("names the file that " + (args[0] == "-o" ? args[2] : args[0]) +
+                           " reads"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(readBytes(cli_test::PathFromUtf8(good_)), before) << args[0];
+  }
+}
+
+TEST_F(OutputOptionsTest, SaveToANamedFileTakesNoOutput) {
+  const std::string file = folder_.file("new.sbx");
+  const CommandRun run = runStashbox({"save", file, "[1]", "-o", out_});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("save - VALUE -o OUT"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(file)));
+  EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(out_)));
+}
+
+TEST_F(OutputOptionsTest, AFailedCommandMakesNoOutputFile) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"set", good_, "b.c", "1"},       // no property #b
+      {"set", good_, "a", "[1"},        // value text that does not read
+      {"remove", good_, "b"},           //
+      {"get", good_, "b"},              //
+      {"load", bad_},                   // a damaged file
+      {"set", bad_, "a", "1"},          //
+      {"save", "-", "[1"},              //
+      {"error", "x"},                   //
+  };
+  for (std::vector<std::string> args : cases) {
+    args.insert(args.end(), {"-o", out_});
+    const CommandRun run = runStashbox(args);
+    EXPECT_NE(run.status, 0) << args[0];
+    EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(out_))) << args[0] << " " << args[2];
+    EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 2) << args[0];
+  }
+}
+
+#ifndef _WIN32
+// A changed file for a FIFO or a device goes straight there, FILE left.
+TEST_F(OutputOptionsTest, AChangedFileGoesStraightToAFifo) {
+  const std::string before = readBytes(cli_test::PathFromUtf8(good_));
+  const std::string fifo = folder_.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = readBytes(cli_test::PathFromUtf8(fifo)); });
+  const CommandRun run = runStashbox({"set", good_, "a", "3", "-o", fifo});
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(runStashbox({"load", "-"}, received).out, "[#a: 3]\n");
+  EXPECT_EQ(runStashbox({"remove", good_, "a", "-o", "/dev/null"}).status, 0);
+  EXPECT_EQ(readBytes(cli_test::PathFromUtf8(good_)), before);
+}
+#endif
 
 }  // namespace

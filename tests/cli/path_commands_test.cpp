@@ -204,4 +204,42 @@ TEST_P(BadPathTest, IsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, BadPathTest, testing::ValuesIn(kBadPaths));
 
+// The host keeps the first spelling of a symbol it meets: the file's own
+// spelling wins over VALUE's and a step's, and a symbol new to the file
+// keeps VALUE's.
+struct SpellingCase {
+  std::vector<std::string> args;  // after FILE
+  std::string input;              // standard input
+  std::string loaded;
+};
+
+const SpellingCase kSpellingCases[] = {
+    {{"set", "other", "[#WINDOW, #Width, #New]"}, "",
+     "[#window: [#width: 640], #Other: [#window, #width, #New]]"},
+    {{"set", "[#WINDOW].[#WIDTH]", "5"}, "", "[#window: [#width: 5], #Other: 1]"},
+    {{"set", "other", "-"}, "[#WIDTH: #Window]", "[#window: [#width: 640], #Other: [#width: #window]]"},
+    {{"set", "other", "--json", "{\"symbol\": \"WINDOW\"}"}, "",
+     "[#window: [#width: 640], #Other: #window]"},
+    {{"set", "[#OTHER]", "#WIDTH"}, "", "[#window: [#width: 640], #Other: #width]"},
+    {{"remove", "[#WINDOW].[#WIDTH]"}, "", "[#window: [:], #Other: 1]"},
+};
+
+TEST_F(PathCommandsTest, TheFilesSpellingOfASymbolWins) {
+  for (const SpellingCase& c : kSpellingCases) {
+    ASSERT_EQ(runStashbox({"save", file_, "[#window: [#width: 640], #Other: 1]"}).status, 0);
+    std::vector<std::string> args{c.args[0], file_};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    const CommandRun run = runStashbox(args, c.input);
+    EXPECT_EQ(run.status, 0) << c.args[1] << ": " << run.err;
+    EXPECT_EQ(load(), c.loaded + "\n") << c.args[1];
+  }
+}
+
+TEST_F(PathCommandsTest, AMistakeInValueOrPathIsFoundBeforeTheFileIsRead) {
+  const std::string missing = folder_.file("missing.sbx");
+  EXPECT_EQ(runStashbox({"set", missing, "a", "[1"}).status, 2);
+  EXPECT_EQ(runStashbox({"set", missing, "a..b", "1"}).status, 2);
+  EXPECT_EQ(runStashbox({"get", missing, "[#a"}).status, 2);
+}
+
 }  // namespace

@@ -59,7 +59,9 @@ TEST_F(PipeTest, NothingIsLeftInTheTemporaryFolder) {
 TEST_F(PipeTest, DamagedStandardInputIsNamedInTheMessage) {
   const CommandRun run = runStashbox({"load", "-"}, std::string("\x00\x01", 2));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "stashbox: standard input: error 5004: read error\n");
+  EXPECT_EQ(run.err,
+            "stashbox: standard input: error 5004: read error (at byte 2: the file ends inside "
+            "the header)\n");
 }
 
 TEST_F(PipeTest, PrettyTextReadsBackToTheSameValue) {

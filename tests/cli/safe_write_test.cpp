@@ -90,6 +90,7 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   fs::create_directory(leftover);
   fs::permissions(leftover, fs::perms::owner_all, fs::perm_options::replace);
   cli_test::writeBytes(leftover / "new", "half a file");
+  cli_test::writeBytes(leftover / "mark", "stashbox private folder\n");  // its writer is gone
   for (const fs::path& checked : {folder, leftover}) {
     const CommandRun check = runStashbox({"check", cli_test::Utf8FromPath(checked)});
     EXPECT_EQ(check.status, 0) << check.out;
@@ -101,6 +102,8 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   fs::create_directory(folder / "settings.sbx.stashbox-new.d");
   fs::create_directory(folder / ".stashbox-abc123");  // named like ours, holding the user's file
   cli_test::writeBytes(folder / ".stashbox-abc123" / "notes", "keep");
+  fs::create_directory(folder / ".stashbox-photos");  // named like ours, without our mark
+  cli_test::writeBytes(folder / ".stashbox-photos" / "new", "the user's");
 
   const CommandRun run = runStashbox(GetParam().args(file_));
   ASSERT_EQ(run.status, 0) << run.err;
@@ -108,6 +111,7 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   EXPECT_EQ(readBytes(folder / "settings.sbx.stashbox-new"), "mine");
   EXPECT_TRUE(fs::is_directory(folder / "settings.sbx.stashbox-new.d"));
   EXPECT_EQ(readBytes(folder / ".stashbox-abc123" / "notes"), "keep");
+  EXPECT_EQ(readBytes(folder / ".stashbox-photos" / "new"), "the user's");
   EXPECT_FALSE(fs::exists(leftover));
 }
 
@@ -204,9 +208,16 @@ TEST_F(SafeWriteTest, WaitsForAnotherWriterThenGivesUp) {
     waited = std::chrono::steady_clock::now() - start;
   }
   EXPECT_EQ(run.status, 1);
+#ifdef _WIN32
   EXPECT_EQ(run.err, "stashbox: " + file_ +
                          ": another stashbox has been writing in the file's folder for 10 "
                          "seconds; try again later\n");
+#else
+  // The holder is this test program, which the message names.
+  EXPECT_EQ(run.err, "stashbox: " + file_ + ": process " + std::to_string(cli_test::processId()) +
+                         " (safe_write_test) has been writing in the file's folder for 10 "
+                         "seconds; try again later\n");
+#endif
   EXPECT_GE(waited, std::chrono::seconds(10));
   EXPECT_EQ(readBytes(file_), before);
   EXPECT_EQ(runStashbox({"set", file_, "a", "5"}).status, 0);  // once the other is done
@@ -383,6 +394,9 @@ const OtherUserCase kOtherUserCases[] = {
     {"read-only file", 0777, 0444, true},
     {"file only its owner writes", 0777, 0644, true},
     {"file anyone writes in a folder only its owner writes", 0755, 0666, false},
+    // Written in place under the file's own lock: the folder cannot be
+    // listed, so it cannot be locked.
+    {"file anyone writes in a folder others may only enter", 0711, 0666, false},
 };
 
 TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {

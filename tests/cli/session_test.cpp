@@ -1,5 +1,6 @@
 // The command's session: the module set up as a host does, Lingo calls by
 // method name, and what close() finds left behind.
+#include "client/session/module_calls.h"
 #include "client/session/session.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class SessionTest : public testing::Test {
     return client::StringResult(host, result.value.get()).value_or("(no string)");
   }
 
-  client::Session session_;
+  client::Session session_;  // the strict host, which checks the module's conduct
 };
 
 TEST_F(SessionTest, CallsMethodsByTheirNameInTheMethodTable) {
@@ -58,6 +59,11 @@ TEST_F(SessionTest, NoCallsAfterClose) {
   hostsim::LingoResult result(session_.host());
   EXPECT_EQ(Problem(session_.call("stashBoxGetError", {}, &result)), "the module is not set up");
   EXPECT_EQ(Problem(session_.close()), "");  // closing twice is harmless
+}
+
+TEST(SessionOpen, TheCommandRunsOnTheLeanHost) {
+  // A real host's cost: no marker bytes, no moving handles, no call log.
+  EXPECT_EQ(client::ModuleCalls("unused").host().mode(), hostsim::HostMode::kLean);
 }
 
 TEST(SessionOpen, NamesAModuleFileThatCannotBeLoaded) {

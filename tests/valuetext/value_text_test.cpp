@@ -12,6 +12,18 @@ namespace {
 
 using ValueTextTest = HostTest;
 
+// nan(0x...) takes exactly a NaN's 16 hexadecimal digits.
+TEST_F(ValueTextTest, NanBitsThatAreNoNaNAreRefused) {
+  for (const char* text : {"nan(0x7ff0000000000000)", "nan(0x3ff0000000000000)", "nan(0x12)",
+                           "nan(0x7ff00000000000001)", "nan(7ff0000000000001)", "nan(0x7ff8000000000000",
+                           "nan()"}) {
+    EXPECT_THROW(host.parse(text), valuetext::ParseError) << text;
+  }
+  HostValue quiet = host.parse("nan(0x7ff8000000000000)");
+  EXPECT_EQ(host.print(quiet), "nan");  // the quiet NaN's own spelling
+  host.release(quiet);
+}
+
 // Parse, then print: the same text comes back.
 TEST_F(ValueTextTest, CanonicalTextsReadBackUnchanged) {
   const char* const kTexts[] = {
@@ -28,6 +40,11 @@ TEST_F(ValueTextTest, CanonicalTextsReadBackUnchanged) {
       "inf",
       "-inf",
       "nan",
+      // Every other NaN with all its bits: a signalling one, a negative one.
+      "nan(0x7ff0000000000001)",
+      "nan(0xfff8000000000000)",
+      "nan(0x7ff4000000000000)",
+      "[nan(0xffffffffffffffff), double19(nan(0x7ff0000000000002))]",
       "\"\"",
       "\"plain text\"",
       "\"quote \\\" backslash \\\\ newline \\n return \\r tab \\t\"",

@@ -115,3 +115,73 @@ test('arguments that are no bytes are refused before the module sees them', () =
   assert.throws(() => sb.load('not bytes'), TypeError);
   assert.throws(() => sb.explain([1, 2]), TypeError);
 });
+
+test('errors of the input carry their place as numbers: bytes from 0, lines and columns from 1', () => {
+  const cases = [
+    { call: () => sb.save('[1,'), code: 'json', offset: 3, line: 1, column: 4, message: /ends too early/ },
+    { call: () => sb.save('[1,\n tru]'), code: 'json', offset: 8, line: 2, column: 5, message: /this is not JSON/ },
+    { call: () => sb.save('["é", x]'), code: 'json', offset: 7, line: 1, column: 7, message: /this is not JSON/ },
+    // JSON's grammar allows half a UTF-16 pair; it is no character.
+    { call: () => sb.save('"\\ud800"'), code: 'json', offset: 7, line: 1, column: 8, message: /lone surrogate/ },
+    { call: () => sb.save('["a\\udc00b"]'), code: 'json', message: /lone surrogate/ },
+    { call: () => sb.jsonToValueText('{"x":'), code: 'json', offset: 5, line: 1, column: 6 },
+    { call: () => sb.valueTextToJson('[1, é'), code: 'value-text', offset: 4, line: 1, column: 5 },
+  ];
+  for (const c of cases) {
+    assert.throws(c.call, (error) => {
+      assert.equal(error.code, c.code);
+      for (const key of ['offset', 'line', 'column']) {
+        if (c[key] !== undefined) assert.equal(error[key], c[key], `${key} of ${error.message}`);
+      }
+      if (c.message) assert.match(error.message, c.message);
+      return true;
+    });
+  }
+  // A part that makes no Lingo value is named by its JSON pointer.
+  assert.throws(() => sb.save('[1, [true]]'), (error) => {
+    assert.equal(error.pointer, '/1/0');
+    assert.equal(error.offset, undefined);
+    return true;
+  });
+});
+
+test('arguments of the wrong type throw a TypeError, result codes past 32 bits a RangeError', () => {
+  const cases = [
+    () => sb.save(undefined),
+    () => sb.save({ proplist: [] }),
+    () => sb.jsonToValueText(1),
+    () => sb.valueTextToJson(null),
+    () => sb.message('abc'),
+    () => sb.message('5002'),
+    () => sb.message(1.5),
+    () => sb.message(undefined),
+  ];
+  for (const call of cases) assert.throws(call, TypeError, String(call));
+  assert.throws(() => sb.message(2 ** 32 + 5002), RangeError);
+  assert.throws(() => sb.message(-(2 ** 31) - 1), RangeError);
+  assert.equal(sb.message(5002), sb.message(5002.0));
+  assert.equal(typeof sb.message(-(2 ** 31)), 'string');
+});
+
+test('each file is loaded and saved on a host of its own: no spelling of a symbol carries over', () => {
+  // The host keeps a symbol's first spelling; a file that spelled it
+  // otherwise must not change how the next value's symbol is written.
+  const upper = sb.save('{"symbol":"ZOE"}');
+  assert.equal(sb.load(upper), '{"symbol":"ZOE"}\n');
+  const lower = sb.save('{"symbol":"zoe"}');
+  assert.equal(sb.load(lower), '{"symbol":"zoe"}\n');
+  assert.ok(Buffer.from(lower).includes(Buffer.from('zoe')));
+});
+
+test("the page's text column reads each text byte as the module's own table does", async () => {
+  const { macRoman } = await import(new URL('../page/bytes_view.js', import.meta.url).href);
+  // Every character Windows-1252 defines above 0x7F: those of 0x80 to 0x9F
+  // (five bytes there are undefined), then Latin-1's.
+  let text = '€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ';
+  for (let code = 0xa0; code <= 0xff; ++code) text += String.fromCharCode(code);
+  const bytes = sb.save(JSON.stringify(text));
+  // The file: the header (12 bytes), the string's type code and length (4
+  // bytes each), its text.
+  const stored = bytes.slice(20, 20 + text.length);
+  assert.equal(Array.from(stored, macRoman).join(''), text);
+});

@@ -57,13 +57,21 @@ async function openFile(path, input = '#open-file') {
   await (await page.$(input)).uploadFile(path);
   await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, { timeout: 120000 }, count);
   // The first screen drawn: after the next frame.
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
+  await settle(50);
   const elapsed = performance.now() - started;
   console.log(`# opened ${path.split('/').pop()} and drew it in ${elapsed.toFixed(0)} ms`);
   return elapsed;
 }
 
+// The page answers through its worker: after an action, the worker's
+// answers and the frame they are drawn in.
+const settle = (ms = 150) => page.evaluate((wait) => new Promise((resolve) => {
+  const idle = () => (document.body.dataset.busy === 'true' ? setTimeout(idle, 20)
+    : requestAnimationFrame(() => setTimeout(resolve, wait)));
+  idle();
+}), ms);
 const treeRows = () => page.$$eval('#tree .row', (rows) => rows.map((r) => r.textContent));
+const byteRows = () => page.$$eval('#bytes .row', (rows) => rows.map((r) => r.textContent));
 const status = () => page.$eval('#status', (e) => e.textContent);
 
 async function downloaded(before) {
@@ -80,6 +88,7 @@ async function clickTreeRow(text) {
   for (const row of rows) {
     if ((await row.evaluate((r) => r.textContent)).includes(text)) {
       await row.click();
+      await settle();
       return;
     }
   }
@@ -125,7 +134,9 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
       assert.ok(rows.some((row) => row.includes(expected)), `a row shows ${expected}: ${rows.join(' | ')}`);
     }
     const bytes = await page.$$eval('#bytes .row', (r) => r.map((e) => e.textContent));
-    assert.match(bytes[0], /^ {7}0 {2}00 01 +version 1$/);
+    // Offset, hex, the bytes as Mac Roman text, the meaning.
+    assert.match(bytes[0], /^ {7}0 {2}00 01 +\.\. +version 1$/);
+    assert.ok(bytes.some((line) => /63 61 66 8E/.test(line) && line.includes('café')), bytes.join('\n'));
   });
 
   await t.test('choosing a node highlights its bytes, and choosing bytes chooses the node', async () => {
@@ -133,7 +144,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     const highlighted = await page.$$eval('#bytes .row.highlight', (r) => r.map((e) => e.textContent));
     assert.equal(highlighted.length, 2, highlighted.join('\n'));
     assert.match(highlighted[0], /property: symbol #float/);
-    assert.match(highlighted[1], /00 00 00 06 3F F0 00 00 00 00 00 00 +float 1\.0/);
+    assert.match(highlighted[1], /00 00 00 06 3F F0 00 00 00 00 00 00 .* float 1\.0/);
     const rectBytes = await page.$$('#bytes .row');
     for (const row of rectBytes) {
       if ((await row.evaluate((e) => e.textContent)).includes('rect(1, 2, 3, 4)')) {
@@ -141,6 +152,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
         break;
       }
     }
+    await settle();
     const selected = await page.$eval('#tree .row.selected', (e) => e.textContent);
     assert.match(selected, /#rect: #rect rect\(1, 2, 3, 4\)/);
     assert.equal(await page.$eval('#edit-value', (e) => e.value), 'rect(1, 2, 3, 4)');
@@ -150,11 +162,9 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
 
   await t.test('the keyboard moves, opens and closes the tree', async () => {
     await page.focus('#tree');
-    await page.keyboard.press('Home');
-    await page.keyboard.press('ArrowLeft');  // closes the top list
+    for (const key of ['Home', 'ArrowLeft']) { await page.keyboard.press(key); await settle(); }  // closes the top list
     assert.equal((await treeRows()).length, 1);
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('ArrowDown');
+    for (const key of ['ArrowRight', 'ArrowDown']) { await page.keyboard.press(key); await settle(); }
     assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#void: #void VOID/);
     assert.equal(await page.$eval('#tree', (e) => e.getAttribute('aria-activedescendant')), 'node-1');
   });
@@ -167,13 +177,22 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.$eval('#edit-value', (e) => { e.value = ''; });
     await page.keyboard.type('[#deep: 2.5]');
     await page.keyboard.press('Enter');
+    await settle();
     assert.match(await status(), /^ok:/);
     await clickTreeRow('#list: #list');
     await page.click('#remove');
+    await settle();
+    // Add entry puts a new VOID entry after the chosen one and asks for
+    // its value.
     await clickTreeRow('#void: #void');
+    await page.click('#add');
+    await settle();
+    assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#new: #void VOID/);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'edit-value');
     await page.$eval('#edit-property', (e) => { e.value = '#added'; });
     await page.$eval('#edit-value', (e) => { e.value = '"new"'; });
-    await page.click('#add');
+    await page.click('#apply');
+    await settle();
     const before = readdirSync(downloads).slice();
     await page.click('#download');
     const file = await downloaded(before);
@@ -195,6 +214,16 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.equal(exported, printed);
     await openFile(jsonFile, '#import-json');
     assert.match(await status(), /^ok:/);
+    // By its bytes, not its name: a stashBox file named .json, JSON
+    // named .sbx.
+    const named = join(work, 'really-stashbox.json');
+    writeFileSync(named, readFileSync(join(work, 'from-json.sbx')));
+    await openFile(named);
+    assert.match(await status(), /^ok: property list of 12 entries/);
+    const jsonNamed = join(work, 'really-json.sbx');
+    writeFileSync(jsonNamed, exported);
+    await openFile(jsonNamed);
+    assert.match(await status(), /^ok: property list of 12 entries/);
     assert.ok((await treeRows()).some((row) => row.includes('#added: #string "new"')));
   });
 
@@ -205,11 +234,14 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await openFile(damaged);
     const place = "at byte 4: the symbol table's position 48 lies past the end of the 40 bytes of the file";
     assert.equal(await status(), `error 6005: problem positioning stream (${place})`);
-    const lines = await page.$$eval('#bytes .row', (r) => r.map((e) => e.textContent));
+    const lines = await byteRows();
     assert.equal(lines.at(-1), `damaged ${place}`);
+    // The damaged byte is marked.
+    assert.equal(await page.$eval('#bytes .damaged-byte', (e) => e.textContent), '00');
     // The field where the damage lies is the one chosen.
     assert.match(await page.$eval('#bytes .row.selected', (e) => e.textContent), /^ {7}4 {2}00 00 00 30 /);
-    assert.equal((await treeRows()).length, 0);
+    // The records read before the damage, as a tree.
+    assert.match((await treeRows())[0], /#propList property list, 2 pairs/);
   });
 
   await t.test('60,000 symbols open with only the rows in view in the page', async () => {
@@ -222,6 +254,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.match(rows[1], /#s0: #integer 0/);
     await page.focus('#tree');
     await page.keyboard.press('End');
+    await settle();
     assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#s59999: #integer 59999/);
     const selectedBytes = await page.$$eval('#bytes .row.selected', (r) => r.map((e) => e.textContent));
     assert.match(selectedBytes[0], /integer 59999/);
@@ -235,7 +268,190 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.match(rows[0], /^#string "Zoë à la café, Zoë/);
   });
 
+  await t.test('opening a file replaces all the page shows: a damaged file, then an empty one', async () => {
+    const good = readFileSync(nativeSave('good2.sbx', '[#a: 1, #b: "x", #c: [1, 2, 3]]'));
+    const damaged = join(work, 'damaged-late.sbx');
+    // Cut in the last value: the records before it still read.
+    writeFileSync(damaged, Buffer.concat([good.subarray(0, 60)]));
+    await openFile(nativeSave('before.sbx', '[#keep: "old text"]'));
+    await clickTreeRow('#keep');
+    await openFile(damaged);
+    assert.match(await status(), /^error \d+: /);
+    const partial = await treeRows();
+    assert.ok(partial.some((row) => row.includes('property list, 3 pairs')), partial.join(' | '));
+    assert.ok(partial.some((row) => row.includes('integer 1')), partial.join(' | '));
+    assert.equal(await page.$eval('#edit-value', (e) => e.value), '');
+    assert.equal(await page.$eval('#edit-value', (e) => e.disabled), true);
+    const empty = join(work, 'empty.sbx');
+    writeFileSync(empty, Buffer.alloc(0));
+    await openFile(empty);
+    assert.match(await status(), /^error 5004: .*at byte 0/);
+    assert.deepEqual(await byteRows(), [(await byteRows())[0]]);
+    assert.match((await byteRows())[0], /^damaged at byte 0/);
+    assert.equal((await treeRows()).length, 0);
+    assert.equal(await page.$eval('#edit-property', (e) => e.value), '');
+    assert.equal(await page.$eval('#edit-value', (e) => e.value), '');
+    assert.equal(await page.$$eval('#bytes .row.selected', (r) => r.length), 0);
+  });
+
+  await t.test('a refused edit changes nothing; undo and redo turn every edit round', async () => {
+    const path = nativeSave('undo.sbx', '[#a: 1, #b: "x"]');
+    await openFile(path);
+    const rowsBefore = await treeRows();
+    const bytesBefore = await byteRows();
+    await clickTreeRow('#a: #integer 1');
+    const long = `symbol("${'a'.repeat(100)}")`;
+    await page.$eval('#edit-value', (e, v) => { e.value = v; }, long);
+    await page.click('#apply');
+    await settle();
+    assert.match(await page.$eval('#edit-problem', (e) => e.textContent), /^error 5002: .*at most 62/);
+    assert.equal(await page.$eval('#edit-value', (e) => e.value), long);  // kept for mending
+    assert.deepEqual(await treeRows(), rowsBefore);
+    assert.deepEqual(await byteRows(), bytesBefore);
+    assert.match(await status(), /^ok:/);
+    assert.equal(await page.$eval('#undo', (e) => e.disabled), true);
+    // An edit, a removal, then back and forth with the keys.
+    await page.$eval('#edit-value', (e) => { e.value = '2'; });
+    await page.click('#apply');
+    await settle();
+    await clickTreeRow('#b: #string');
+    await page.focus('#tree');
+    await page.keyboard.press('Delete');
+    await settle();
+    assert.deepEqual((await treeRows()).slice(1), ['#a: #integer 2']);
+    assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'true');
+    assert.equal(await page.$eval('#unsaved', (e) => e.hidden), false);
+    await page.keyboard.down('Control'); await page.keyboard.press('z'); await page.keyboard.up('Control');
+    await settle();
+    assert.deepEqual((await treeRows()).slice(1), ['#a: #integer 2', '#b: #string "x"']);
+    await page.click('#undo');
+    await settle();
+    assert.deepEqual(await treeRows(), rowsBefore);
+    assert.deepEqual(await byteRows(), bytesBefore);
+    assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'false');
+    await page.keyboard.down('Control'); await page.keyboard.press('y'); await page.keyboard.up('Control');
+    await settle();
+    await page.keyboard.down('Control'); await page.keyboard.down('Shift'); await page.keyboard.press('Z');
+    await page.keyboard.up('Shift'); await page.keyboard.up('Control');
+    await settle();
+    assert.deepEqual((await treeRows()).slice(1), ['#a: #integer 2']);
+    const before = readdirSync(downloads).slice();
+    await page.click('#download');
+    assert.deepEqual(readFileSync(await downloaded(before)), readFileSync(nativeSave('undone.sbx', '[#a: 2]')));
+    assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'false');
+    // Add entry with the value chosen adds a blank entry at its end.
+    await page.focus('#tree');
+    await page.keyboard.press('Home');
+    await settle();
+    await page.click('#add');
+    await settle();
+    assert.deepEqual((await treeRows()).slice(1), ['#a: #integer 2', '#new: #void VOID']);
+  });
+
+  await t.test('the keys the page names work; the focus ring is where the focus is', async () => {
+    await openFile(nativeSave('keys.sbx', '[#a: 1, #b: [1, 2, 3], #c: "x"]'));
+    await page.focus('#bytes');
+    await page.keyboard.press('End');
+    await settle();
+    assert.match((await page.$eval('#bytes .row.selected', (e) => e.textContent)), /symbol 2: length 2, #c/);
+    await page.keyboard.press('Home');
+    await settle();
+    assert.match((await page.$eval('#bytes .row.selected', (e) => e.textContent)), /version 1/);
+    await clickTreeRow('#a: #integer');
+    await page.focus('#edit-property');
+    await page.$eval('#edit-property', (e) => { e.value = '#changed'; });
+    await page.keyboard.press('Escape');
+    await settle();
+    assert.equal(await page.$eval('#edit-property', (e) => e.value), '#a');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'tree');
+    // Tab from the top: the focus is on the file input, the ring on its
+    // label, none on the (disabled) button after it.
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'open-file');
+    const outline = (selector) => page.$eval(selector, (e) => getComputedStyle(e).outlineStyle);
+    assert.equal(await outline('#download'), 'none');
+    assert.equal(await outline('label[for="open-file"]'), 'solid');
+  });
+
+  await t.test('below 700 px the panes stack, and an error wraps without moving the buttons', async () => {
+    await page.setViewport({ width: 375, height: 800 });
+    await openFile(nativeSave('narrow.sbx', '[#a: 1]'));
+    const box = (selector) => page.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; });
+    const tree = await box('#tree');
+    const bytes = await box('#bytes');
+    assert.ok(bytes.top >= tree.bottom, `${JSON.stringify(tree)} ${JSON.stringify(bytes)}`);
+    assert.ok(bytes.right <= 375 && tree.right <= 375);
+    await clickTreeRow('#a: #integer');
+    const apply = await box('#apply');
+    await page.$eval('#edit-value', (e) => { e.value = `symbol("${'a'.repeat(100)}")`; });
+    await page.click('#apply');
+    await settle();
+    assert.deepEqual(await box('#apply'), apply);
+    await page.setViewport({ width: 1280, height: 800 });
+  });
+
+  await t.test('a million integers open with the page answering; the last byte of 64 MB is reached', async () => {
+    const lists = [];
+    for (let l = 0; l < 20; ++l) lists.push(`[${Array.from({ length: 50000 }, (_, i) => l * 50000 + i).join(', ')}]`);
+    const path = nativeSave('integers-1m.sbx', `[${lists.join(', ')}]`);
+    await page.evaluate(() => {
+      window.longestTask = 0;
+      window.taskObserver = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+      });
+      window.taskObserver.observe({ type: 'longtask' });
+    });
+    await openFile(path);
+    assert.match(await status(), /^ok: list of 20 entries/);
+    await clickTreeRow('#list […] 50000 entries');
+    const longest = await page.evaluate(() => window.longestTask);
+    console.log(`# the longest main-thread task while a million integers opened: ${longest.toFixed(0)} ms`);
+    assert.ok(longest < 200, `a task of ${longest} ms`);
+    // 64 MB: four million lines of bytes, past any element's height.
+    const big = join(work, 'string-64mb.sbx');
+    execFileSync(stashbox, ['save', big, '-'], { input: `"${'y'.repeat(64 << 20)}"`, maxBuffer: 1 << 28 });
+    await openFile(big);
+    await page.focus('#bytes');
+    await page.keyboard.press('End');
+    await settle();
+    const size = readFileSync(big).length;
+    const last = await byteRows();
+    // The last line holds the file's last byte.
+    const [, offset, hex] = /^ *(\d+) {2}((?:[0-9A-F]{2} ?)+)/.exec(last.at(-1));
+    assert.equal(Number(offset) + hex.trim().split(' ').length, size, last.slice(-3).join('\n'));
+    assert.match(await page.$eval('#bytes .row.selected', (e) => e.textContent), /./);
+    const bottom = await page.$eval('#bytes', (e) => {
+      const rows = [...e.querySelectorAll('.row')];
+      const view = e.getBoundingClientRect();
+      return rows.filter((r) => r.getBoundingClientRect().bottom <= view.bottom + 1).map((r) => r.textContent).at(-1);
+    });
+    assert.equal(bottom, last.at(-1));
+  });
+
   assert.deepEqual(errors, []);
   assert.deepEqual(requests.filter((url) => !url.startsWith('file:') && !url.startsWith('data:')
     && !url.startsWith('blob:')), []);
+});
+
+test('the page opens from file:// in a browser as users run it (no file-access flag)', { skip, timeout: 120000 }, async (t) => {
+  const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const plain = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+    userDataDir: mkdtempSync(join(tmpdir(), 'stashbox-plain-')) });
+  t.after(() => plain.close());
+  const tab = await plain.newPage();
+  const errors = [];
+  tab.on('pageerror', (error) => errors.push(error.message));
+  await tab.goto(pathToFileURL(join(webDir, 'index.html')).href);
+  await tab.waitForFunction(() => document.body.dataset.ready === 'true', { timeout: 60000 });
+  const dir = mkdtempSync(join(tmpdir(), 'stashbox-plain-file-'));
+  const path = join(dir, 'plain.sbx');
+  execFileSync(stashbox, ['save', path, '[#a: "plain"]']);
+  await (await tab.$('#open-file')).uploadFile(path);
+  await tab.waitForFunction(() => Number(document.body.dataset.opened || 0) > 0 && document.body.dataset.busy !== 'true');
+  assert.match(await tab.$eval('#status', (e) => e.textContent), /^ok: property list of 1 entry/);
+  assert.deepEqual(errors, []);
+  rmSync(dir, { recursive: true, force: true });
 });

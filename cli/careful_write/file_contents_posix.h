@@ -1,0 +1,27 @@
+// What a careful write does to the bytes and the metadata of a file, from
+// descriptors only. POSIX only.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+// The system's text for errno, as a message goes on: "no space left on
+// device".
+std::string CauseText(int error);
+
+// Gives the new file what the old one carries: its owner and group where
+// this user may give them (the group's permissions dropped where the group
+// cannot be kept), its mode, its ACL (whose mask the mode's group bits
+// are) and its extended attributes (user.*, and security.* and trusted.*
+// as root). false with *problem.
+bool KeepWhatTheFileCarries(int oldFile, int newFile, std::string* problem);
+
+// Writes the bytes of `from` over the file `to` and cuts it to their
+// length, then syncs it. The space is reserved first, so that a full disk
+// leaves the old file as it was; a kill during the copy can still leave it
+// part old, part new, and a copy-on-write file system (btrfs, ZFS) may run
+// out of space whatever was reserved.
+bool WriteOver(int from, int to, std::string* problem);
+
+}  // namespace cli

@@ -1,0 +1,315 @@
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "cli/careful_write/marked_folder.h"
+#include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/write_locks.h"
+
+namespace cli {
+namespace {
+
+// What a signal handler needs to remove (or keep) the folders; a handler
+// may only call async-signal-safe functions, so all waits ready here.
+struct Armed {
+  volatile sig_atomic_t active;
+  int parent;
+  int folder;
+  char name[64];
+  char extra[256];
+  char notice[4096];  // when set, the folder is kept and this is printed
+  volatile sig_atomic_t keep;
+};
+constexpr int kSlots = 4;
+Armed gArmed[kSlots];
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction gPrevious[3];
+bool gHandled[3];
+int gArmedCount = 0;
+
+void RemoveArmed(Armed& armed) {
+  unlinkat(armed.folder, kPrivateFileName.data(), 0);
+  if (armed.extra[0] != '\0') unlinkat(armed.folder, armed.extra, 0);
+  unlinkat(armed.folder, kPrivateMarkName.data(), 0);
+  unlinkat(armed.parent, armed.name, AT_REMOVEDIR);
+}
+
+void OnSignal(int signal) {
+  for (Armed& armed : gArmed) {
+    if (!armed.active) continue;
+    armed.active = 0;
+    if (armed.keep) {
+      unlinkat(armed.folder, kPrivateMarkName.data(), 0);
+      const ssize_t ignored = write(STDERR_FILENO, armed.notice, std::strlen(armed.notice));
+      (void)ignored;
+    } else {
+      RemoveArmed(armed);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (kCleanupSignals[i] == signal) sigaction(signal, &gPrevious[i], nullptr);
+  }
+  raise(signal);  // delivered with the previous disposition once this returns
+}
+
+void InstallHandlers() {
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int other : kCleanupSignals) sigaddset(&action.sa_mask, other);
+    gHandled[i] = false;
+    struct sigaction previous = {};
+    if (sigaction(kCleanupSignals[i], nullptr, &previous) != 0) continue;
+    // A signal that the command was started to ignore stays ignored.
+    if (previous.sa_handler == SIG_IGN) continue;
+    gPrevious[i] = previous;
+    gHandled[i] = sigaction(kCleanupSignals[i], &action, nullptr) == 0;
+  }
+}
+
+void RestoreHandlers() {
+  for (int i = 0; i < 3; ++i) {
+    if (gHandled[i]) sigaction(kCleanupSignals[i], &gPrevious[i], nullptr);
+    gHandled[i] = false;
+  }
+}
+
+// The signals are held off while a slot changes, so that a handler never
+// sees half of one.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kCleanupSignals) sigaddset(&set, signal);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+ private:
+  sigset_t saved_;
+};
+
+void CopyInto(char* to, size_t size, std::string_view text) {
+  const size_t length = std::min(size - 1, text.size());
+  std::memcpy(to, text.data(), length);
+  to[length] = '\0';
+}
+
+std::string RandomPart() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::random_device random;
+  std::string part;
+  for (int i = 0; i < 6; ++i) part += kLetters[random() % (sizeof kLetters - 1)];
+  return part;
+}
+
+bool IsOurs(std::string_view name, std::string_view prefix) {
+  return prefix == kPrivateFolderPrefix ? IsLeftoverPrivateFolder(name)
+                                        : IsTemporaryFolderName(name);
+}
+
+// Removes a regular file of the folder, never anything else of that name.
+void UnlinkRegular(int folder, std::string_view name) {
+  if (name.empty()) return;
+  const std::string file(name);
+  struct stat info;
+  if (fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+    unlinkat(folder, file.c_str(), 0);
+  }
+}
+
+// A folder of ours in the temporary folder holds files of the names the
+// run chose (edit's text is named after the file).
+void RemoveRegularFiles(int folder) {
+  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* listing = fdopendir(listed);
+  if (listing == nullptr) {
+    close(listed);
+    return;
+  }
+  while (const dirent* entry = readdir(listing)) UnlinkRegular(folder, entry->d_name);
+  closedir(listing);
+}
+
+// How many names the folder holds, "." and ".." aside.
+int EntriesIn(int folder) {
+  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return -1;
+  DIR* listing = fdopendir(listed);
+  if (listing == nullptr) {
+    close(listed);
+    return -1;
+  }
+  int count = 0;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    count += name == "." || name == ".." ? 0 : 1;
+  }
+  closedir(listing);
+  return count;
+}
+
+}  // namespace
+
+MarkedFolder::~MarkedFolder() { Remove(); }
+
+bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* problem) {
+  // No signal between making the folder and arming its removal.
+  const SignalsHeld whole;
+  parent_ = UniqueFd(fcntl(parent, F_DUPFD_CLOEXEC, 0));
+  for (int attempt = 0;; ++attempt) {
+    const std::string name = std::string(prefix) + RandomPart();
+    if (mkdirat(parent, name.c_str(), 0700) == 0) {
+      name_ = name;
+      break;
+    }
+    if (errno != EEXIST || attempt == 100) {
+      *problem = std::strerror(errno);
+      return false;
+    }
+  }
+  folder_ = UniqueFd(openat(parent, name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder_.valid()) {
+    mark_ = UniqueFd(openat(folder_.get(), kPrivateMarkName.data(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  }
+  // Locked before it says what it is, so that no cleanup takes a mark
+  // half made for a leftover.
+  if (!mark_.valid() || !TryLockRange(mark_.get(), 0, 0) ||
+      write(mark_.get(), kPrivateMarkLine.data(), kPrivateMarkLine.size()) !=
+          static_cast<ssize_t>(kPrivateMarkLine.size())) {
+    *problem = std::strerror(errno);
+    if (folder_.valid()) unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
+    unlinkat(parent, name_.c_str(), AT_REMOVEDIR);
+    folder_.reset();
+    name_.clear();
+    return false;
+  }
+  for (int i = 0; i < kSlots; ++i) {
+    if (gArmed[i].active) continue;
+    Armed& armed = gArmed[i];
+    armed.parent = parent_.get();
+    armed.folder = folder_.get();
+    CopyInto(armed.name, sizeof armed.name, name_);
+    armed.extra[0] = '\0';
+    armed.keep = 0;
+    armed.active = 1;
+    slot_ = i;
+    if (gArmedCount++ == 0) InstallHandlers();
+    break;
+  }
+  return true;
+}
+
+std::string MarkedFolder::AnchoredName(std::string_view file) const {
+  return "/proc/self/fd/" + std::to_string(folder_.get()) + "/" + std::string(file);
+}
+
+void MarkedFolder::AlsoRemove(std::string_view file) {
+  extra_ = file;
+  if (slot_ >= 0) {
+    const SignalsHeld held;
+    CopyInto(gArmed[slot_].extra, sizeof gArmed[slot_].extra, file);
+  }
+}
+
+void MarkedFolder::KeepOnSignal(const std::string& notice) {
+  if (slot_ < 0) return;
+  const SignalsHeld held;
+  CopyInto(gArmed[slot_].notice, sizeof gArmed[slot_].notice, notice);
+  gArmed[slot_].keep = notice.empty() ? 0 : 1;
+}
+
+void MarkedFolder::Keep() {
+  if (name_.empty()) return;
+  const SignalsHeld held;
+  unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
+  name_.clear();
+  if (slot_ >= 0) gArmed[slot_].active = 0;
+  if (slot_ >= 0 && --gArmedCount == 0) RestoreHandlers();
+  slot_ = -1;
+}
+
+void MarkedFolder::Remove() {
+  if (name_.empty()) return;
+  // Held to the end: a signal now would find nothing armed and end the
+  // command with the folder half removed.
+  const SignalsHeld held;
+  if (slot_ >= 0) gArmed[slot_].active = 0;
+  UnlinkRegular(folder_.get(), kPrivateFileName);
+  UnlinkRegular(folder_.get(), extra_);
+  unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
+  unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);
+  if (slot_ >= 0 && --gArmedCount == 0) RestoreHandlers();
+  slot_ = -1;
+  name_.clear();
+}
+
+void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::seconds minAge,
+                           std::string_view also) {
+  const int listed = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* listing = fdopendir(listed);
+  if (listing == nullptr) {
+    close(listed);
+    return;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    if (!IsOurs(entry->d_name, prefix)) continue;
+    struct stat info;
+    if (fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+      continue;
+    }
+    const UniqueFd folder(
+        openat(parent, entry->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid()) continue;
+    const UniqueFd mark(openat(folder.get(), kPrivateMarkName.data(),
+                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // A kill between making the folder and marking it leaves it empty, or
+    // with an empty mark alone: removing either loses nothing (rmdir takes
+    // only an empty folder).
+    if (!mark.valid() && errno == ENOENT) {
+      unlinkat(parent, entry->d_name, AT_REMOVEDIR);
+      continue;
+    }
+    struct stat marked;
+    if (mark.valid() && fstat(mark.get(), &marked) == 0 && S_ISREG(marked.st_mode) &&
+        marked.st_size == 0 && marked.st_uid == geteuid() && EntriesIn(folder.get()) == 1 &&
+        TryLockRange(mark.get(), 0, 0)) {
+      unlinkat(folder.get(), kPrivateMarkName.data(), 0);
+      unlinkat(parent, entry->d_name, AT_REMOVEDIR);
+      continue;
+    }
+    if (!mark.valid() || fstat(mark.get(), &marked) != 0 || !S_ISREG(marked.st_mode) ||
+        marked.st_uid != geteuid() || time(nullptr) - marked.st_mtime < minAge.count()) {
+      continue;
+    }
+    char line[64] = {};
+    const ssize_t got = pread(mark.get(), line, sizeof line - 1, 0);
+    if (got < static_cast<ssize_t>(kPrivateMarkLine.size()) ||
+        std::string_view(line, kPrivateMarkLine.size()) != kPrivateMarkLine) {
+      continue;
+    }
+    // A running command holds its mark locked.
+    if (!TryLockRange(mark.get(), 0, 0)) continue;
+    UnlinkRegular(folder.get(), kPrivateFileName);
+    UnlinkRegular(folder.get(), also);
+    if (prefix == kTemporaryFolderPrefix) RemoveRegularFiles(folder.get());
+    unlinkat(folder.get(), kPrivateMarkName.data(), 0);
+    unlinkat(parent, entry->d_name, AT_REMOVEDIR);  // fails, and keeps it, when it holds more
+  }
+  closedir(listing);
+}
+
+}  // namespace cli

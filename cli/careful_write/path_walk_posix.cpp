@@ -1,0 +1,106 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+
+#include "cli/careful_write/path_walk.h"
+
+namespace cli {
+namespace {
+
+// As the kernel bounds a chain of links.
+constexpr int kMaxLinks = 40;
+
+std::deque<std::string> PartsOf(const std::string& path) {
+  std::deque<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The kernel's protected-symlinks rule: in a sticky folder that everyone
+// may write, a link is followed only when this user or the folder's owner
+// made it.
+bool MayFollow(int folder, const struct stat& link) {
+  struct stat shared;
+  if (fstat(folder, &shared) != 0) return false;
+  const bool sticky = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+  return !sticky || link.st_uid == geteuid() || link.st_uid == shared.st_uid;
+}
+
+bool ReadLink(int folder, const std::string& name, std::string* target) {
+  char buffer[4096];
+  const ssize_t length = readlinkat(folder, name.c_str(), buffer, sizeof buffer);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return false;
+  target->assign(buffer, static_cast<size_t>(length));
+  return true;
+}
+
+UniqueFd OpenStart(bool absolute) {
+  return UniqueFd(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+}  // namespace
+
+WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string* problem) {
+  if (path.empty()) return WalkOutcome::kUnreachable;
+  UniqueFd folder = OpenStart(path.front() == '/');
+  std::deque<std::string> parts = PartsOf(path);
+  // "dir/" and "." name a folder, which the module answers for.
+  if (parts.empty() || path.back() == '/') return WalkOutcome::kUnreachable;
+  int links = 0;
+  while (folder.valid()) {
+    const std::string part = parts.front();
+    parts.pop_front();
+    struct stat info;
+    if (fstatat(folder.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT && parts.empty()) {
+        walked->folder = std::move(folder);
+        walked->name = part;
+        return WalkOutcome::kFound;
+      }
+      return WalkOutcome::kUnreachable;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (++links > kMaxLinks) {
+        *problem = "too many levels of symbolic links";
+        return WalkOutcome::kRefused;
+      }
+      if (!MayFollow(folder.get(), info)) {
+        *problem =
+            "permission denied: a symbolic link that another user made in a shared folder "
+            "is not followed";
+        return WalkOutcome::kRefused;
+      }
+      std::string target;
+      if (!ReadLink(folder.get(), part, &target) || target.empty()) {
+        return WalkOutcome::kUnreachable;
+      }
+      std::deque<std::string> spliced = PartsOf(target);
+      if (target.back() == '/' && parts.empty()) return WalkOutcome::kUnreachable;
+      parts.insert(parts.begin(), spliced.begin(), spliced.end());
+      if (target.front() == '/') folder = OpenStart(true);
+      if (parts.empty()) return WalkOutcome::kUnreachable;  // a link to "/"
+      continue;
+    }
+    if (parts.empty()) {
+      if (part == "." || part == "..") return WalkOutcome::kUnreachable;
+      walked->folder = std::move(folder);
+      walked->name = part;
+      return WalkOutcome::kFound;
+    }
+    if (!S_ISDIR(info.st_mode)) return WalkOutcome::kUnreachable;
+    folder = UniqueFd(openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return WalkOutcome::kUnreachable;
+}
+
+}  // namespace cli

@@ -1,0 +1,89 @@
+// The keys the page names in its footer, and the keys of undo.
+export function wireKeys(actions) {
+  const { ui, page, treePane, bytesPane, request, select, selectLine, edit } = actions;
+
+  async function onTreeKey(event) {
+    const selection = page.selection;
+    if (!selection) return;
+    const i = selection.index;
+    const page_ = treePane.visibleRows();
+    const move = async (to) => {
+      event.preventDefault();
+      to = Math.max(0, Math.min(treePane.count - 1, to));
+      const { id } = await request('nodeAt', { index: to });
+      if (id) await select(id);
+    };
+    const row = ui.tree.querySelector(`.row[data-id="${selection.id}"]`);
+    const container = row && row.hasAttribute('aria-expanded');
+    const expanded = row && row.getAttribute('aria-expanded') === 'true';
+    switch (event.key) {
+      case 'ArrowDown': return move(i + 1);
+      case 'ArrowUp': return move(i - 1);
+      case 'Home': return move(0);
+      case 'End': return move(treePane.count - 1);
+      case 'PageDown': return move(i + page_);
+      case 'PageUp': return move(i - page_);
+      case 'ArrowRight':
+        event.preventDefault();
+        if (container && !expanded) return actions.toggle(selection.id, true);
+        if (container) return move(i + 1);
+        return undefined;
+      case 'ArrowLeft': {
+        event.preventDefault();
+        if (container && expanded) return actions.toggle(selection.id, false);
+        // Up to the container: the nearest row before of a lesser depth.
+        const depth = row ? Number(row.getAttribute('aria-level')) : 1;
+        const { rows } = await request('tree', { first: Math.max(0, i - 2000), count: Math.min(i, 2000) });
+        for (let k = rows.length - 1; k >= 0; --k) if (rows[k].depth < depth) return select(rows[k].id);
+        return undefined;
+      }
+      case 'Enter':
+        event.preventDefault();
+        if (!ui.value.disabled) { ui.value.focus(); ui.value.select(); }
+        return undefined;
+      case 'Delete':
+        event.preventDefault();
+        if (!ui.remove.disabled) return edit('remove', { id: selection.id });
+        return undefined;
+      default:
+        return undefined;
+    }
+  }
+
+  async function onBytesKey(event) {
+    const rowsInView = bytesPane.visibleRows();
+    const steps = { ArrowDown: 1, ArrowUp: -1, PageDown: rowsInView, PageUp: -rowsInView };
+    const line = page.selectedLine === undefined ? 0 : page.selectedLine;
+    let to;
+    if (event.key === 'Home') to = 0;
+    else if (event.key === 'End') to = bytesPane.count - 1;
+    else if (steps[event.key] !== undefined) to = line + steps[event.key];
+    else return;
+    event.preventDefault();
+    if (!bytesPane.count) return;
+    to = Math.max(0, Math.min(bytesPane.count - 1, to));
+    await selectLine(to);
+  }
+
+  // Escape in the editor puts back what the file holds and returns to
+  // the tree.
+  function onEditorKey(event) {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    if (page.selection) select(page.selection.id);
+    ui.tree.focus();
+  }
+
+  ui.tree.addEventListener('keydown', onTreeKey);
+  ui.bytes.addEventListener('keydown', onBytesKey);
+  ui.value.addEventListener('keydown', onEditorKey);
+  ui.property.addEventListener('keydown', onEditorKey);
+  // Undo and redo of edits, except where a text field undoes its typing.
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+    if (event.target instanceof HTMLInputElement) return;
+    const key = event.key.toLowerCase();
+    if (key === 'z' && !event.shiftKey) { event.preventDefault(); if (!ui.undo.disabled) edit('undo', {}); }
+    if ((key === 'z' && event.shiftKey) || key === 'y') { event.preventDefault(); if (!ui.redo.disabled) edit('redo', {}); }
+  });
+}

@@ -1,0 +1,38 @@
+// The Value pane: the value as a tree of Lingo kinds, only the rows in
+// view in the page. Each row's kind is the one its record in the file
+// has (its type code), as the worker reads it.
+import { VirtualList } from './virtual_list.js';
+
+export function makeTreePane(scroller, request, view) {
+  const make = (row) => {
+    const element = document.createElement('div');
+    element.className = 'row';
+    element.id = `node-${row.index}`;
+    element.dataset.index = row.index;
+    element.dataset.id = row.id;
+    element.setAttribute('role', 'treeitem');
+    element.setAttribute('aria-level', row.depth);
+    if (row.container) element.setAttribute('aria-expanded', String(row.expanded));
+    const selected = row.id === view.selectedId;
+    element.setAttribute('aria-selected', String(selected));
+    if (selected) element.classList.add('selected');
+    element.style.paddingLeft = `${(row.depth - 1) * 1.2}em`;
+    const twisty = document.createElement('span');
+    twisty.className = 'twisty';
+    twisty.textContent = row.container ? (row.expanded ? '▾' : '▸') : '';
+    element.append(twisty);
+    if (row.key !== null) {
+      const key = document.createElement('span');
+      key.className = 'key';
+      key.textContent = `${row.key}: `;
+      element.append(key);
+    }
+    const kind = document.createElement('span');
+    kind.className = 'kind';
+    kind.textContent = row.kind ? `${row.kind} ` : '';
+    element.append(kind, document.createTextNode(row.text));
+    return element;
+  };
+  const fetch = async (first, count) => (await request('tree', { first, count })).rows;
+  return new VirtualList(scroller, fetch, make);
+}
