@@ -1,25 +1,64 @@
-// The floor: what any module must do on this host to save or load a value,
-// and nothing more. A save binds the file, asks each value its type and
-// its contents once (one getter; an integer's number is in its record),
-// each distinct symbol its name once, each list its count and entries,
-// copies every text once (the pass a conversion needs at the least), and
-// replaces the file with the module's bytes in one write. A load reads
-// those bytes in one read, makes each distinct symbol once and every value
-// and list with the host's makers, copying every text once.
+// The floor: what any module of this design must do on this host to save
+// or load a value, and nothing more.
 //
-// Nothing here decodes or encodes: the work of turning values into bytes
-// and back is exactly what the module spends above the floor.
+// Its file: every host call that the module's save and load make on the
+// way that succeeds, one for one (bench/floor_file.h): the file name asked
+// as text and bound through a pathname with its checks, Exists, for a save
+// Prepare, DeleteFile and CreateFile, the stream's open, the save's writes
+// (the header's first 4 bytes apart, as a failure there must be told from
+// one later, then a write for each chunk of the module's memory, each
+// filled to the last byte), FinishWriting and Close, for a load the reads, moves and the
+// probe exactly as persist/FORMAT.md lists them ("How the load reads").
+//
+// Its value: a save asks each value its type and its contents once (one
+// getter; an integer's number is in its record), each distinct symbol its
+// name once, each list its count and entries, and copies every text once,
+// the pass that its conversion to Mac Roman needs at the least. A load
+// interns each name of the table once, makes every value and list with
+// the host's makers in the order of the file, and makes each text from the
+// bytes where it was read, after one pass over them at memory speed, the
+// least its conversion must look at (a module converts in that pass the
+// few bytes that differ).
+//
+// Nothing here encodes or decodes while it is timed: the save writes the
+// module's bytes, and the load's plan of values is made from the file
+// once, before any timing. Turning values into bytes and back is exactly
+// what the module spends above the floor. The floor asks the host for no
+// memory: where a module keeps its bytes is its own choice.
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "bench/host_file.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "bench/file_bytes.h"
+#include "bench/floor_file.h"
 #include "bench/variant.h"
+#include "persist/byte_order.h"
+#include "persist/chunk_chain.h"
+#include "persist/saved_value_format.h"
 
 namespace bench {
 namespace {
+
+// The top bits of every byte of text, ORed: one pass at memory speed, the
+// least that a conversion between Windows-1252 and Mac Roman must look at.
+unsigned char UpperBits(const char* text, size_t count) {
+  size_t i = 0;
+  unsigned char upper = 0;
+#if defined(__SSE2__)
+  __m128i any = _mm_setzero_si128();
+  for (; count - i >= 16; i += 16) {
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)));
+  }
+  upper = _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
+#endif
+  for (; i < count; ++i) upper |= static_cast<unsigned char>(text[i]);
+  return upper & 0x80;
+}
 
 // Which symbols one walk has met, by the symbol's number: cheaper than any
 // lookup a module could make without knowing how the host numbers them.
@@ -38,6 +77,35 @@ class SeenSymbols {
   uint32_t walk_ = 0;
 };
 
+// One write of the save: count bytes of the file from at.
+struct Piece {
+  uint32_t at;
+  uint32_t count;
+};
+
+// The save's writes as its chunks force them, each chunk filled to the
+// last byte: the header's first 4 bytes apart, then the rest of the
+// header and the value in the value's chunks, then the table in its own.
+std::vector<Piece> SaveWrites(const std::vector<char>& file) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  const uint32_t table = LoadBe32(bytes + format::kTablePositionOffset);
+  const auto end = static_cast<uint32_t>(file.size());
+  std::vector<Piece> writes = {{0, format::kTablePositionOffset}};
+  const auto chain = [&](uint32_t from, uint32_t to, uint32_t skipped, ChunkChain::Sizes sizes) {
+    for (uint32_t chunk = 0; from < to; ++chunk) {
+      const uint32_t room = ChunkChain::RoomOfChunk(chunk, sizes) - skipped;
+      const uint32_t count = std::min(room, to - from);
+      writes.push_back({from, count});
+      from += count;
+      skipped = 0;
+    }
+  };
+  chain(format::kTablePositionOffset, table, format::kTablePositionOffset,
+        ChunkChain::Sizes::kLargeAfterFirst);
+  chain(table, end, 0, ChunkChain::Sizes::kDoubling);
+  return writes;
+}
+
 class FloorSave : public Variant {
  public:
   explicit FloorSave(const ShapeContext& shape)
@@ -46,14 +114,21 @@ class FloorSave : public Variant {
         lists_(host_.lists()),
         value_(shape.value),
         bytes_(shape.moduleBytes),
-        file_(shape.directory + "/floor_save") {}
+        name_(host_.makeString(shape.directory + "/floor_save")),
+        writes_(SaveWrites(shape.moduleBytes)) {}
+  ~FloorSave() override { host_.release(name_); }
 
   int Run() override {
-    HostFile file(host_, file_, FileSteps::kLeast);
+    FloorFile file(host_, name_);
     if (int e = file.status()) return e;
     seen_.NextWalk();
     Walk(value_);
-    return file.Replace(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+    if (int e = file.Replace()) return e;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(bytes_.data());
+    for (const Piece& piece : writes_) {
+      if (int e = file.Write(bytes + piece.at, piece.count)) return e;
+    }
+    return file.Finish();
   }
 
  private:
@@ -77,7 +152,7 @@ class FloorSave : public Variant {
       }
       case kTypeSymbol:
         if (seen_.FirstTime(value.payload)) {
-          char name[256];
+          char name[format::kSymbolTextBufferSize + 1];
           values_->SymbolToText(value.payload, name, sizeof name);
         }
         break;
@@ -108,49 +183,109 @@ class FloorSave : public Variant {
   HostListInterface* lists_;
   const HostValue& value_;
   const std::vector<char>& bytes_;
-  std::string file_;
+  HostValue name_;
+  std::vector<Piece> writes_;
   SeenSymbols seen_;
   std::vector<char> copy_;
 };
 
-// The value as the load must make it, in the order it is made: walked once
-// before any timing, so that the floor's load decodes nothing. Kept small,
-// so that the plan costs the caches no more than the module's own bytes.
+// One call on the load's stream: a move, or a read of count bytes into the
+// buffer at the offset where they lie in the file.
+struct StreamStep {
+  bool read;
+  uint32_t position;  // where the stream is set to, or where the read begins
+  uint32_t count;
+};
+
+// The load's reads and moves of a valid file, as persist/FORMAT.md lists
+// them: the header in two reads; with symbols the table's position, the
+// probe of the byte where the smallest table of that count would end, the
+// move back, the table's entries in reads that each ask for exactly the
+// bytes the remaining entries must at least hold, the move to the value
+// and its one read. Without symbols the probe of the byte before the
+// table's position, the move to the value and its read.
+std::vector<StreamStep> LoadSteps(const uint8_t* file, std::vector<uint32_t>* names) {
+  std::vector<StreamStep> steps;
+  steps.push_back({true, 0, format::kTablePositionOffset});
+  steps.push_back(
+      {true, format::kTablePositionOffset, format::kValueOffset - format::kTablePositionOffset});
+  const uint32_t table = LoadBe32(file + format::kTablePositionOffset);
+  const uint32_t count = LoadBe32(file + format::kSymbolCountOffset);
+  if (count == 0) {
+    steps.push_back({false, table - 1, 0});
+    steps.push_back({true, table - 1, 1});
+  } else {
+    const uint32_t probe = table + count * format::kSmallestNameEntry - 1;
+    steps.push_back({false, table, 0});
+    steps.push_back({false, probe, 0});
+    steps.push_back({true, probe, 1});
+    steps.push_back({false, table, 0});
+    uint32_t held = 0;    // table bytes read
+    uint32_t parsed = 0;  // of them, whole entries
+    for (uint32_t entry = 0; entry < count;) {
+      const uint32_t unparsed = held - parsed;
+      uint32_t needed = (count - entry) * format::kSmallestNameEntry;
+      if (unparsed >= format::kNameLengthSize) {
+        const uint16_t length = LoadBe16(file + table + parsed);
+        needed += format::kNameLengthSize + length - format::kSmallestNameEntry;
+        if (unparsed >= format::kNameLengthSize + length) {
+          names->push_back(table + parsed + format::kNameLengthSize);
+          parsed += format::kNameLengthSize + length;
+          ++entry;
+          continue;
+        }
+      }
+      steps.push_back({true, table + held, needed - unparsed});
+      held += needed - unparsed;
+    }
+  }
+  steps.push_back({false, format::kValueOffset, 0});
+  steps.push_back({true, format::kValueOffset, table - format::kValueOffset});
+  return steps;
+}
+
+// The value as the load must make it, in the order it is made.
 struct Node {
   ValueType type = kTypeVoid;
-  // An integer's number, a list's count, a symbol's index in the names, a
-  // float's in the numbers, a text's offset in the texts (where its length
-  // comes first).
+  // An integer's number, a list's count, a symbol's index, a float's index
+  // in the numbers, a text's offset in the file.
   uint32_t word = 0;
+  uint32_t length = 0;  // a text's bytes before its zero byte
 };
 
 class FloorLoad : public Variant {
-  using Known = std::unordered_map<HostSymbol, uint32_t>;  // symbol to its index in names_
-
  public:
   explicit FloorLoad(const ShapeContext& shape)
       : host_(shape.session.host()),
         values_(host_.values()),
         lists_(host_.lists()),
-        size_(static_cast<uint32_t>(shape.moduleBytes.size())),
-        file_(shape.directory + "/floor_load"),
+        name_(host_.makeString(shape.directory + "/floor_load")),
         buffer_(shape.moduleBytes.size()) {
-    std::ofstream(file_, std::ios::binary)
-        .write(shape.moduleBytes.data(), static_cast<std::streamsize>(shape.moduleBytes.size()));
-    Known known;
-    Plan(shape.value, known);
+    WriteWholeFile(shape.directory + "/floor_load", shape.moduleBytes.data(),
+                   shape.moduleBytes.size());
+    const auto* file = reinterpret_cast<const uint8_t*>(shape.moduleBytes.data());
+    steps_ = LoadSteps(file, &names_);
     symbols_.resize(names_.size());
+    uint32_t at = format::kValueOffset;
+    Plan(file, at);
   }
+  ~FloorLoad() override { host_.release(name_); }
 
   int Run() override {
     {
-      HostFile file(host_, file_, FileSteps::kLeast);
+      FloorFile file(host_, name_);
       if (int e = file.OpenForReading()) return e;
-      if (int e = file.Read(buffer_.data(), size_)) return e;
-      if (int e = file.Close()) return e;
+      for (const StreamStep& step : steps_) {
+        if (int e = step.read ? file.Read(buffer_.data() + step.position, step.count)
+                              : file.SetPosition(step.position)) {
+          return e;
+        }
+      }
     }
     for (size_t i = 0; i < names_.size(); ++i) {
-      values_->InternSymbol(names_[i].c_str(), &symbols_[i]);
+      const char* name = buffer_.data() + names_[i];
+      upper_ |= UpperBits(name, std::strlen(name));
+      values_->InternSymbol(name, &symbols_[i]);
     }
     size_t next = 0;
     HostValue value = Make(next);
@@ -159,61 +294,45 @@ class FloorLoad : public Variant {
   }
 
  private:
-  void Plan(const HostValue& value, Known& known) {
+  // The plan of the value record at `at`, made from the file's bytes.
+  void Plan(const uint8_t* file, uint32_t& at) {
     Node node;
-    values_->GetValueType(&value, &node.type);
-    const size_t at = nodes_.size();
-    nodes_.push_back(node);
+    node.type = LoadBe32(file + at);
+    at += format::kTypeCodeSize;
     switch (node.type) {
       case kTypeInteger:
-        nodes_[at].word = value.payload;
+        node.word = LoadBe32(file + at);
+        at += format::kWordSize;
+        break;
+      case kTypeSymbol:
+        node.word = LoadBe16(file + at);
+        at += format::kSymbolIndexSize;
         break;
       case kTypeFloat:
-        nodes_[at].word = static_cast<uint32_t>(numbers_.size());
-        numbers_.push_back(0);
-        values_->ValueToFloat(&value, &numbers_.back());
+        node.word = static_cast<uint32_t>(numbers_.size());
+        numbers_.push_back(LoadDouble(file + at));
+        at += format::kDoubleSize;
         break;
       case kTypeString: {
-        const char* text = nullptr;
-        values_->GetStringPointer(&value, &text);
-        nodes_[at].word = static_cast<uint32_t>(texts_.size());
-        const auto length = static_cast<uint32_t>(std::strlen(text));
-        texts_.append(reinterpret_cast<const char*>(&length), sizeof length);
-        texts_.append(text, length);
-        values_->ReleaseStringPointer(&value);
-        break;
-      }
-      case kTypeSymbol: {
-        const auto [it, added] =
-            known.try_emplace(value.payload, static_cast<uint32_t>(names_.size()));
-        if (added) {
-          char name[256];
-          values_->SymbolToText(value.payload, name, sizeof name);
-          names_.emplace_back(name);
-        }
-        nodes_[at].word = it->second;
+        const uint32_t stored = LoadBe32(file + at);
+        node.word = at + format::kLengthSize;
+        node.length = stored - 1;
+        at += format::kLengthSize + stored;
         break;
       }
       case kTypeList:
       case kTypePropList: {
-        const int32_t n = lists_->CountEntries(&value);
-        nodes_[at].word = static_cast<uint32_t>(n);
-        for (int32_t i = 1; i <= n; ++i) {
-          HostValue item;
-          if (node.type == kTypePropList) {
-            lists_->GetPropertyName(&value, i, &item);
-            Plan(item, known);
-            values_->ReleaseValue(&item);
-          }
-          lists_->GetEntry(&value, i, &item);
-          Plan(item, known);
-          values_->ReleaseValue(&item);
-        }
-        break;
+        node.word = LoadBe16(file + at);
+        at += format::kCountSize;
+        nodes_.push_back(node);
+        const uint32_t records = node.word * (node.type == kTypePropList ? 2 : 1);
+        for (uint32_t i = 0; i < records; ++i) Plan(file, at);
+        return;
       }
       default:
-        break;
+        break;  // nothing else occurs in the shapes
     }
+    nodes_.push_back(node);
   }
 
   HostValue Make(size_t& next) {
@@ -227,12 +346,9 @@ class FloorLoad : public Variant {
         values_->MakeFloatValue(numbers_[node.word], &value);
         break;
       case kTypeString: {
-        uint32_t length = 0;
-        std::memcpy(&length, texts_.data() + node.word, sizeof length);
-        if (copy_.size() <= length) copy_.resize(length + 1);
-        std::memcpy(copy_.data(), texts_.data() + node.word + sizeof length, length);
-        copy_[length] = '\0';
-        values_->MakeStringValue(copy_.data(), &value);
+        const char* text = buffer_.data() + node.word;
+        upper_ |= UpperBits(text, node.length);
+        values_->MakeStringValue(text, &value);
         break;
       }
       case kTypeSymbol:
@@ -265,15 +381,14 @@ class FloorLoad : public Variant {
   hostsim::Host& host_;
   HostValueInterface* values_;
   HostListInterface* lists_;
-  uint32_t size_;
-  std::string file_;
-  std::vector<char> buffer_;
+  HostValue name_;
+  std::vector<char> buffer_;  // the file's bytes, each where it lies in the file
+  std::vector<StreamStep> steps_;
+  std::vector<uint32_t> names_;  // where each name of the table lies in the file
+  std::vector<HostSymbol> symbols_;
   std::vector<Node> nodes_;
   std::vector<double> numbers_;
-  std::string texts_;
-  std::vector<std::string> names_;
-  std::vector<HostSymbol> symbols_;
-  std::vector<char> copy_;
+  unsigned char upper_ = 0;  // kept, so that the passes over the text are made
 };
 
 }  // namespace

@@ -3,15 +3,21 @@
 // bound through a pathname, the old file deleted and a new one made, one
 // write; a load's header read, then one read of the rest), each symbol's
 // name asked once per save, and a load that parses with a visitor making
-// host values directly, strings made from the read buffer itself.
+// host values directly, strings made from the read buffer itself, each
+// symbol interned through the host as the module interns it, and every
+// text and name converted between Windows-1252 and Mac Roman in one pass,
+// as the module's format asks.
 //
-// Frozen as a yardstick: change it only to mend a fault, and say so.
+// Frozen as a yardstick: change it only to mend a fault or to make it do
+// the work the module must do, and say so.
 //
 // The file is a 4-byte big-endian length, then the packed value; symbols
 // travel as ext type 1 holding the name.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -20,12 +26,49 @@
 #include "bench/host_file.h"
 #include "bench/variant.h"
 #include "persist/byte_order.h"
+#include "persist/text_conversion.h"
 
 namespace bench {
 namespace {
 
 constexpr int8_t kSymbolExt = 1;
 constexpr uint32_t kLengthSize = 4;
+
+// msgpack's sbuffer, grown as it grows (8 KiB, then doubling), with room
+// that can be taken before it is filled: a text is converted to Mac Roman
+// as it is copied in, in one pass.
+class PackBuffer {
+ public:
+  PackBuffer() = default;
+  ~PackBuffer() { std::free(data_); }
+  PackBuffer(const PackBuffer&) = delete;
+  PackBuffer& operator=(const PackBuffer&) = delete;
+
+  void write(const char* bytes, size_t count) { std::memcpy(Take(count), bytes, count); }
+  // count bytes at the end, to be filled by the caller.
+  char* Take(size_t count) {
+    if (alloc_ - size_ < count) Expand(count);
+    char* at = data_ + size_;
+    size_ += count;
+    return at;
+  }
+  char* data() { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  void Expand(size_t count) {
+    size_t grown = alloc_ > 0 ? alloc_ * 2 : 8192;
+    while (grown < size_ + count) grown *= 2;
+    void* moved = std::realloc(data_, grown);
+    if (moved == nullptr) throw std::bad_alloc();
+    data_ = static_cast<char*>(moved);
+    alloc_ = grown;
+  }
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t alloc_ = 0;
+};
 
 // Each symbol's name as the host gave it, for the length of one save; a
 // table of open addressing, emptied between saves by a new stamp.
@@ -42,6 +85,7 @@ class SymbolNames {
     if (slot->save != save_) {
       char name[256];
       values->SymbolToText(symbol, name, sizeof name);
+      ConvertShortText(name, static_cast<uint32_t>(std::strlen(name)), kWindowsToMac);
       *slot = {symbol, save_, static_cast<uint32_t>(text_.size()),
                static_cast<uint32_t>(std::strlen(name))};
       text_.append(name, slot->length);
@@ -89,19 +133,19 @@ class TunedSave : public Variant {
   int Run() override {
     HostFile file(host_, file_, FileSteps::kLikeModule);
     if (int e = file.status()) return e;
-    msgpack::sbuffer buffer;
+    PackBuffer buffer;
     const char room[kLengthSize] = {};
     buffer.write(room, sizeof room);
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    msgpack::packer<PackBuffer> packer(buffer);
     names_.NextSave();
-    Pack(value_, packer);
-    store_be32(reinterpret_cast<uint8_t*>(buffer.data()),
-               static_cast<uint32_t>(buffer.size() - kLengthSize));
+    Pack(value_, packer, buffer);
+    StoreBe32(reinterpret_cast<uint8_t*>(buffer.data()),
+              static_cast<uint32_t>(buffer.size() - kLengthSize));
     return file.Replace(buffer.data(), static_cast<uint32_t>(buffer.size()));
   }
 
  private:
-  void Pack(const HostValue& value, msgpack::packer<msgpack::sbuffer>& packer) {
+  void Pack(const HostValue& value, msgpack::packer<PackBuffer>& packer, PackBuffer& buffer) {
     ValueType type = kTypeVoid;
     values_->GetValueType(&value, &type);
     switch (type) {
@@ -119,7 +163,7 @@ class TunedSave : public Variant {
         values_->GetStringPointer(&value, &text);
         const auto length = static_cast<uint32_t>(std::strlen(text));
         packer.pack_str(length);
-        packer.pack_str_body(text, length);
+        CopyConvertedText(buffer.Take(length), text, length, kWindowsToMac);
         values_->ReleaseStringPointer(&value);
         return;
       }
@@ -141,11 +185,11 @@ class TunedSave : public Variant {
           HostValue item;
           if (type == kTypePropList) {
             lists_->GetPropertyName(&value, i, &item);
-            Pack(item, packer);
+            Pack(item, packer, buffer);
             values_->ReleaseValue(&item);
           }
           lists_->GetEntry(&value, i, &item);
-          Pack(item, packer);
+          Pack(item, packer, buffer);
           values_->ReleaseValue(&item);
         }
         return;
@@ -162,62 +206,6 @@ class TunedSave : public Variant {
   const HostValue& value_;
   std::string file_;
   SymbolNames names_;
-};
-
-// Each name's symbol, interned once per load: a table of open addressing
-// over the names where they lie in the read buffer.
-class NameSymbols {
- public:
-  // The name lies in a buffer with a byte to spare after it.
-  HostSymbol Symbol(HostValueInterface* values, const char* name, uint32_t length) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
-    Slot* slot = Find(name, length);
-    if (slot->name == nullptr) {
-      char* end = const_cast<char*>(name) + length;
-      const char kept = *end;
-      *end = '\0';
-      HostSymbol symbol = 0;
-      values->InternSymbol(name, &symbol);
-      *end = kept;
-      *slot = {name, length, Hash(name, length), symbol};
-      ++used_;
-    }
-    return slot->symbol;
-  }
-
- private:
-  struct Slot {
-    const char* name = nullptr;
-    uint32_t length = 0;
-    uint32_t hash = 0;
-    HostSymbol symbol = 0;
-  };
-  static uint32_t Hash(const char* name, uint32_t length) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (uint32_t i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(name[i])) * 16777619u;
-    return h;
-  }
-  Slot* Find(const char* name, uint32_t length) { return Find(name, length, Hash(name, length)); }
-  Slot* Find(const char* name, uint32_t length, uint32_t hash) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
-      if (s.name == nullptr ||
-          (s.hash == hash && s.length == length && std::memcmp(s.name, name, length) == 0)) {
-        return &s;
-      }
-    }
-  }
-  void Grow() {
-    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
-    old.swap(slots_);
-    for (const Slot& s : old) {
-      if (s.name != nullptr) *Find(s.name, s.length, s.hash) = s;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
 };
 
 // Makes host values as msgpack's parser meets them: each list is made when
@@ -250,6 +238,7 @@ class HostValueBuilder : public msgpack::null_visitor {
   // zero byte for the moment of the call (the buffer has a byte to spare).
   bool visit_str(const char* v, uint32_t size) {
     char* end = const_cast<char*>(v) + size;
+    ConvertText(const_cast<char*>(v), size, kMacToWindows);
     const char kept = *end;
     *end = '\0';
     HostValue value = kVoidValue;
@@ -257,10 +246,19 @@ class HostValueBuilder : public msgpack::null_visitor {
     *end = kept;
     return Deliver(value);
   }
+  // Each name is interned through the host, which keeps the table of
+  // symbols already: a cache of its own on top would only repeat it.
   bool visit_ext(const char* v, uint32_t size) {
     if (size == 0 || v[0] != kSymbolExt) return false;
+    char* end = const_cast<char*>(v) + size;
+    ConvertShortText(const_cast<char*>(v) + 1, size - 1, kMacToWindows);
+    const char kept = *end;
+    *end = '\0';
+    HostSymbol symbol = 0;
+    values_->InternSymbol(v + 1, &symbol);
+    *end = kept;
     HostValue value = kVoidValue;
-    values_->MakeSymbolValue(symbols_.Symbol(values_, v + 1, size - 1), &value);
+    values_->MakeSymbolValue(symbol, &value);
     return Deliver(value);
   }
   bool start_array(uint32_t) {
@@ -319,7 +317,6 @@ class HostValueBuilder : public msgpack::null_visitor {
   HostValueInterface* values_;
   HostListInterface* lists_;
   std::vector<Frame> frames_;
-  NameSymbols symbols_;
   HostValue result_ = kVoidValue;
 };
 
@@ -339,7 +336,7 @@ class TunedLoad : public Variant {
     if (int e = file.OpenForReading()) return e;
     uint8_t length[kLengthSize];
     if (int e = file.Read(length, sizeof length)) return e;
-    const uint32_t size = load_be32(length);
+    const uint32_t size = LoadBe32(length);
     const std::unique_ptr<char[]> bytes(new char[size + 1]);
     if (int e = file.Read(bytes.get(), size)) return e;
     if (int e = file.Close()) return e;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/save_memory.h"
 #include "bench/shapes.h"
 #include "bench/variant.h"
 
@@ -54,6 +55,7 @@ struct Row {
   // on a few cycles moves these least.
   double overFloor;
   double overTuned;
+  SaveMemory memory;  // saves only
 };
 
 // Times one direction of one shape; false, with the failure told on
@@ -112,8 +114,18 @@ void PrintJson(const std::vector<Row>& rows) {
       std::printf(", \"%s\": %.3f", kSides[i].name, row.micros[i]);
     }
     std::printf(", \"values\": %.0f, \"rounds\": %d, \"stashbox_over_floor\": %.4f"
-                ", \"stashbox_over_msgpack_tuned\": %.4f}",
+                ", \"stashbox_over_msgpack_tuned\": %.4f",
                 row.values, row.rounds, row.overFloor, row.overTuned);
+    if (std::strcmp(row.op, "save") == 0) {
+      const SaveMemory& m = row.memory;
+      std::printf(", \"save_peak_bytes\": %llu, \"file_bytes\": %llu, \"chunk_bytes\": %llu"
+                  ", \"lookup_bytes\": %llu",
+                  static_cast<unsigned long long>(m.peakBytes),
+                  static_cast<unsigned long long>(m.fileBytes),
+                  static_cast<unsigned long long>(m.chunkBytes),
+                  static_cast<unsigned long long>(m.lookupBytes));
+    }
+    std::printf("}");
   }
   std::printf("\n]}\n");
 }
@@ -178,7 +190,11 @@ int RunRoundRobin(const RoundRobinOptions& options) {
       return 1;
     }
     for (Op op : {Op::kSave, Op::kLoad}) {
-      Row row{op == Op::kSave ? "save" : "load", shape.name, prepared->values(), 0, {}, 0, 0};
+      Row row{op == Op::kSave ? "save" : "load", shape.name, prepared->values(), 0, {}, 0, 0, {}};
+      if (op == Op::kSave && !MeasureSaveMemory(*prepared, &row.memory)) {
+        std::fprintf(stderr, "save stashbox/%s failed\n", shape.name.c_str());
+        return 1;
+      }
       if (!Measure(*prepared, op, options, &row)) return 1;
       if (!options.json) PrintTable(row);
       rows.push_back(row);

@@ -9,7 +9,7 @@
 namespace bench {
 
 struct RoundRobinOptions {
-  int rounds = 9;           // at least this many cycles (never fewer than 5)
+  int rounds = 25;          // at least this many cycles (never fewer than 5)
   double minSeconds = 0.5;  // and at least this much CPU time per shape and direction
   std::string filter;       // only shapes whose name contains this
   bool json = false;

@@ -40,6 +40,7 @@ HostHandle Handles::allocate(uint32_t size) {
   master->block = block;
   entry->second = std::move(master);
   liveBytes_ += size;
+  peakBytes_ = std::max(peakBytes_, liveBytes_);
   ++ledger_.current.liveHandles;
   return handle;
 }
@@ -100,6 +101,7 @@ bool Handles::resize(HostHandle handle, uint32_t size, std::string_view op) {
   void* block = newBlock(size);
   liveBytes_ += master->size;
   if (block == nullptr) return false;
+  peakBytes_ = std::max(peakBytes_, liveBytes_ + size);  // both blocks, for the copy
   std::memcpy(block, master->block, size < master->size ? size : master->size);
   std::memset(master->block, kFreedByte, master->size);
   std::free(master->block);
@@ -114,6 +116,7 @@ bool Handles::resizeInPlace(Master& master, uint32_t size) {
   void* block = std::realloc(master.block, size == 0 ? 1 : size);
   if (block == nullptr) return false;
   liveBytes_ = liveBytes_ - master.size + size;
+  peakBytes_ = std::max(peakBytes_, liveBytes_);
   master.block = block;
   master.size = size;
   return true;

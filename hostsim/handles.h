@@ -61,6 +61,12 @@ class Handles {
   void setLimit(uint64_t bytes) { limit_ = bytes; }
   uint64_t limit() const { return limit_; }
 
+  // The most bytes that live blocks held at once since the last
+  // resetPeak (a strict resize holds the old block and the new one
+  // together for a moment).
+  uint64_t peakBytes() const { return peakBytes_; }
+  void resetPeak() { peakBytes_ = liveBytes_; }
+
   // "handle of 100 bytes" for each live handle stamped after `sinceStamp`.
   std::vector<std::string> describeLive(uint64_t sinceStamp, size_t most) const;
 
@@ -84,6 +90,7 @@ class Handles {
   // Freed masters are kept a while so that a second free is recognised.
   std::deque<HostHandle> freed_;
   uint64_t liveBytes_ = 0;
+  uint64_t peakBytes_ = 0;
   uint64_t limit_ = kDefaultLimit;
 };
 

@@ -145,6 +145,8 @@ void Host::clearList(HostValue& list) {
 }
 
 void Host::setMemoryLimit(uint64_t bytes) { impl_->state.handles.setLimit(bytes); }
+uint64_t Host::memoryPeak() const { return impl_->state.handles.peakBytes(); }
+void Host::resetMemoryPeak() { impl_->state.handles.resetPeak(); }
 uint64_t Host::memoryLimit() const { return impl_->state.handles.limit(); }
 
 }  // namespace hostsim

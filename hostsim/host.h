@@ -125,6 +125,10 @@ class Host {
   // (256 MiB unless changed); beyond it they are refused with null.
   void setMemoryLimit(uint64_t bytes);
   uint64_t memoryLimit() const;
+  // The most bytes that live handles held at once since resetMemoryPeak
+  // (or since the host began).
+  uint64_t memoryPeak() const;
+  void resetMemoryPeak();
 
  private:
   std::unique_ptr<HostImpl> impl_;

@@ -11,21 +11,21 @@
 #include <cstdint>
 #include <cstring>
 
-inline void store_be16(uint8_t* out, uint16_t v) {
+inline void StoreBe16(uint8_t* out, uint16_t v) {
   out[0] = static_cast<uint8_t>(v >> 8);
   out[1] = static_cast<uint8_t>(v);
 }
 
-inline void store_be32(uint8_t* out, uint32_t v) {
+inline void StoreBe32(uint8_t* out, uint32_t v) {
   out[0] = static_cast<uint8_t>(v >> 24);
   out[1] = static_cast<uint8_t>(v >> 16);
   out[2] = static_cast<uint8_t>(v >> 8);
   out[3] = static_cast<uint8_t>(v);
 }
 
-inline uint16_t load_be16(const uint8_t* in) { return static_cast<uint16_t>((in[0] << 8) | in[1]); }
+inline uint16_t LoadBe16(const uint8_t* in) { return static_cast<uint16_t>((in[0] << 8) | in[1]); }
 
-inline uint32_t load_be32(const uint8_t* in) {
+inline uint32_t LoadBe32(const uint8_t* in) {
   return (static_cast<uint32_t>(in[0]) << 24) | (static_cast<uint32_t>(in[1]) << 16) |
          (static_cast<uint32_t>(in[2]) << 8) | static_cast<uint32_t>(in[3]);
 }

@@ -188,10 +188,10 @@ bool Walker::Header() {
     Damage(in_.failedAt(), error::kRead, DamageReason::kUnreadable, in_.failedAt());
     return false;
   }
-  const uint16_t version = load_be16(header + format::kVersionOffset);
-  const uint16_t headerSize = load_be16(header + format::kHeaderSizeOffset);
-  tablePosition_ = load_be32(header + format::kTablePositionOffset);
-  count_ = load_be32(header + format::kSymbolCountOffset);
+  const uint16_t version = LoadBe16(header + format::kVersionOffset);
+  const uint16_t headerSize = LoadBe16(header + format::kHeaderSizeOffset);
+  tablePosition_ = LoadBe32(header + format::kTablePositionOffset);
+  count_ = LoadBe32(header + format::kSymbolCountOffset);
 
   if (size_ < format::kTablePositionOffset) {
     HeaderField(FieldKind::kVersion, format::kVersionOffset, 2, version, false);
@@ -266,7 +266,7 @@ std::optional<uint64_t> Walker::Table(bool report, std::optional<WalkDamage>* fa
     if (!in_.Get(at, format::kNameLengthSize, field)) {
       return broken(0, 0, DamageReason::kUnreadable, in_.failedAt(), in_.failedAt(), 0);
     }
-    const uint16_t length = load_be16(field);
+    const uint16_t length = LoadBe16(field);
     const uint64_t entrySize = format::kNameLengthSize + uint64_t{length};
     if (length == 0 || length > format::kMaxStoredNameLength) {
       return broken(format::kNameLengthSize, length, DamageReason::kNameLength, at, i, length);
@@ -369,7 +369,7 @@ bool Walker::Take(uint32_t count, uint8_t* out, std::optional<WalkDamage>* failu
 bool Walker::Record(WalkField& record, std::optional<WalkDamage>* failure) {
   uint8_t b[format::kLargestFixedSize];
   if (!Take(format::kTypeCodeSize, b, failure)) return false;
-  record.code = load_be32(b);
+  record.code = LoadBe32(b);
   const format::RecordKind kind = format::KindOf(record.code);
   record.payload = kind.payload;
   if (kind.payload == format::Payload::kList || kind.payload == format::Payload::kPropList) {
@@ -385,13 +385,13 @@ bool Walker::Record(WalkField& record, std::optional<WalkDamage>* failure) {
     case format::Payload::kNone:
       return true;
     case format::Payload::kInt32:
-      record.integer = static_cast<int32_t>(load_be32(b));
+      record.integer = static_cast<int32_t>(LoadBe32(b));
       return true;
     case format::Payload::kInt16:
-      record.integer = static_cast<int16_t>(load_be16(b));
+      record.integer = static_cast<int16_t>(LoadBe16(b));
       return true;
     case format::Payload::kWords:
-      for (uint32_t i = 0; i < kind.words; ++i) record.words[i] = load_be32(b + 4 * i);
+      for (uint32_t i = 0; i < kind.words; ++i) record.words[i] = LoadBe32(b + 4 * i);
       return true;
     case format::Payload::kHostBytes4:
       std::memcpy(record.hostBytes, b, sizeof(record.hostBytes));
@@ -401,11 +401,11 @@ bool Walker::Record(WalkField& record, std::optional<WalkDamage>* failure) {
       return true;
     case format::Payload::kList:
     case format::Payload::kPropList:
-      record.number = load_be16(b);
+      record.number = LoadBe16(b);
       return true;
     case format::Payload::kSymbolIndex:
     case format::Payload::kUnstorable: {
-      const uint16_t index = load_be16(b);
+      const uint16_t index = LoadBe16(b);
       record.number = index;
       if (index < names_.size()) {
         record.named = true;
@@ -420,7 +420,7 @@ bool Walker::Record(WalkField& record, std::optional<WalkDamage>* failure) {
     }
     case format::Payload::kText:
     case format::Payload::kHandleBytes: {
-      const uint32_t length = load_be32(b);
+      const uint32_t length = LoadBe32(b);
       record.number = length;
       const uint64_t lengthAt = at_ - format::kLengthSize;
       const bool text = kind.payload == format::Payload::kText;

@@ -4,8 +4,6 @@
 
 namespace {
 
-// Small values take one handle of this size and never grow.
-constexpr uint32_t kFirstCapacity = 4096;
 constexpr uint32_t kLargest = UINT32_MAX;
 
 }  // namespace
@@ -17,16 +15,15 @@ ErrorCode HostBuffer::Append(const void* bytes, uint32_t count) {
   return error::kOk;
 }
 
+void HostBuffer::DropFront(uint32_t count) {
+  if (count == 0) return;
+  std::memmove(block_, block_ + count, size_ - count);
+  size_ -= count;
+}
+
 ErrorCode HostBuffer::Grow(uint32_t count) {
   if (count > kLargest - size_) return error::kFromLingo;
-  const uint32_t needed = size_ + count;
-  uint64_t capacity = needed;
-  if (growth_ == Growth::kGeometric) {
-    capacity = capacity_ == 0 ? kFirstCapacity : uint64_t{capacity_} * 2;
-    while (capacity < needed) capacity *= 2;
-    if (capacity > kLargest) capacity = kLargest;
-  }
-  const auto newCapacity = static_cast<uint32_t>(capacity);
+  const uint32_t newCapacity = size_ + count;
 
   if (handle_ == nullptr) {
     handle_ = memory_->NewHandle(newCapacity);

@@ -1,7 +1,8 @@
 // A growing run of bytes in a handle of the host's memory service, kept
-// locked while it is written or read and unlocked only to grow. The save
-// builds its whole file in these before the file is touched; the load
-// reads the value and the symbol table into them.
+// locked while it is written or read and unlocked only to grow. The load
+// reads the value and the symbol table into these, each grown by exactly
+// the bytes that the file must hold; the save builds its file in chunks
+// that never move instead (persist/chunk_chain.h).
 #pragma once
 
 #include <cstdint>
@@ -12,20 +13,15 @@
 
 class HostBuffer {
  public:
-  enum class Growth {
-    kGeometric,  // doubling, from 4 KiB: for bytes whose total is not known
-    kExact,      // just what is asked for: for bytes a file claims to hold
-  };
-  explicit HostBuffer(HostMemoryInterface* memory, Growth growth = Growth::kGeometric)
-      : memory_(memory), growth_(growth) {}
+  explicit HostBuffer(HostMemoryInterface* memory) : memory_(memory) {}
   ~HostBuffer() {
     NoThrowVoid([&] { Free(); });
   }
   HostBuffer(const HostBuffer&) = delete;
   HostBuffer& operator=(const HostBuffer&) = delete;
 
-  // Makes room for count more bytes at the end, growing the handle as
-  // chosen. 9000 when the host has no memory for it; 5002 when the
+  // Makes room for count more bytes at the end, growing the handle by
+  // just that much. 9000 when the host has no memory for it; 5002 when the
   // bytes would no longer be addressable by a file's 32-bit positions.
   ErrorCode Reserve(uint32_t count) {
     if (count <= capacity_ - size_) return error::kOk;
@@ -37,6 +33,9 @@ class HostBuffer {
   void Advance(uint32_t count) { size_ += count; }
   // Reserve, then copy.
   ErrorCode Append(const void* bytes, uint32_t count);
+  // Drops the first count bytes (at most size()); the rest moves to the
+  // front, and the room stays.
+  void DropFront(uint32_t count);
 
   uint8_t* data() { return block_; }
   const uint8_t* data() const { return block_; }
@@ -49,7 +48,6 @@ class HostBuffer {
   [[gnu::noinline]] ErrorCode Grow(uint32_t count);
 
   HostMemoryInterface* memory_;
-  Growth growth_;
   HostHandle handle_ = nullptr;
   uint8_t* block_ = nullptr;  // the locked block, null while there is none
   uint32_t size_ = 0;

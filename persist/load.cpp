@@ -26,10 +26,7 @@ constexpr int32_t kOptionsPosition = 1;
 class Load {
  public:
   explicit Load(const Services& services)
-      : op_(services),
-        s_(services),
-        value_(services.memory, HostBuffer::Growth::kExact),
-        table_(services.memory, HostBuffer::Growth::kExact) {}
+      : op_(services), s_(services), value_(services.memory), table_(services.memory) {}
   ErrorCode Run(CallInfo* call) {
     const ErrorCode result = NoThrow(error::kMemory, [&] { return Steps(call); });
     NoThrowVoid([&] {
@@ -80,16 +77,16 @@ ErrorCode Load::Steps(CallInfo* call) {
 
   uint8_t header[format::kValueOffset];
   if (ErrorCode e = Read(header, format::kTablePositionOffset)) return e;
-  if (load_be16(header + format::kVersionOffset) != format::kVersion) return error::kFileVersion;
-  if (load_be16(header + format::kHeaderSizeOffset) != format::kHeaderSizeField) {
+  if (LoadBe16(header + format::kVersionOffset) != format::kVersion) return error::kFileVersion;
+  if (LoadBe16(header + format::kHeaderSizeOffset) != format::kHeaderSizeField) {
     return error::kHeaderSize;
   }
   if (ErrorCode e = Read(header + format::kTablePositionOffset,
                          format::kValueOffset - format::kTablePositionOffset)) {
     return e;
   }
-  const uint32_t tablePosition = load_be32(header + format::kTablePositionOffset);
-  const uint32_t count = load_be32(header + format::kSymbolCountOffset);
+  const uint32_t tablePosition = LoadBe32(header + format::kTablePositionOffset);
+  const uint32_t count = LoadBe32(header + format::kSymbolCountOffset);
   op_.symbols.count = count;
   if (ErrorCode e = count > 0 ? ValueWithTable(call, tablePosition)
                               : ValueWithoutTable(call, tablePosition)) {
@@ -186,21 +183,24 @@ bool Load::FindEnd(uint32_t beyond, uint32_t* end) {
 
 // The table's entries are read in as few reads as the file allows: each
 // read asks for exactly the bytes that the remaining entries must at least
-// hold, so that no read reaches past the end of a valid file.
+// hold, so that no read reaches past the end of a valid file. Each name is
+// interned as soon as it is whole, and the bytes of an entry cut by the
+// end of a read move to the front before the next: the buffer stays about
+// as large as the first read instead of growing to the whole table.
 // The stream stands at the table.
 ErrorCode Load::ReadTable() {
   SymbolTable& symbols = op_.symbols;
   symbols.table = s_.memory->NewHandle(symbols.count * static_cast<uint32_t>(sizeof(HostSymbol)));
   if (symbols.table == nullptr) return error::kMemory;
 
-  uint32_t parsed = 0;  // bytes of table_ that hold whole entries
+  uint32_t parsed = 0;  // bytes of table_ that hold whole entries, interned
   uint32_t entry = 0;
   while (entry < symbols.count) {
     const uint32_t remaining = symbols.count - entry;
     const uint32_t unparsed = table_.size() - parsed;
     uint64_t needed = uint64_t{remaining} * format::kSmallestNameEntry;
     if (unparsed >= format::kNameLengthSize) {
-      const uint16_t length = load_be16(table_.data() + parsed);
+      const uint16_t length = LoadBe16(table_.data() + parsed);
       // The name and its zero byte must fit the name buffer.
       if (length == 0 || length > format::kMaxStoredNameLength) return error::kRead;
       needed += format::kNameLengthSize + length - format::kSmallestNameEntry;
@@ -219,6 +219,8 @@ ErrorCode Load::ReadTable() {
         continue;
       }
     }
+    table_.DropFront(parsed);
+    parsed = 0;
     if (ErrorCode e = ReadMore(table_, static_cast<uint32_t>(needed - unparsed))) return e;
   }
   return error::kOk;

@@ -1,15 +1,17 @@
-// savePropsToDisk: the whole file is put together in memory first, in one
-// buffer (the header, the value, then the symbol table's entries), so that
-// a value that cannot be stored never touches the file. Only then is the
-// old file replaced, in two writes: the header's first 4 bytes, then the
-// rest of the file. persist/FORMAT.md says what a save cut short leaves.
+// savePropsToDisk: the whole file is put together in memory first, in
+// chunks of the host's memory that never move (the header and the value
+// in one chain, the symbol table's entries in another), so that a value
+// that cannot be stored never touches the file. Only then is the old file
+// replaced: the header's first 4 bytes in a write of their own, then each
+// chunk in the file's order. persist/FORMAT.md says what a save cut short
+// leaves.
 #include "persist/save.h"
 
 #include "host/file2.h"
 #include "host/stream.h"
 #include "location/file_location.h"
 #include "persist/byte_order.h"
-#include "persist/host_buffer.h"
+#include "persist/chunk_chain.h"
 #include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/value_writer.h"
@@ -48,7 +50,7 @@ class Save {
 
   Operation op_;
   const Services& s_;
-  HostBuffer file_;  // the whole file: header, value record, table
+  ChunkChain file_;  // the header and the value record; the table is op_.symbols.entries
   HostFile2* file2_ = nullptr;
   HostStream* stream_ = nullptr;
   bool createdNew_ = false;  // this save created the file where there was none
@@ -64,16 +66,16 @@ ErrorCode Save::Steps(CallInfo* call) {
   }
   // Every refusal of the value comes here, while the old file is whole.
   // The header's room first, then the value is written right after it.
-  uint8_t header[format::kValueOffset] = {};
-  if (ErrorCode e = file_.Append(header, sizeof(header))) return e;
+  if (ErrorCode e = file_.Reserve(format::kValueOffset)) return e;
+  file_.Advance(format::kValueOffset);
   if (ErrorCode e = WriteValue(op_, &call->args[1], file_)) return e;
   const uint32_t tablePosition = file_.size();
-  const HostBuffer& entries = op_.symbols.entries;
-  if (ErrorCode e = file_.Append(entries.data(), entries.size())) return e;
-  store_be16(file_.data() + format::kVersionOffset, format::kVersion);
-  store_be16(file_.data() + format::kHeaderSizeOffset, format::kHeaderSizeField);
-  store_be32(file_.data() + format::kTablePositionOffset, tablePosition);
-  store_be32(file_.data() + format::kSymbolCountOffset, op_.symbols.count);
+  if (uint64_t{tablePosition} + op_.symbols.entries.size() > UINT32_MAX) return error::kFromLingo;
+  uint8_t* header = file_.First();  // the first chunk holds the header whole
+  StoreBe16(header + format::kVersionOffset, format::kVersion);
+  StoreBe16(header + format::kHeaderSizeOffset, format::kHeaderSizeField);
+  StoreBe32(header + format::kTablePositionOffset, tablePosition);
+  StoreBe32(header + format::kSymbolCountOffset, op_.symbols.count);
   return WriteFile();
 }
 
@@ -88,13 +90,24 @@ ErrorCode Save::WriteFile() {
   file2_->GetStream(kFileStreamMode, &stream_);  // status not looked at
   if (stream_ == nullptr) return error::kCreateStream;
   if (stream_->Open(kStreamWrite, kStreamOpenFlags) != kStatusOk) return error::kOpenStream;
-  // The version and header size on their own, then the rest in one write:
-  // the table's position and count, the value and the table.
-  if (ErrorCode e = Write(file_.data(), format::kTablePositionOffset, error::kWriteHeader)) {
+  // The version and header size on their own, then the rest in the
+  // file's order, a write for each chunk: the first chunk's other bytes
+  // (the table's position and count, the value's first bytes), the
+  // value's other chunks, then the table's.
+  if (ErrorCode e = Write(file_.First(), format::kTablePositionOffset, error::kWriteHeader)) {
     return e;
   }
-  return Write(file_.data() + format::kTablePositionOffset,
-               file_.size() - format::kTablePositionOffset, error::kWrite);
+  bool first = true;
+  const auto piece = [&](const uint8_t* bytes, uint32_t count) {
+    if (first) {
+      first = false;
+      bytes += format::kTablePositionOffset;
+      count -= format::kTablePositionOffset;
+    }
+    return Write(bytes, count, error::kWrite);
+  };
+  if (ErrorCode e = file_.EachPiece(piece)) return e;
+  return op_.symbols.entries.EachPiece(piece);
 }
 
 bool Save::CloseStream() {

@@ -83,19 +83,26 @@ ErrorCode AddSymbol(Operation& op, uint16_t* index, HostSymbol symbol) {
   if (op.services.value->SymbolToText(symbol, name, kAsked) != kStatusOk) {
     return error::kFromLingo;
   }
-  // The length and whether any byte needs converting, in one pass over a
-  // name that is most often a few ASCII letters.
-  uint32_t length = 0;
-  unsigned char upper = 0;
-  for (; length < kAsked && name[length] != '\0'; ++length) {
-    upper |= static_cast<unsigned char>(name[length]);
-  }
+  // The length, then whether any byte needs converting, 8 bytes at a
+  // time over a name that is most often a few ASCII letters.
+  const void* zero = std::memchr(name, '\0', kAsked);
+  const uint32_t length =
+      zero == nullptr ? kAsked : static_cast<uint32_t>(static_cast<const char*>(zero) - name);
   if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
+  uint64_t bytes = 0;
+  uint32_t at = 0;
+  for (; length - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, name + at, sizeof(word));
+    bytes |= word;
+  }
+  for (; at < length; ++at) bytes |= static_cast<unsigned char>(name[at]);
+  const bool upper = (bytes & 0x8080808080808080u) != 0;
   if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
   const uint32_t stored = length + 1;
   name[length] = '\0';
-  store_be16(entry, static_cast<uint16_t>(stored));
-  if ((upper & 0x80) != 0) ConvertText(name, stored, kWindowsToMac);
+  StoreBe16(entry, static_cast<uint16_t>(stored));
+  if (upper) ConvertText(name, stored, kWindowsToMac);
   t.entries.Advance(format::kNameLengthSize + stored);
 
   const uint32_t last = t.count++;

@@ -3,17 +3,18 @@
 // During a save every symbol that the writer meets is given the next
 // index, in the order first met, and its table entry (length and Mac Roman
 // name) is put together at once in `entries`, the bytes that follow the
-// value in the file. A hash index answers "which index has this symbol" in
-// constant time; both grow geometrically, so the cost per symbol stays
-// flat however many there are. During a load the block holds the symbols
-// read from the file, entry i the symbol of index i.
+// value in the file, a chain of chunks of their own. A hash index answers
+// "which index has this symbol" in constant time and grows geometrically,
+// so the cost per symbol stays flat however many there are. During a
+// load the block holds the symbols read from the file, entry i the symbol
+// of index i.
 #pragma once
 
 #include <cstdint>
 
 #include "host/memory_interface.h"
 #include "host/value.h"
-#include "persist/host_buffer.h"
+#include "persist/chunk_chain.h"
 #include "scripting/error_code.h"
 
 struct Operation;
@@ -69,12 +70,13 @@ class SymbolLookup {
 };
 
 struct SymbolTable {
-  explicit SymbolTable(HostMemoryInterface* memory) : entries(memory) {}
+  explicit SymbolTable(HostMemoryInterface* memory)
+      : entries(memory, ChunkChain::Sizes::kDoubling) {}
 
   uint32_t count = 0;          // entries in use
   HostHandle table = nullptr;  // load: block of 32-bit host symbols, entry 0 first
   SymbolLookup lookup;         // save: symbol to index
-  HostBuffer entries;          // save: the table's bytes as the file holds them
+  ChunkChain entries;          // save: the table's bytes as the file holds them
 };
 
 // Stores the index of symbol, adding the symbol and its table entry at the

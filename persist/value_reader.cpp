@@ -33,13 +33,13 @@ void ValueReader::Discard(HostValue* v) {
 ErrorCode ValueReader::Value(HostValue* dest, uint32_t depth) {
   const uint8_t* field = Take(format::kTypeCodeSize);
   if (field == nullptr) return error::kRead;
-  const uint32_t code = load_be32(field);
+  const uint32_t code = LoadBe32(field);
   // The two commonest records, an integer and a symbol (every property's
   // key), read here without the general payload step.
   if (code == format::kInteger) {
     const uint8_t* b = Take(format::kFixedSize<format::kInteger>);
     if (b == nullptr) return error::kRead;
-    const HostStatus s = s_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
+    const HostStatus s = s_.value->MakeIntegerValue(static_cast<int32_t>(LoadBe32(b)), dest);
     if (s != kStatusOk) Discard(dest);
     // The maker's own status is the result, as the host gave it.
     return ErrorCode::FromHostStatus(s);
@@ -65,7 +65,7 @@ ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
   static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
   const uint8_t* field = Take(format::kFixedSize<format::kList>);
   ErrorCode result = field != nullptr ? error::kOk : error::kRead;
-  const uint32_t n = field != nullptr ? load_be16(field) : 0;
+  const uint32_t n = field != nullptr ? LoadBe16(field) : 0;
   for (uint32_t i = 0; i < n && result == error::kOk; ++i) {
     HostValue property = kVoidValue;
     HostValue entry = kVoidValue;
@@ -86,7 +86,7 @@ ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
 }
 
 ErrorCode ValueReader::Symbol(const uint8_t* field, HostValue* dest) {
-  const uint16_t index = load_be16(field);
+  const uint16_t index = LoadBe16(field);
   // Also the case of a file without a table: its count is 0.
   if (index >= op_.symbols.count) return error::kRead;
   s_.value->MakeSymbolValue(IndexToSymbol(op_.symbols, index), dest);  // status not looked at
@@ -105,7 +105,7 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
       *dest = kVoidValue;  // the host's record, set without a call
       return error::kOk;
     case format::Payload::kInt32: {
-      s = s_.value->MakeIntegerValue(static_cast<int32_t>(load_be32(b)), dest);
+      s = s_.value->MakeIntegerValue(static_cast<int32_t>(LoadBe32(b)), dest);
       if (s != kStatusOk) Discard(dest);
       // The maker's own status is the result, as the host gave it.
       return ErrorCode::FromHostStatus(s);
@@ -116,9 +116,9 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
       // value it cannot store, read back as the symbol it names.
       return Symbol(b, dest);
     case format::Payload::kText:
-      return Text(load_be32(b), dest);
+      return Text(LoadBe32(b), dest);
     case format::Payload::kHandleBytes:
-      return HandleBytes(code, load_be32(b), dest);
+      return HandleBytes(code, LoadBe32(b), dest);
     case format::Payload::kDouble:
       if (code == format::kFloat) {
         s_.value->MakeFloatValue(LoadDouble(b), dest);  // status not looked at
@@ -131,7 +131,7 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
         HostPoint point;
         static_assert(std::size(point.v) == format::KindOf(format::kPoint).words);
         for (uint32_t i = 0; i < kind.words; ++i) {
-          point.v[i] = static_cast<int32_t>(load_be32(b + format::kWordSize * i));
+          point.v[i] = static_cast<int32_t>(LoadBe32(b + format::kWordSize * i));
         }
         s_.value->MakePointValue(&point, dest);  // status not looked at
         return error::kOk;
@@ -140,7 +140,7 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
         HostRect rect;
         static_assert(std::size(rect.v) == format::KindOf(format::kRect).words);
         for (uint32_t i = 0; i < kind.words; ++i) {
-          rect.v[i] = static_cast<int32_t>(load_be32(b + format::kWordSize * i));
+          rect.v[i] = static_cast<int32_t>(LoadBe32(b + format::kWordSize * i));
         }
         s_.value->MakeRectValue(&rect, dest);  // status not looked at
         return error::kOk;
@@ -148,12 +148,12 @@ ErrorCode ValueReader::Payload(uint32_t code, HostValue* dest) {
       {
         HostWordPair pair;
         static_assert(std::size(pair.w) == format::KindOf(format::kPair11).words);
-        for (uint32_t i = 0; i < kind.words; ++i) pair.w[i] = load_be32(b + format::kWordSize * i);
+        for (uint32_t i = 0; i < kind.words; ++i) pair.w[i] = LoadBe32(b + format::kWordSize * i);
         s = s_.miscValue->MakeType11Value(&pair, dest);
       }
       break;
     case format::Payload::kInt16: {
-      const auto number = static_cast<int16_t>(load_be16(b));
+      const auto number = static_cast<int16_t>(LoadBe16(b));
       s = code == format::kShort12   ? s_.miscValue->MakeType12Value(&number, dest)
           : code == format::kShort16 ? s_.miscValue->MakeType16Value(&number, dest)
                                      : s_.miscValue->MakeType17Value(&number, dest);

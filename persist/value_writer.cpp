@@ -14,13 +14,18 @@ namespace {
 
 class ValueWriter {
  public:
-  ValueWriter(Operation& op, HostBuffer& out)
+  ValueWriter(Operation& op, ChunkChain& out)
       : op_(op), s_(op.services), value_(s_.value), list_(s_.list), out_(out) {}
 
   // depth: how many lists enclose the value.
   ErrorCode Value(const HostValue* value, uint32_t depth);
 
  private:
+  // The integers and symbols, most of a value's records, are written
+  // where the list's loop meets them, without a call; every other record
+  // takes Composite, the one step of the recursion beside List.
+  ErrorCode Record(const HostValue* value, ValueType code, uint32_t depth);
+  [[gnu::noinline]] ErrorCode Composite(const HostValue* value, ValueType code, uint32_t depth);
   ErrorCode List(const HostValue* list, bool properties, uint32_t level);
   // Everything but the lists and integers; kept out of the recursive frames so that
   // deep nesting costs little stack.
@@ -31,13 +36,13 @@ class ValueWriter {
 
   ErrorCode Put16(uint16_t v) {
     if (ErrorCode e = out_.Reserve(sizeof(v))) return e;
-    store_be16(out_.End(), v);
+    StoreBe16(out_.End(), v);
     out_.Advance(sizeof(v));
     return error::kOk;
   }
   ErrorCode Put32(uint32_t v) {
     if (ErrorCode e = out_.Reserve(sizeof(v))) return e;
-    store_be32(out_.End(), v);
+    StoreBe32(out_.End(), v);
     out_.Advance(sizeof(v));
     return error::kOk;
   }
@@ -47,7 +52,7 @@ class ValueWriter {
   ErrorCode PutWords(const format::RecordKind& kind, const Word* words) {
     if (ErrorCode e = out_.Reserve(kind.fixedSize)) return e;
     for (uint32_t i = 0; i < kind.words; ++i) {
-      store_be32(out_.End() + format::kWordSize * i, static_cast<uint32_t>(words[i]));
+      StoreBe32(out_.End() + format::kWordSize * i, static_cast<uint32_t>(words[i]));
     }
     out_.Advance(kind.fixedSize);
     return error::kOk;
@@ -69,19 +74,18 @@ class ValueWriter {
   // The services of every value, held here: one load fewer per call.
   HostValueInterface* const value_;
   HostListInterface* const list_;
-  HostBuffer& out_;
+  ChunkChain& out_;
 };
 
-ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
-  ValueType code = kTypeVoid;
-  value_->GetValueType(value, &code);  // status not looked at
+[[gnu::always_inline]] inline ErrorCode ValueWriter::Record(const HostValue* value, ValueType code,
+                                                            uint32_t depth) {
   // An integer, the commonest record, in one reservation: its payload is
   // the value's own payload word.
   if (code == format::kInteger) {
     constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kInteger>;
     if (ErrorCode e = out_.Reserve(kRecord)) return e;
-    store_be32(out_.End(), code);
-    store_be32(out_.End() + format::kTypeCodeSize, value->payload);
+    StoreBe32(out_.End(), code);
+    StoreBe32(out_.End() + format::kTypeCodeSize, value->payload);
     out_.Advance(kRecord);
     return error::kOk;
   }
@@ -96,11 +100,22 @@ ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
     if (found < 0) {
       if (ErrorCode e = AddSymbol(op_, &index, value->payload)) return e;
     }
-    store_be32(out_.End(), code);
-    store_be16(out_.End() + format::kTypeCodeSize, index);
+    StoreBe32(out_.End(), code);
+    StoreBe16(out_.End() + format::kTypeCodeSize, index);
     out_.Advance(kRecord);
     return error::kOk;
   }
+  return Composite(value, code, depth);
+}
+
+[[gnu::always_inline]] inline ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
+  ValueType code = kTypeVoid;
+  value_->GetValueType(value, &code);  // status not looked at
+  return Record(value, code, depth);
+}
+
+ErrorCode ValueWriter::Composite(const HostValue* value, ValueType code, uint32_t depth) {
+  if (code == format::kString) return Text(value);
   if (ErrorCode e = Put32(code)) return e;
   if (code == format::kList || code == format::kPropList) {
     return List(value, code == format::kPropList, depth + 1);
@@ -116,15 +131,11 @@ ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t lev
   if (n < 0 || static_cast<uint32_t>(n) > format::kMaxEntries) return error::kFromLingo;
   static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
   if (ErrorCode e = Put16(static_cast<uint16_t>(n))) return e;
-  if (level == 1 && n > 0) {
-    // Each entry takes at least its type code, each property its own too:
-    // the buffer is made that large at once instead of doubled on the way.
-    const uint32_t least = static_cast<uint32_t>(n) * format::kTypeCodeSize * (properties ? 2 : 1);
-    if (ErrorCode e = out_.Reserve(least)) return e;
+  if (level == 1 && properties && n > 0) {
     // The top property list's keys are most often as many distinct
     // symbols: so is the lookup. Only a hint: without the memory it grows
     // as it goes.
-    if (properties) op_.symbols.lookup.ReserveFor(s_.memory, static_cast<uint32_t>(n));
+    op_.symbols.lookup.ReserveFor(s_.memory, static_cast<uint32_t>(n));
   }
 
   for (int32_t i = 1; i <= n; ++i) {
@@ -164,8 +175,6 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
       return error::kOk;
     case format::Payload::kSymbolIndex:
       return Symbol(value->payload);
-    case format::Payload::kText:
-      return Text(value);
     case format::Payload::kHandleBytes:
       return HandleBytes(code, value);
     case format::Payload::kDouble: {
@@ -214,13 +223,14 @@ ErrorCode ValueWriter::Payload(ValueType code, const HostValue* value) {
       // 4, 13, 14, 15 and every code above 20: the record keeps its code
       // and names #unknown.
       return Symbol(s_.symUnknown);
-    default:  // integers and lists, written by Value
+    default:  // integers, symbols, texts and lists, written before it
       return error::kFromLingo;
   }
 }
 
-// The length with the zero byte, then the text converted to Mac Roman
-// where it lands in the buffer: the host's text stays as it is.
+// The record of a text: its code and length (the zero byte counted) in
+// one step, then the text converted to Mac Roman where it lands in the
+// chunks: the host's text stays as it is.
 ErrorCode ValueWriter::Text(const HostValue* value) {
   const char* text = nullptr;
   s_.value->GetStringPointer(value, &text);       // status not looked at
@@ -231,13 +241,14 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
   static_assert(format::kFixedSize<format::kString> == format::kLengthSize);
   if (length > UINT32_MAX - format::kLengthSize) {
     result = error::kFromLingo;
-  } else if (!(result = out_.Reserve(format::kLengthSize + static_cast<uint32_t>(length)))) {
-    const auto stored = static_cast<uint32_t>(length);
-    uint8_t* at = out_.End();
-    store_be32(at, stored);
-    char* bytes = reinterpret_cast<char*>(at + format::kLengthSize);
-    CopyConvertedText(bytes, text, stored, kWindowsToMac);
-    out_.Advance(format::kLengthSize + stored);
+  } else if (!(result = out_.Reserve(format::kTypeCodeSize + format::kLengthSize))) {
+    StoreBe32(out_.End(), format::kString);
+    StoreBe32(out_.End() + format::kTypeCodeSize, static_cast<uint32_t>(length));
+    out_.Advance(format::kTypeCodeSize + format::kLengthSize);
+    // A long text runs on over as many chunks as it needs.
+    result = out_.Put(static_cast<uint32_t>(length), [&](uint8_t* dest, uint32_t done, uint32_t n) {
+      CopyConvertedText(reinterpret_cast<char*>(dest), text + done, n, kWindowsToMac);
+    });
   }
   s_.value->ReleaseStringPointer(value);
   return result;
@@ -277,7 +288,7 @@ ErrorCode ValueWriter::HandleBytes(ValueType code, const HostValue* value) {
 
 }  // namespace
 
-ErrorCode WriteValue(Operation& op, const HostValue* value, HostBuffer& out) {
+ErrorCode WriteValue(Operation& op, const HostValue* value, ChunkChain& out) {
   ValueWriter writer(op, out);
   return writer.Value(value, 0);
 }

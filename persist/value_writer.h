@@ -1,11 +1,11 @@
 // The value writer: one Lingo value as one value record at the end of a
-// buffer, the records of nested lists written depth first. Every symbol
-// that it meets enters the running save's symbol table. It touches no file:
-// the save writes the buffer once the whole value has been stored in it.
+// chain of chunks, the records of nested lists written depth first. Every
+// symbol that it meets enters the running save's symbol table. It touches
+// no file: the save writes the chunks once the whole value is in them.
 #pragma once
 
 #include "host/value.h"
-#include "persist/host_buffer.h"
+#include "persist/chunk_chain.h"
 #include "scripting/error_code.h"
 
 struct Operation;
@@ -16,4 +16,4 @@ struct Operation;
 // format allows, a symbol the table refuses, a file beyond 4 GiB), 6007
 // the host's double of code 19, 9000 memory. After a failure the scratch
 // handle may hold a handle of code 5 for the save to free.
-ErrorCode WriteValue(Operation& op, const HostValue* value, HostBuffer& out);
+ErrorCode WriteValue(Operation& op, const HostValue* value, ChunkChain& out);

@@ -1,9 +1,11 @@
 #!/bin/sh
 # bench.sh: builds the benchmark in Release and runs its round-robin mode
-# (every side once per cycle, in turn, medians of the thread's CPU time),
-# then prints per shape and direction stashBox's time over the floor of the
-# host's interface and over the tuned msgpack-c, and stashBox's time above
-# the floor per stored value. Below 1.00 against msgpack_tuned is faster.
+# (every side once per cycle, in turn, medians of the thread's CPU time)
+# on both reference hosts: the lean one, which the command runs, and the
+# strict one of the tests. For each host it prints per shape and direction
+# stashBox's time over the floor of the host's interface and over the tuned
+# msgpack-c, and stashBox's time above the floor per stored value. Below
+# 1.00 against msgpack_tuned is faster.
 #
 # With RUNS=3 (or more) the benchmark runs that many times and each ratio
 # is the median of the runs, followed by its spread: the largest minus the
@@ -34,15 +36,21 @@ if [ -z "${STASHBOX_BENCH_DIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export STASHBOX_BENCH_DIR
 fi
 trap 'rm -rf "$out" ${files:+"$files"}' EXIT
+mkdir "$out/lean" "$out/strict"
 run=1
 while [ "$run" -le "$runs" ]; do
+  # Both hosts in each run, so that a busy spell of the machine falls on both.
   # shellcheck disable=SC2086 # BENCH_ARGS is a list of arguments
-  "$build/bin/stashbox_bench" --round-robin --json ${BENCH_ARGS:-} >"$out/run$run.json"
+  "$build/bin/stashbox_bench" --round-robin --json ${BENCH_ARGS:-} >"$out/lean/run$run.json"
+  # shellcheck disable=SC2086
+  "$build/bin/stashbox_bench" --round-robin --json --strict-host ${BENCH_ARGS:-} \
+    >"$out/strict/run$run.json"
   run=$((run + 1))
 done
 
 where=${files:+memory (/dev/shm)}
-echo "stashbox_bench --round-robin, $runs run(s), $(uname -m), $(nproc) processors, files in ${where:-${STASHBOX_BENCH_DIR:-the temporary folder}}:"
+for host in lean strict; do
+echo "stashbox_bench --round-robin, the $host host, $runs run(s), $(uname -m), $(nproc) processors, files in ${where:-${STASHBOX_BENCH_DIR:-the temporary folder}}:"
 # Each row of the JSON is one line: {"op": "save", "shape": "...", "stashbox": us, ...}
 awk '
   function median(list, n,    i, j, t, a) {
@@ -67,6 +75,10 @@ awk '
     above[row, run] = (v["stashbox"] - v["floor"]) * 1000 / v["values"]
     us[row, run] = v["stashbox"]
     values[row] = v["values"]
+    if (v["op"] == "save" && run == 1) {
+      saves++; mshape[saves] = v["shape"]; file[saves] = v["file_bytes"]; peak[saves] = v["save_peak_bytes"]
+      chunk[saves] = v["chunk_bytes"]; lookup[saves] = v["lookup_bytes"]
+    }
     rows = row
   }
   END {
@@ -85,4 +97,12 @@ awk '
     print " over the runs; ns/value is stashbox'"'"'s time above the floor per stored value, for"
     print " shapes of 100 values or more; us is stashbox'"'"'s time in microseconds)"
     if (run > 1) printf "largest spread of a ratio over the %d runs: %.1f%%\n", run, 100 * worst
-  }' "$out"/run*.json
+    printf "\nthe save'"'"'s peak host memory, bytes (the bound: the file, one chunk, the symbol lookup):\n"
+    printf "%-18s %10s %10s %10s %10s %6s\n", "shape", "file", "peak", "bound", "lookup", "peak/file"
+    for (r = 1; r <= saves; r++) {
+      bound = file[r] + chunk[r] + lookup[r]
+      printf "%-18s %10d %10d %10d %10d %6.2f%s\n", mshape[r], file[r], peak[r], bound, lookup[r], peak[r] / file[r], (peak[r] > bound ? "  over the bound" : "")
+    }
+  }' "$out/$host"/run*.json
+echo
+done

@@ -22,9 +22,9 @@ TEST(ByteOrder, SixteenBitFieldsAreHighByteFirst) {
   };
   for (const Case& c : cases) {
     std::array<uint8_t, 2> out{};
-    store_be16(out.data(), c.value);
+    StoreBe16(out.data(), c.value);
     EXPECT_EQ(out, c.stored) << c.value;
-    EXPECT_EQ(load_be16(c.stored.data()), c.value);
+    EXPECT_EQ(LoadBe16(c.stored.data()), c.value);
   }
 }
 
@@ -40,9 +40,9 @@ TEST(ByteOrder, ThirtyTwoBitFieldsAreMostSignificantByteFirst) {
   };
   for (const Case& c : cases) {
     Bytes4 out{};
-    store_be32(out.data(), c.value);
+    StoreBe32(out.data(), c.value);
     EXPECT_EQ(out, c.stored) << c.value;
-    EXPECT_EQ(load_be32(c.stored.data()), c.value);
+    EXPECT_EQ(LoadBe32(c.stored.data()), c.value);
   }
 }
 

@@ -36,7 +36,8 @@ std::vector<std::string> AfterLocation(const std::vector<std::string>& lines) {
 }
 
 // The whole file is put together in memory before the file is touched;
-// then it reaches the file in two writes, without a position call.
+// then it reaches the file in a write of the header's first 4 bytes and
+// one of each chunk, without a position call.
 TEST_F(SaveOperationTest, HostCallsInOrder) {
   const HostValue v = Value(kValue);
   host.log().clear();
@@ -55,7 +56,8 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "file2.GetStream(0)",
       "stream.Open(2, 1)",
       "stream.Write(4)",   // version and header size
-      "stream.Write(34)",  // the table's position and count, the value, the table
+      "stream.Write(30)",  // the table's position and count, the value: its chunk
+      "stream.Write(4)",   // the table: its chunk
       // The end: the stream, the table's memory, the file's, then file2.
       "stream.FinishWriting()",
       "stream.Close()",
@@ -73,14 +75,26 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
   EXPECT_EQ(hexBytes(FileBytes()), hexBytes(bytesFromHex(kGoodFile)));
 }
 
-// However large the value, the file takes the same few stream calls; only
-// the sizes of the writes grow.
-TEST_F(SaveOperationTest, StreamCallsDoNotGrowWithTheValue) {
-  for (const char* text : {"1", "[1, 2, 3]", "[#a: [#b: [#c: \"long text\"]], #d: 2.5]"}) {
+// The header's first 4 bytes take a write of their own; then each chunk
+// of the value and of the table is one write, in the file's order. A small
+// value fits one chunk of each; a large one takes as many chunks as its
+// bytes need, and never a position call.
+TEST_F(SaveOperationTest, OneWriteForTheHeaderThenOneForEachChunk) {
+  struct Case {
+    const char* value;
+    size_t writes;
+  };
+  const Case cases[] = {
+      {"1", 2},
+      {"[1, 2, 3]", 2},
+      {"[#a: [#b: [#c: \"long text\"]], #d: 2.5]", 3},
+  };
+  for (const Case& c : cases) {
     host.log().clear();
-    ASSERT_EQ(Save(text), error::kOk);
-    // Open, two writes, finish, close, release; with or without symbols.
-    EXPECT_EQ(host.log().matching("stream.").size(), 6u) << text;
+    ASSERT_EQ(Save(c.value), error::kOk);
+    EXPECT_EQ(host.log().matching("stream.Write").size(), c.writes) << c.value;
+    // Open, the writes, finish, close, release.
+    EXPECT_EQ(host.log().matching("stream.").size(), c.writes + 4) << c.value;
   }
   host.log().enable(false);
   std::string big = "[";
@@ -90,11 +104,81 @@ TEST_F(SaveOperationTest, StreamCallsDoNotGrowWithTheValue) {
   host.log().enable(true);
   host.log().clear();
   ASSERT_EQ(Save(v), error::kOk);
-  EXPECT_EQ(host.log().matching("stream.").size(), 6u);
-  // Two writes and no position call.
-  EXPECT_EQ(host.log().matching("stream.Write").size(), 2u);
+  // 120,018 bytes of header and value in chunks of 4, 64 and 64 KiB; the
+  // table's 500 names in one chunk of 4 KiB.
+  const std::vector<std::string> writes = host.log().matching("stream.Write");
+  ASSERT_EQ(writes.size(), 5u);
+  EXPECT_EQ(writes.front(), "stream.Write(4)");
+  // The chunks, and the index of 64 slots doubled to 1,024.
+  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 3u + 1u + 5u);
   EXPECT_TRUE(host.log().matching("stream.GetPosition").empty());
   EXPECT_TRUE(host.log().matching("stream.SetPosition").empty());
+  EXPECT_TRUE(host.log().matching("memory.ResizeHandle").empty());
+  const Bytes file = FileBytes();
+  EXPECT_EQ(LoadBe32(file.data() + 4), 120018u);
+}
+
+// Chunks end where they end: a record that does not fit the rest of one
+// begins the next, and a text runs on over as many as it needs. The file
+// is the same bytes as one built in one piece: records of every length
+// cross the ends of the value's chunks, names cross the table's, and a
+// long text converted to Mac Roman crosses several.
+TEST_F(SaveOperationTest, RecordsAndTextsRunOnOverChunksAsTheFileHasThem) {
+  host.log().enable(false);
+  HostValueInterface* values = host.values();
+  HostListInterface* lists = host.lists();
+  HostValue list = kVoidValue;
+  lists->NewList(&list);
+  // 4,000 times an integer, a symbol and a text, then the long text.
+  Bytes record = Concat({Be32(7), Be16(12001)});
+  std::vector<std::string> names;
+  const auto put = [&](const Bytes& bytes) {
+    record.insert(record.end(), bytes.begin(), bytes.end());
+  };
+  const auto append = [&](HostValue item) {
+    lists->AppendToList(&list, &item);
+    host.release(item);
+  };
+  for (uint32_t i = 0; i < 4000; ++i) {
+    HostValue number = kVoidValue;
+    values->MakeIntegerValue(static_cast<int32_t>(i), &number);
+    append(number);
+    put(Be32(1));
+    put(Be32(i));
+    const std::string name = "name_" + std::to_string(i % 1500);
+    HostSymbol symbol = 0;
+    values->InternSymbol(name.c_str(), &symbol);
+    HostValue sym = kVoidValue;
+    values->MakeSymbolValue(symbol, &sym);
+    append(sym);
+    if (i < 1500) names.push_back(name);
+    put(Be32(2));
+    put(Be16(static_cast<uint16_t>(i % 1500)));
+    // 1 to 300 letters and an accented one: 0xE9 is Mac Roman's 0x8E.
+    const std::string text = std::string(1 + i * 7 % 300, 't') + "\xe9";
+    append(host.makeString(text));
+    Bytes stored(text.begin(), text.end());
+    stored.back() = 0x8E;
+    stored.push_back(0);
+    put(Be32(3));
+    put(Be32(static_cast<uint32_t>(stored.size())));
+    put(stored);
+  }
+  std::string longText(300000, 'x');
+  for (size_t at = 0; at < longText.size(); at += 997) longText[at] = '\xe9';
+  append(host.makeString(longText));
+  Bytes stored(longText.begin(), longText.end());
+  for (uint8_t& b : stored) b = b == 0xE9 ? 0x8E : b;
+  stored.push_back(0);
+  put(Be32(3));
+  put(Be32(static_cast<uint32_t>(stored.size())));
+  put(stored);
+  Held(list);
+
+  ASSERT_EQ(Save(list), error::kOk);
+  const Bytes file = FileBytes();
+  ASSERT_EQ(file.size(), SavedFile(record, names).size());
+  EXPECT_TRUE(file == SavedFile(record, names));
 }
 
 TEST_F(SaveOperationTest, ReplacesAnExistingFile) {
@@ -112,8 +196,8 @@ TEST_F(SaveOperationTest, ValueWithoutSymbolsWritesNoTable) {
   host.log().clear();
   ASSERT_EQ(Save("[1.5, \"s\"]"), error::kOk);
   const Bytes file = FileBytes();
-  EXPECT_EQ(load_be32(file.data() + 4), file.size()) << "table position is the file's end";
-  EXPECT_EQ(load_be32(file.data() + 8), 0u);
+  EXPECT_EQ(LoadBe32(file.data() + 4), file.size()) << "table position is the file's end";
+  EXPECT_EQ(LoadBe32(file.data() + 8), 0u);
   // The file's buffer is the only memory; no entry is written after the value.
   EXPECT_EQ(host.log().matching("memory.NewHandle"),
             std::vector<std::string>{"memory.NewHandle(4096)"});
@@ -184,7 +268,8 @@ const SaveFault kSaveFaults[] = {
     {"file2.GetStream", 1, error::kCreateStream, nullptr},
     {"stream.Open", 1, error::kOpenStream, nullptr},
     {"stream.Write", 1, error::kWriteHeader, nullptr},  // version and header size
-    {"stream.Write", 2, error::kWrite, nullptr},        // the rest
+    {"stream.Write", 2, error::kWrite, nullptr},        // the value's chunk
+    {"stream.Write", 3, error::kWrite, nullptr},        // the table's chunk
     {"stream.FinishWriting", 1, error::kWrite, nullptr},
     {"stream.Close", 1, error::kWrite, nullptr},
     // A file replaced.
@@ -192,6 +277,10 @@ const SaveFault kSaveFaults[] = {
     {"stream.Open", 1, error::kOpenStream, "", true},
     {"stream.Write", 1, error::kWriteHeader, "", true},
     {"stream.Write", 2, error::kWrite, "0001 0004", true},
+    {"stream.Write", 3, error::kWrite,
+     "0001 0004 00000022 00000001 0000000A 0001 00000002 0000"
+     "00000003 00000002 7800",
+     true},  // the table's chunk
     // A symbol without its name would load as some other symbol: refused
     // while the file is put together, so the old file stays.
     {"value.SymbolToText", 1, error::kFromLingo, kOldFile, true},
@@ -253,9 +342,9 @@ TEST_F(SaveOperationTest, EveryCutOfASavedFileIsRefused) {
 // The result codes a save may answer.
 // No position is taken or set: never 6005 or 6006.
 const std::set<ErrorCode> kSaveCodes = {
-    error::kOk,         error::kListAccess,  error::kFromLingo, error::kDeleteFile,
-    error::kCreateFile, error::kOpenStream,  error::kWriteHeader, error::kWrite,
-    error::kCreateStream, error::kMemory,    error::kResolvePath};
+    error::kOk,           error::kListAccess, error::kFromLingo,   error::kDeleteFile,
+    error::kCreateFile,   error::kOpenStream, error::kWriteHeader, error::kWrite,
+    error::kCreateStream, error::kMemory,     error::kResolvePath};
 
 // Every host call of a save of every kind of value, failed in turn: the
 // save answers one of its codes and gives back every reference, value,

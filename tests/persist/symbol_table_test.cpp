@@ -45,9 +45,9 @@ class SymbolTableTest : public PersistTest {
   std::unique_ptr<Operation> op_;
 };
 
-// Both the index and the table's bytes double when they fill, so the
-// host is asked for memory a number of times that grows with the logarithm
-// of the symbols, never once per symbol or per few.
+// The index doubles when it fills and the table's bytes take a new chunk,
+// so the host is asked for memory a number of times that grows with the
+// logarithm of the symbols or their bytes, never once per symbol or per few.
 TEST_F(SymbolTableTest, GrowsGeometrically) {
   host.log().enable(false);
   const std::vector<HostSymbol> symbols = Symbols(60000, "symbol_");
@@ -59,10 +59,16 @@ TEST_F(SymbolTableTest, GrowsGeometrically) {
     ASSERT_EQ(index, i);
   }
   // The index: 64 slots doubled to 131,072 (12 new handles, 11 old ones
-  // freed); the entries: 4 KiB doubled to 1 MiB (one new handle, 8 resizes,
-  // each unlocked and locked again).
-  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 13u);
-  EXPECT_EQ(host.log().matching("memory.ResizeHandle").size(), 8u);
+  // freed). The entries: chunks that never grow or move, of 4, 8, 16 and
+  // 32 KiB, then 64 KiB each, as many as their bytes need.
+  uint64_t room = 0;
+  size_t chunks = 0;
+  for (uint32_t bytes = 4096; room < table().entries.size(); bytes = std::min(bytes * 2, 65536u)) {
+    room += bytes - 64;  // less the chunk's head and the end that an entry did not fit
+    ++chunks;
+  }
+  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 12u + chunks);
+  EXPECT_TRUE(host.log().matching("memory.ResizeHandle").empty());
   EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), 11u);
   EXPECT_EQ(table().count, 60000u);
 }
@@ -74,11 +80,14 @@ TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
   ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
   ASSERT_EQ(Index(Symbol("caf\xe9"), &index), error::kOk);
   ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
-  const HostBuffer& entries = table().entries;
-  EXPECT_EQ(Bytes(entries.data(), entries.data() + entries.size()),
-            bytesFromHex("0002 6100"           // "a"
-                         "0005 6361668E 00"))  // "café", 0xE9 as Mac Roman 0x8E
-      << hexBytes(Bytes(entries.data(), entries.data() + entries.size()));
+  Bytes entries;
+  table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
+    entries.insert(entries.end(), bytes, bytes + count);
+    return error::kOk;
+  });
+  EXPECT_EQ(entries, bytesFromHex("0002 6100"           // "a"
+                                  "0005 6361668E 00"))  // "café", 0xE9 as Mac Roman 0x8E
+      << hexBytes(entries);
 }
 
 // The indices are exactly those of a search of the table from entry 0: the
@@ -129,13 +138,15 @@ TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
 }
 
 TEST_F(SymbolTableTest, EntriesThatCannotGrowAnswer9000) {
-  // 62-character names take 65 bytes each: the 64th passes the first 4 KiB.
-  const std::vector<HostSymbol> symbols = Symbols(64, std::string(60, 'n'));
-  host.faults().failOn("memory.ResizeHandle", 1);
+  // 62-character names take 65 bytes each: the 63rd no longer fits the
+  // first chunk's 4 KiB with its head. The host's new handles: the first
+  // chunk, the index of 64 slots, of 128 slots, then the second chunk.
+  const std::vector<HostSymbol> symbols = Symbols(63, std::string(60, 'n'));
+  host.faults().failOn("memory.NewHandle", 4);
   uint16_t index;
-  for (int i = 0; i < 63; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk) << i;
-  EXPECT_EQ(Index(symbols[63], &index), error::kMemory);
-  EXPECT_EQ(table().count, 63u);
+  for (int i = 0; i < 62; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk) << i;
+  EXPECT_EQ(Index(symbols[62], &index), error::kMemory);
+  EXPECT_EQ(table().count, 62u);
 }
 
 TEST_F(SymbolTableTest, The65537thDistinctSymbolIsRefused) {
