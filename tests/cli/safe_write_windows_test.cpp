@@ -150,7 +150,9 @@ TEST_F(WindowsWriteTest, RemovesOnlyItsOwnLeftovers) {
   ASSERT_EQ(run.status, 0) << run.err;
   for (const Folder& f : kFolders) {
     EXPECT_EQ(fs::exists(folder / f.name), !f.removed) << f.name;
-    if (!f.removed) EXPECT_EQ(readBytes(folder / f.name / "new"), "half a file") << f.name;
+    if (!f.removed) {
+      EXPECT_EQ(readBytes(folder / f.name / "new"), "half a file") << f.name;
+    }
   }
   EXPECT_EQ(readBytes(folder / ".stashbox-photos" / "keep"), "k");
 }
