@@ -1,5 +1,6 @@
 #include "client/forms/json_value.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "client/forms/value_access.h"
 #include "client/forms/value_walk.h"
+#include "persist/byte_order.h"
 #include "persist/saved_value_format.h"
 #include "valuetext/double_text.h"
 #include "valuetext/grouped_number.h"
@@ -67,33 +69,11 @@ bool BytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-void PutBe(uint8_t* out, uint64_t v, uint32_t size) {
-  for (uint32_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(v >> (8 * (size - 1 - i)));
-}
-
-uint64_t GetBe(const uint8_t* in, uint32_t size) {
-  uint64_t v = 0;
-  for (uint32_t i = 0; i < size; ++i) v = (v << 8) | in[i];
-  return v;
-}
-
-uint64_t BitsOf(double number) {
-  uint64_t bits;
-  std::memcpy(&bits, &number, sizeof bits);
-  return bits;
-}
-
-double DoubleOfBits(uint64_t bits) {
-  double number;
-  std::memcpy(&number, &bits, sizeof number);
-  return number;
-}
-
 json FloatJson(double number) {
   if (std::isfinite(number)) return number;
   if (std::isinf(number)) return {{"float", number > 0 ? "inf" : "-inf"}};
   uint8_t b[8];
-  PutBe(b, BitsOf(number), 8);
+  StoreBe64(b, std::bit_cast<uint64_t>(number));
   return {{"float", "nan"}, {"bits", HexOf(b, 8)}};
 }
 
@@ -124,7 +104,7 @@ std::vector<uint8_t> PayloadBytes(hostsim::Host& host, const HostValue& value,
     case format::Payload::kWords: {  // type 11: the only such kind without a form of its own
       HostWordPair pair{};
       host.miscValues()->GetType11Record(&value, &pair);
-      for (uint32_t i = 0; i < kind.words && i < 2; ++i) PutBe(&bytes[4 * i], pair.w[i], 4);
+      for (uint32_t i = 0; i < kind.words && i < 2; ++i) StoreBe32(&bytes[4 * i], pair.w[i]);
       break;
     }
     case format::Payload::kInt16: {
@@ -132,7 +112,7 @@ std::vector<uint8_t> PayloadBytes(hostsim::Host& host, const HostValue& value,
       if (kind.code == format::kShort12) host.miscValues()->GetType12Value(&value, &number);
       if (kind.code == format::kShort16) host.miscValues()->GetType16Value(&value, &number);
       if (kind.code == format::kShort17) host.miscValues()->GetType17Value(&value, &number);
-      PutBe(bytes.data(), static_cast<uint16_t>(number), kind.fixedSize);
+      StoreBe16(bytes.data(), static_cast<uint16_t>(number));
       break;
     }
     case format::Payload::kHostBytes4: {
@@ -144,7 +124,7 @@ std::vector<uint8_t> PayloadBytes(hostsim::Host& host, const HostValue& value,
     case format::Payload::kDouble: {  // type 19
       double number = 0;
       host.doubleValues()->GetType19Value(&value, &number);
-      PutBe(bytes.data(), BitsOf(number), kind.fixedSize);
+      StoreBe64(bytes.data(), std::bit_cast<uint64_t>(number));
       break;
     }
     default:
@@ -597,10 +577,10 @@ class FromJson {
         const json& bits = j.at("bits");
         std::vector<uint8_t> b;
         if (!bits.is_string() || !BytesOfHex(bits.get<std::string>(), &b) || b.size() != 8 ||
-            !std::isnan(DoubleOfBits(GetBe(b.data(), 8)))) {
+            !std::isnan(std::bit_cast<double>(LoadBe64(b.data())))) {
           return fail(where + "/bits", "needs the 16 hex digits of a NaN");
         }
-        number = DoubleOfBits(GetBe(b.data(), 8));
+        number = std::bit_cast<double>(LoadBe64(b.data()));
       }
     } else {
       return fail(
@@ -658,8 +638,7 @@ class FromJson {
         break;
       }
       case format::Payload::kWords: {  // type 11
-        const HostWordPair pair = {{static_cast<uint32_t>(GetBe(b.data(), 4)),
-                                    static_cast<uint32_t>(GetBe(b.data() + 4, 4))}};
+        const HostWordPair pair = {{LoadBe32(b.data()), LoadBe32(b.data() + 4)}};
         status = host_.miscValues()->MakeType11Value(&pair, out);
         break;
       }
@@ -671,10 +650,10 @@ class FromJson {
       }
       case format::Payload::kDouble:  // type 19
         status = host_.doubleValues()->MakeType19Value(
-            DoubleOfBits(GetBe(b.data(), kind.fixedSize)), out);
+            std::bit_cast<double>(LoadBe64(b.data())), out);
         break;
       case format::Payload::kInt16: {
-        const auto number = static_cast<int16_t>(GetBe(b.data(), kind.fixedSize));
+        const auto number = static_cast<int16_t>(LoadBe16(b.data()));
         status = kind.code == format::kShort12 ? host_.miscValues()->MakeType12Value(&number, out)
                  : kind.code == format::kShort16
                      ? host_.miscValues()->MakeType16Value(&number, out)
