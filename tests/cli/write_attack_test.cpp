@@ -559,6 +559,9 @@ TEST(EditSignalTest, TheTextIsKeptWhenTheCommandIsEnded) {
 // checked file: the write is refused, saying why, and the file stays.
 TEST(NoProcTest, AWriteWithoutProcIsRefusedClearly) {
   if (!isRoot()) GTEST_SKIP() << "needs root, to hide /proc in a mount namespace";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer itself needs /proc";
+#endif
   const TempDir folder;
   const fs::path file = folder.path() / "f.sbx";
   ASSERT_EQ(runStashbox({"save", file.string(), kValid}).status, 0);
