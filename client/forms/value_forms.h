@@ -1,5 +1,5 @@
 // The forms in which the commands print and read values: value text on one
-// line or pretty over several, or JSON (cli/json_value.h).
+// line or pretty over several, or JSON (client/forms/json_value.h).
 #pragma once
 
 #include <ostream>

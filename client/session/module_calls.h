@@ -1,7 +1,7 @@
 // The one call object between the subcommands and the driver of Lingo
 // calls: the module opened once, as a host opens it, when the first call
 // needs it; the module's three methods called with the file as the module
-// names it; and every outcome a CallResult (cli/call_result.h) that names
+// names it; and every outcome a CallResult (client/session/call_result.h) that names
 // the file as the module used it.
 #pragma once
 
