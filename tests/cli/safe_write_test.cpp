@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/run_command.h"
+#include "tests/support/tries.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -533,7 +534,8 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
   const std::string folder = cli_test::Utf8FromPath(folder_.path());
   int outcomes[2] = {0, 0};
   int leftovers = 0;  // tries after which a private folder was there
-  for (int attempt = 0; attempt < c.tries; ++attempt) {
+  const int tries = cli_test::Tries(c.tries);
+  for (int attempt = 0; attempt < tries; ++attempt) {
     cli_test::writeBytes(file_, oldBytes);
     const pid_t pid = startCommand(args, input);
     ASSERT_GT(pid, 0);

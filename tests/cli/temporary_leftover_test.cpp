@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/cli/run_command.h"
+#include "tests/support/tries.h"
 
 extern char** environ;
 
@@ -166,7 +167,7 @@ class TemporaryLeftoverTest : public testing::TestWithParam<Run> {
 };
 
 TEST_P(TemporaryLeftoverTest, AKillLeavesNothingThatTheNextRunKeeps) {
-  const int tries = 200;
+  const int tries = cli_test::Tries(200);
   const int damaged = EndRuns(SIGKILL, tries, true);
   const long left = Folders(false);
   Age();
@@ -182,11 +183,12 @@ TEST_P(TemporaryLeftoverTest, AKillLeavesNothingThatTheNextRunKeeps) {
 
 TEST_P(TemporaryLeftoverTest, ACaughtSignalLeavesNothingButAKeptText) {
   int damaged = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) damaged += EndRuns(signal, 70, false);
+  const int tries = cli_test::Tries(70);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) damaged += EndRuns(signal, tries, false);
   // A text kept because the command was ended while the editor ran has
   // lost its mark: the user's, which no cleanup takes.
   const long marked = Folders(true), kept = Folders(false) - marked;
-  std::cout << GetParam().name << ": 210 caught signals left " << marked << " marked folders, "
+  std::cout << GetParam().name << ": " << 3 * tries << " caught signals left " << marked << " marked folders, "
             << kept << " kept texts; " << damaged << " damaged files\n";
   EXPECT_EQ(marked, 0);
   if (!GetParam().edits) {
