@@ -258,7 +258,7 @@ const SaveFault kSaveFaults[] = {
     {"memory.NewHandle", 1, error::kMemory, kOldFile, true},  // the file's bytes
     {"memory.LockHandle", 1, error::kMemory, kOldFile, true},
     {"memory.NewHandle", 2, error::kMemory, kOldFile, true},  // the table's entries
-    {"memory.NewHandle", 3, error::kMemory, kOldFile, true},  // the table's index
+    {"memory.NewHandle", 3, error::kMemory, kOldFile, true},  // the symbol lookup
     {"list.GetEntry", 1, error::kListAccess, kOldFile, true},
     // Replacing the file.
     {"file2.Prepare", 1, error::kDeleteFile, nullptr},
