@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "persist/operation.h"
 #include "tests/persist/persist_fixture.h"
@@ -109,6 +110,34 @@ TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
   EXPECT_EQ(entries, bytesFromHex("0002 6100"           // "a"
                                   "0005 6361668E 00"))  // "café", 0xE9 as Mac Roman 0x8E
       << hexBytes(entries);
+}
+
+// Every length a name may have, plain and with a letter to convert at its
+// first or last byte: the entry holds exactly the name and its zero byte,
+// converted where a byte needs it, however the name falls on the words the
+// length is measured in.
+TEST_F(SymbolTableTest, EntriesOfEveryLengthAndWhereALetterNeedsConverting) {
+  Bytes expected;
+  std::set<std::string> seen;
+  for (uint32_t length = 1; length <= 62; ++length) {
+    for (int accent : {-1, 0, static_cast<int>(length) - 1}) {
+      std::string name(length, 'q');
+      if (accent >= 0) name[accent] = '\xe9';  // Mac Roman 0x8E
+      if (!seen.insert(name).second) continue;
+      uint16_t index = 0;
+      ASSERT_EQ(Index(Symbol(name), &index), error::kOk) << length << " " << accent;
+      expected.push_back(0);
+      expected.push_back(static_cast<uint8_t>(length + 1));
+      for (char c : name) expected.push_back(c == '\xe9' ? 0x8E : static_cast<uint8_t>(c));
+      expected.push_back(0);
+    }
+  }
+  Bytes entries;
+  table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
+    entries.insert(entries.end(), bytes, bytes + count);
+    return error::kOk;
+  });
+  EXPECT_EQ(hexBytes(entries), hexBytes(expected));
 }
 
 // The indices are exactly those of a search of the table from entry 0: the
