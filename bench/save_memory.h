@@ -13,7 +13,7 @@ struct SaveMemory {
   uint64_t peakBytes = 0;  // the most that the save's handles held at once
   uint64_t fileBytes = 0;
   uint64_t chunkBytes = 0;   // the size of a full chunk
-  uint64_t lookupBytes = 0;  // the symbol lookup's last handle
+  uint64_t lookupBytes = 0;  // what the symbol lookup holds at the save's end
 };
 
 // Saves the shape's value once through the module and measures it; false

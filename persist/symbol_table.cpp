@@ -1,5 +1,7 @@
 #include "persist/symbol_table.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "persist/byte_order.h"
@@ -10,23 +12,101 @@
 namespace {
 
 constexpr uint32_t kFirstLookupSlots = 64;
+// The direct table's least size (512 bytes, as the first slots), and how
+// many numbers it may cover for each symbol: 4 bytes a number against at
+// least two slots of 8 bytes a symbol in open addressing.
+constexpr uint32_t kFirstDirectCount = 128;
+constexpr uint64_t kDirectNumbersPerSymbol = 4;
+
+// A name is asked for with one byte more than the table's 63-byte name
+// buffer, so that a longer name shows up as 63 characters instead of
+// being cut silently.
+constexpr uint32_t kAskedNameBytes = format::kSymbolTextBufferSize + 1;
+static_assert(kAskedNameBytes % sizeof(uint64_t) == 0);
+
+struct NameScan {
+  uint32_t length;  // bytes before the first zero byte; kAskedNameBytes when none
+  bool upper;       // one of them has its top bit set: the name needs converting
+};
+
+// The name's length and whether it needs converting, in one pass of 8
+// bytes a step over a name that is most often a few ASCII letters.
+NameScan ScanName(const char* name) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr uint64_t kTop = 0x8080808080808080u;
+  uint64_t bytes = 0;
+  for (uint32_t at = 0; at < kAskedNameBytes; at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, name + at, sizeof(word));
+    // The top bit of exactly each zero byte (no carry crosses a byte).
+    const uint64_t zeros = ~(((word & kLow7) + kLow7) | word | kLow7);
+    if (zeros == 0) {
+      bytes |= word;
+      continue;
+    }
+    // The bytes before the first zero in memory, the low ones of a
+    // little-endian word, the high ones of a big-endian word.
+    uint32_t before = 0;
+    uint64_t kept = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      before = static_cast<uint32_t>(std::countr_zero(zeros)) / 8;
+      kept = before == 0 ? 0 : word & (~uint64_t{0} >> (64 - 8 * before));
+    } else {
+      before = static_cast<uint32_t>(std::countl_zero(zeros)) / 8;
+      kept = before == 0 ? 0 : word & (~uint64_t{0} << (64 - 8 * before));
+    }
+    return {at + before, ((bytes | kept) & kTop) != 0};
+  }
+  return {kAskedNameBytes, (bytes & kTop) != 0};
+}
 
 }  // namespace
 
-bool SymbolLookup::ReserveFor(HostMemoryInterface* memory, uint32_t count) {
-  // As many as the first slots hold are left to the first symbol: a small
-  // value's calls stay as they were.
-  if (uint64_t{count} * 2 <= kFirstLookupSlots) return true;
-  uint32_t slots = kFirstLookupSlots;
-  while (uint64_t{count} * 2 > slots) slots *= 2;
-  if (slots_ != nullptr && slots <= mask_ + 1) return true;
-  return Grow(memory, slots);
+bool SymbolLookup::MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint32_t count) {
+  // The symbols that the lookup is asked to hold: those met, this one, and
+  // as many as the value announced.
+  const uint64_t symbols = std::max<uint64_t>(uint64_t{count} + 1, hint_);
+  const uint64_t limit = std::max<uint64_t>(kFirstDirectCount, kDirectNumbersPerSymbol * symbols);
+  if (directCount_ == 0 && hashed_ == 0) base_ = symbol;  // the first symbol
+  const uint32_t at = symbol - base_;                     // below base_: far beyond
+  if (hashed_ == 0 && at < limit) {
+    // Dense numbers: the direct table covers this one, doubling, or at
+    // once the numbers that the announced symbols take when they follow it.
+    const uint64_t least = std::min(limit, std::max({uint64_t{at} + 1, uint64_t{directCount_} * 2,
+                                                     uint64_t{kFirstDirectCount}}));
+    const uint64_t wanted =
+        hint_ > count ? std::min(limit, std::max(least, uint64_t{at} + hint_ - count)) : least;
+    // Only a hint: without its memory the table grows as it goes.
+    if (wanted > least && GrowDirect(memory, static_cast<uint32_t>(wanted))) return true;
+    return GrowDirect(memory, static_cast<uint32_t>(least));
+  }
+  // At most half full, so that probes stay short and always end.
+  if (slots_ != nullptr && (uint64_t{hashed_} + 1) * 2 <= uint64_t{mask_} + 1) return true;
+  const uint32_t doubled = slots_ != nullptr ? (mask_ + 1) * 2 : kFirstLookupSlots;
+  if (slots_ == nullptr && hint_ > count) {
+    uint32_t slots = kFirstLookupSlots;
+    while (uint64_t{hint_ - count} * 2 > slots) slots *= 2;
+    if (slots > doubled && GrowHashed(memory, slots)) return true;
+  }
+  return GrowHashed(memory, doubled);
 }
 
-// To `newCount` slots, or twice as many as now when 0.
-bool SymbolLookup::Grow(HostMemoryInterface* memory, uint32_t newCount) {
+bool SymbolLookup::GrowDirect(HostMemoryInterface* memory, uint32_t newCount) {
+  const HostHandle grown = memory->NewHandle(newCount * static_cast<uint32_t>(sizeof(uint32_t)));
+  if (grown == nullptr) return false;
+  uint32_t* entries = static_cast<uint32_t*>(*grown);
+  if (direct_ != nullptr) {
+    std::memcpy(entries, Direct(), directCount_ * sizeof(uint32_t));
+    memory->FreeHandle(direct_);
+  }
+  std::memset(entries + directCount_, 0, (newCount - directCount_) * sizeof(uint32_t));
+  direct_ = grown;
+  directCount_ = newCount;
+  return true;
+}
+
+bool SymbolLookup::GrowHashed(HostMemoryInterface* memory, uint32_t newCount) {
   const uint32_t slotCount = slots_ != nullptr ? mask_ + 1 : 0;
-  if (newCount == 0) newCount = slotCount == 0 ? kFirstLookupSlots : slotCount * 2;
   const HostHandle grown = memory->NewHandle(newCount * static_cast<uint32_t>(sizeof(Slot)));
   if (grown == nullptr) return false;
   std::memset(*grown, 0, newCount * sizeof(Slot));
@@ -36,24 +116,31 @@ bool SymbolLookup::Grow(HostMemoryInterface* memory, uint32_t newCount) {
   if (old != nullptr) {
     const Slot* oldSlots = static_cast<const Slot*>(*old);
     for (uint32_t i = 0; i < slotCount; ++i) {
-      if (oldSlots[i].indexPlusOne != 0) Insert(oldSlots[i].symbol, oldSlots[i].indexPlusOne - 1);
+      if (oldSlots[i].indexPlusOne != 0) {
+        InsertHashed(oldSlots[i].symbol, oldSlots[i].indexPlusOne - 1);
+      }
     }
     memory->FreeHandle(old);
   }
   return true;
 }
 
-void SymbolLookup::Insert(HostSymbol symbol, uint32_t index) {
+void SymbolLookup::InsertHashed(HostSymbol symbol, uint32_t index) {
   Slot* slots = Slots();
   uint32_t i = Home(symbol);
   while (slots[i].indexPlusOne != 0) i = (i + 1) & mask_;
   slots[i] = {symbol, index + 1};
 }
 
+uint64_t SymbolLookup::Bytes() const {
+  return uint64_t{directCount_} * sizeof(uint32_t) +
+         (slots_ != nullptr ? (uint64_t{mask_} + 1) * sizeof(Slot) : 0);
+}
+
 void SymbolLookup::Clear(HostMemoryInterface* memory) {
+  if (direct_ != nullptr) memory->FreeHandle(direct_);
   if (slots_ != nullptr) memory->FreeHandle(slots_);
-  slots_ = nullptr;
-  mask_ = 0;
+  *this = SymbolLookup();
 }
 
 ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
@@ -70,39 +157,23 @@ ErrorCode AddSymbol(Operation& op, uint16_t* index, HostSymbol symbol) {
   if (t.count >= format::kMaxSymbols) return error::kFromLingo;
 
   // The entry: the name's length with its zero byte, then the name in Mac
-  // Roman and the zero byte, taken from the host straight into place. It
-  // is asked for with one byte more than the table's 63-byte name buffer,
-  // so that a longer name shows up as 63 characters instead of being cut
-  // silently.
-  constexpr uint32_t kAsked = format::kSymbolTextBufferSize + 1;
-  if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + kAsked)) return e;
+  // Roman and the zero byte, taken from the host straight into place.
+  if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + kAskedNameBytes)) return e;
   uint8_t* entry = t.entries.End();
   char* name = reinterpret_cast<char*>(entry + format::kNameLengthSize);
-  name[0] = '\0';  // a host that writes nothing gives an empty name
+  // Zeros first: a host that writes nothing gives an empty name, and the
+  // scan below reads whole words of what the host left.
+  std::memset(name, 0, kAskedNameBytes);
   // A symbol stored without its name would load as some other symbol.
-  if (op.services.value->SymbolToText(symbol, name, kAsked) != kStatusOk) {
+  if (op.services.value->SymbolToText(symbol, name, kAskedNameBytes) != kStatusOk) {
     return error::kFromLingo;
   }
-  // The length, then whether any byte needs converting, 8 bytes at a
-  // time over a name that is most often a few ASCII letters.
-  const void* zero = std::memchr(name, '\0', kAsked);
-  const uint32_t length =
-      zero == nullptr ? kAsked : static_cast<uint32_t>(static_cast<const char*>(zero) - name);
-  if (length > format::kMaxSymbolNameLength) return error::kFromLingo;
-  uint64_t bytes = 0;
-  uint32_t at = 0;
-  for (; length - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
-    uint64_t word;
-    std::memcpy(&word, name + at, sizeof(word));
-    bytes |= word;
-  }
-  for (; at < length; ++at) bytes |= static_cast<unsigned char>(name[at]);
-  const bool upper = (bytes & 0x8080808080808080u) != 0;
-  if (!t.lookup.Reserve(op.services.memory, t.count)) return error::kMemory;
-  const uint32_t stored = length + 1;
-  name[length] = '\0';
+  const NameScan scan = ScanName(name);
+  if (scan.length > format::kMaxSymbolNameLength) return error::kFromLingo;
+  if (!t.lookup.Reserve(op.services.memory, symbol, t.count)) return error::kMemory;
+  const uint32_t stored = scan.length + 1;  // the zero byte the scan stopped at
   StoreBe16(entry, static_cast<uint16_t>(stored));
-  if (upper) ConvertText(name, stored, kWindowsToMac);
+  if (scan.upper) ConvertText(name, stored, kWindowsToMac);
   t.entries.Advance(format::kNameLengthSize + stored);
 
   const uint32_t last = t.count++;

@@ -3,7 +3,7 @@
 // During a save every symbol that the writer meets is given the next
 // index, in the order first met, and its table entry (length and Mac Roman
 // name) is put together at once in `entries`, the bytes that follow the
-// value in the file, a chain of chunks of their own. A hash index answers
+// value in the file, a chain of chunks of their own. The lookup answers
 // "which index has this symbol" in constant time and grows geometrically,
 // so the cost per symbol stays flat however many there are. During a
 // load the block holds the symbols read from the file, entry i the symbol
@@ -19,34 +19,48 @@
 
 struct Operation;
 
-// Open addressing over the symbols met so far, keyed by symbol. Its slots
-// live in a handle of the host's, reached through the handle directly like
-// the load's block.
+// Which index each symbol met so far has. Hosts most often number their
+// symbols one after another as they are made, so while the numbers stay
+// dense (from the first symbol's number on, less than four times the
+// symbols met or the keys the value's top property list announces, and at
+// least 128 numbers) the index is found in a table indexed by the
+// symbol's number: a subtraction, a comparison and a load. Symbols outside
+// it, and every symbol once one was, go to open addressing keyed by
+// symbol. Both
+// live in handles of the host's, reached through the handle directly like
+// the load's block; neither holds more than open addressing alone would
+// for as many symbols.
 class SymbolLookup {
  public:
-  // The index of symbol, or -1 when it is not in the table.
+  // The index of symbol, or -1 when it is not in the lookup.
   int32_t Find(HostSymbol symbol) const {
-    if (slots_ == nullptr) return -1;
-    const Slot* slots = Slots();
-    for (uint32_t i = Home(symbol);; i = (i + 1) & mask_) {
-      const Slot& slot = slots[i];
-      if (slot.indexPlusOne == 0) return -1;
-      if (slot.symbol == symbol) return static_cast<int32_t>(slot.indexPlusOne - 1);
-    }
+    const uint32_t at = symbol - base_;  // below base_: far beyond the table
+    if (at < directCount_) return static_cast<int32_t>(Direct()[at]) - 1;
+    return FindHashed(symbol);
   }
-  // Makes room for one more symbol beside count; false when memory is
-  // lacking.
-  bool Reserve(HostMemoryInterface* memory, uint32_t count) {
-    // At most half full, so that probes stay short and always end.
-    if (slots_ != nullptr && uint64_t{count + 1} * 2 <= uint64_t{mask_} + 1) return true;
-    return Grow(memory);
+  // Makes room for symbol, not in the lookup yet, beside count others;
+  // false when memory is lacking, the lookup unchanged.
+  bool Reserve(HostMemoryInterface* memory, HostSymbol symbol, uint32_t count) {
+    if (symbol - base_ < directCount_) return true;
+    return MakeRoom(memory, symbol, count);
   }
-  // Room for `count` symbols in one step, for a value that tells how many
-  // it may hold; false when memory is lacking, the lookup unchanged. A
-  // count that the first slots hold changes nothing.
-  bool ReserveFor(HostMemoryInterface* memory, uint32_t count);
+  // Takes note that a value tells it may hold `count` distinct symbols:
+  // the first symbol's room is made for as many at once. Asks nothing of
+  // the host.
+  void ReserveFor(uint32_t count) {
+    if (count > hint_) hint_ = count;
+  }
   // Records that symbol has index; there must be room (Reserve).
-  void Insert(HostSymbol symbol, uint32_t index);
+  void Insert(HostSymbol symbol, uint32_t index) {
+    if (symbol - base_ < directCount_) {
+      Direct()[symbol - base_] = index + 1;
+      return;
+    }
+    InsertHashed(symbol, index);
+    ++hashed_;
+  }
+  // The bytes of the handles it holds.
+  uint64_t Bytes() const;
   // Gives the memory back.
   void Clear(HostMemoryInterface* memory);
 
@@ -55,18 +69,41 @@ class SymbolLookup {
     HostSymbol symbol;
     uint32_t indexPlusOne;  // 0: empty
   };
+  int32_t FindHashed(HostSymbol symbol) const {
+    if (slots_ == nullptr) return -1;
+    const Slot* slots = Slots();
+    for (uint32_t i = Home(symbol);; i = (i + 1) & mask_) {
+      const Slot& slot = slots[i];
+      if (slot.indexPlusOne == 0) return -1;
+      if (slot.symbol == symbol) return static_cast<int32_t>(slot.indexPlusOne - 1);
+    }
+  }
   uint32_t Home(HostSymbol symbol) const {
-    // Host symbols are often small consecutive numbers: kept in order they
-    // fill neighbouring slots, which a value's many symbols then find in
-    // memory already at hand. The upper bits are folded in for hosts whose
-    // symbols are addresses.
+    // Consecutive numbers fill neighbouring slots, which a value's many
+    // symbols then find in memory already at hand. The upper bits are
+    // folded in for hosts whose symbols are addresses.
     return (symbol ^ (symbol >> 16)) & mask_;
   }
-  bool Grow(HostMemoryInterface* memory, uint32_t slotCount = 0);
+  bool MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint32_t count);
+  // The direct table to `newCount` numbers, its entries kept.
+  bool GrowDirect(HostMemoryInterface* memory, uint32_t newCount);
+  // Open addressing to `newCount` slots, its symbols kept.
+  bool GrowHashed(HostMemoryInterface* memory, uint32_t newCount);
+  void InsertHashed(HostSymbol symbol, uint32_t index);
+  uint32_t* Direct() const { return static_cast<uint32_t*>(*direct_); }
   Slot* Slots() const { return static_cast<Slot*>(*slots_); }
 
+  // Indexed by the symbol's number less base_: its index + 1, 0 for a
+  // symbol not met.
+  HostHandle direct_ = nullptr;
+  HostSymbol base_ = 0;       // the first symbol's number
+  uint32_t directCount_ = 0;  // the numbers it covers, base_ on
+  // The symbols outside the direct table; while it holds none, the direct
+  // table may still grow.
   HostHandle slots_ = nullptr;
-  uint32_t mask_ = 0;  // slot count - 1; the slot count is a power of two
+  uint32_t mask_ = 0;    // slot count - 1; the slot count is a power of two
+  uint32_t hashed_ = 0;  // symbols in the slots
+  uint32_t hint_ = 0;    // distinct symbols a value announced
 };
 
 struct SymbolTable {

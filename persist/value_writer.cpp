@@ -133,9 +133,8 @@ ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t lev
   if (ErrorCode e = Put16(static_cast<uint16_t>(n))) return e;
   if (level == 1 && properties && n > 0) {
     // The top property list's keys are most often as many distinct
-    // symbols: so is the lookup. Only a hint: without the memory it grows
-    // as it goes.
-    op_.symbols.lookup.ReserveFor(s_.memory, static_cast<uint32_t>(n));
+    // symbols: so is the lookup, from the first of them on.
+    op_.symbols.lookup.ReserveFor(static_cast<uint32_t>(n));
   }
 
   for (int32_t i = 1; i <= n; ++i) {

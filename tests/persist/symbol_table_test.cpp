@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "persist/operation.h"
 #include "tests/persist/persist_fixture.h"
@@ -45,32 +46,53 @@ class SymbolTableTest : public PersistTest {
   std::unique_ptr<Operation> op_;
 };
 
-// The index doubles when it fills and the table's bytes take a new chunk,
+// The lookup doubles when it fills and the table's bytes take a new chunk,
 // so the host is asked for memory a number of times that grows with the
 // logarithm of the symbols or their bytes, never once per symbol or per few.
 TEST_F(SymbolTableTest, GrowsGeometrically) {
-  host.log().enable(false);
-  const std::vector<HostSymbol> symbols = Symbols(60000, "symbol_");
-  host.log().enable(true);
-  host.log().clear();
-  for (int i = 0; i < 60000; ++i) {
-    uint16_t index = 0xFFFF;
-    ASSERT_EQ(Index(symbols[i], &index), error::kOk);
-    ASSERT_EQ(index, i);
+  struct Case {
+    const char* numbers;
+    int fillers;           // symbols the host numbers between two of the table's
+    size_t lookupHandles;  // made for the lookup
+    size_t lookupFreed;    // of them, given back as it grew
+  };
+  const Case cases[] = {
+      // Dense: the table by number, 128 numbers doubled to 65,536.
+      {"dense", 0, 10, 9},
+      // Five apart: the table of 128 numbers holds the first few; the rest
+      // go to open addressing, 64 slots doubled to 131,072.
+      {"sparse", 4, 1 + 12, 11},
+  };
+  for (const Case& c : cases) {
+    SetUpFresh();
+    host.log().enable(false);
+    std::vector<HostSymbol> symbols;
+    for (int i = 0; i < 60000; ++i) {
+      symbols.push_back(Symbol(std::string(c.numbers) + "_" + std::to_string(i)));
+      for (int f = 0; f < c.fillers; ++f) Symbol("filler_" + std::to_string(i * 8 + f));
+    }
+    host.log().enable(true);
+    host.log().clear();
+    for (int i = 0; i < 60000; ++i) {
+      uint16_t index = 0xFFFF;
+      ASSERT_EQ(Index(symbols[i], &index), error::kOk) << c.numbers;
+      ASSERT_EQ(index, i) << c.numbers;
+    }
+    // The entries: chunks that never grow or move, of 4, 8, 16 and 32 KiB,
+    // then 64 KiB each, as many as their bytes need.
+    uint64_t room = 0;
+    size_t chunks = 0;
+    for (uint32_t bytes = 4096; room < table().entries.size();
+         bytes = std::min(bytes * 2, 65536u)) {
+      room += bytes - 64;  // less the chunk's head and the end that an entry did not fit
+      ++chunks;
+    }
+    EXPECT_EQ(host.log().matching("memory.NewHandle").size(), c.lookupHandles + chunks)
+        << c.numbers;
+    EXPECT_TRUE(host.log().matching("memory.ResizeHandle").empty()) << c.numbers;
+    EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), c.lookupFreed) << c.numbers;
+    EXPECT_EQ(table().count, 60000u) << c.numbers;
   }
-  // The index: 64 slots doubled to 131,072 (12 new handles, 11 old ones
-  // freed). The entries: chunks that never grow or move, of 4, 8, 16 and
-  // 32 KiB, then 64 KiB each, as many as their bytes need.
-  uint64_t room = 0;
-  size_t chunks = 0;
-  for (uint32_t bytes = 4096; room < table().entries.size(); bytes = std::min(bytes * 2, 65536u)) {
-    room += bytes - 64;  // less the chunk's head and the end that an entry did not fit
-    ++chunks;
-  }
-  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 12u + chunks);
-  EXPECT_TRUE(host.log().matching("memory.ResizeHandle").empty());
-  EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), 11u);
-  EXPECT_EQ(table().count, 60000u);
 }
 
 // Each new symbol's entry is its length with the zero byte, then its name
@@ -90,59 +112,123 @@ TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
       << hexBytes(entries);
 }
 
-// The indices are exactly those of a search of the table from entry 0: the
-// position at which the symbol was first met.
-TEST_F(SymbolTableTest, IndicesAreTheOrderOfFirstMeeting) {
-  const std::vector<HostSymbol> pool = Symbols(300);
-  std::mt19937 rng(7);
-  std::vector<HostSymbol> order;
-  for (int i = 0; i < 3000; ++i) order.push_back(pool[rng() % pool.size()]);
-
-  std::vector<HostSymbol> firstMet;
-  for (HostSymbol s : order) {
-    uint16_t index = 0xFFFF;
-    ASSERT_EQ(Index(s, &index), error::kOk);
-    const auto at = std::find(firstMet.begin(), firstMet.end(), s);
-    if (at == firstMet.end()) {
-      EXPECT_EQ(index, firstMet.size());
-      firstMet.push_back(s);
-    } else {
-      EXPECT_EQ(index, at - firstMet.begin());
+// Every length a name may have, plain and with a letter to convert at its
+// first or last byte: the entry holds exactly the name and its zero byte,
+// converted where a byte needs it, however the name falls on the words the
+// length is measured in.
+TEST_F(SymbolTableTest, EntriesOfEveryLengthAndWhereALetterNeedsConverting) {
+  Bytes expected;
+  std::set<std::string> seen;
+  for (uint32_t length = 1; length <= 62; ++length) {
+    for (int accent : {-1, 0, static_cast<int>(length) - 1}) {
+      std::string name(length, 'q');
+      if (accent >= 0) name[accent] = '\xe9';  // Mac Roman 0x8E
+      if (!seen.insert(name).second) continue;
+      uint16_t index = 0;
+      ASSERT_EQ(Index(Symbol(name), &index), error::kOk) << length << " " << accent;
+      expected.push_back(0);
+      expected.push_back(static_cast<uint8_t>(length + 1));
+      for (char c : name) expected.push_back(c == '\xe9' ? 0x8E : static_cast<uint8_t>(c));
+      expected.push_back(0);
     }
   }
-  EXPECT_EQ(table().count, firstMet.size());
+  Bytes entries;
+  table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
+    entries.insert(entries.end(), bytes, bytes + count);
+    return error::kOk;
+  });
+  EXPECT_EQ(hexBytes(entries), hexBytes(expected));
+}
+
+// The indices are exactly those of a search of the table from entry 0: the
+// position at which the symbol was first met, whether the host numbers the
+// symbols densely, sparsely, or densely at first and sparsely after.
+TEST_F(SymbolTableTest, IndicesAreTheOrderOfFirstMeeting) {
+  struct Case {
+    const char* numbers;
+    int denseFirst;  // symbols numbered one after another before the others
+    int fillers;     // then symbols the host numbers between two of the pool's
+  };
+  const Case cases[] = {
+      {"dense", 300, 0},
+      {"sparse", 0, 9},
+      {"mixed", 100, 3},
+  };
+  for (const Case& c : cases) {
+    SetUpFresh();
+    std::vector<HostSymbol> pool;
+    for (int i = 0; i < 300; ++i) {
+      pool.push_back(Symbol(std::string(c.numbers) + std::to_string(i)));
+      if (i < c.denseFirst) continue;
+      for (int f = 0; f < c.fillers; ++f)
+        Symbol(std::string(c.numbers) + "_filler" + std::to_string(i * 10 + f));
+    }
+    std::mt19937 rng(7);
+    std::vector<HostSymbol> order;
+    for (int i = 0; i < 3000; ++i) order.push_back(pool[rng() % pool.size()]);
+
+    std::vector<HostSymbol> firstMet;
+    for (HostSymbol s : order) {
+      uint16_t index = 0xFFFF;
+      ASSERT_EQ(Index(s, &index), error::kOk) << c.numbers;
+      const auto at = std::find(firstMet.begin(), firstMet.end(), s);
+      if (at == firstMet.end()) {
+        EXPECT_EQ(index, firstMet.size()) << c.numbers;
+        firstMet.push_back(s);
+      } else {
+        EXPECT_EQ(index, at - firstMet.begin()) << c.numbers;
+      }
+    }
+    EXPECT_EQ(table().count, firstMet.size()) << c.numbers;
+  }
 }
 
 TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
   struct Case {
-    const char* op;
-    int nth;       // which call of op fails
-    int atSymbol;  // 1-based: the symbol that needs the memory
+    const char* what;
+    int fillers;  // symbols the host numbers between two of the table's
+    int nth;      // which new handle fails
+    // The symbol that needs the memory, 1-based; 0: the first numbered 128
+    // or more after the first, plus `after`.
+    int atSymbol;
+    int after = 0;
   };
   const Case cases[] = {
-      {"memory.NewHandle", 1, 1},   // the entries' first 4 KiB
-      {"memory.NewHandle", 2, 1},   // the index's first slots
-      {"memory.NewHandle", 3, 33},  // the index doubled: more than half full
+      {"the entries' first 4 KiB", 0, 1, 1},
+      {"the lookup's first table", 0, 2, 1},
+      {"the table by number doubled", 0, 3, 0},
+      // Ten apart: the table of 128 numbers holds the first 13.
+      {"the first slots", 9, 3, 0},
+      {"the slots doubled: more than half full", 9, 4, 0, 32},
   };
+  int made = 0;
   for (const Case& c : cases) {
     SetUpFresh();
-    const std::vector<HostSymbol> symbols = Symbols(c.atSymbol);
-    host.faults().failOn(c.op, c.nth);
-    for (int i = 0; i < c.atSymbol; ++i) {
+    std::vector<HostSymbol> symbols;
+    int atSymbol = c.atSymbol;
+    for (int i = 0; atSymbol == 0 || i < atSymbol; ++i) {
+      symbols.push_back(Symbol("m" + std::to_string(made++)));
+      for (int f = 0; f < c.fillers; ++f) Symbol("m" + std::to_string(made++));
+      if (atSymbol == 0 && symbols.back() - symbols.front() >= 128) atSymbol = i + 1 + c.after;
+    }
+    host.faults().failOn("memory.NewHandle", c.nth);
+    for (int i = 0; i < atSymbol; ++i) {
       uint16_t index;
-      EXPECT_EQ(Index(symbols[i], &index), i + 1 == c.atSymbol ? error::kMemory : error::kOk)
-          << c.op << " " << c.nth << " at " << i;
+      EXPECT_EQ(Index(symbols[i], &index), i + 1 == atSymbol ? error::kMemory : error::kOk)
+          << c.what << " at " << i;
     }
     host.faults().clear();
+    EXPECT_EQ(table().count, static_cast<uint32_t>(atSymbol - 1)) << c.what;
   }
 }
 
 TEST_F(SymbolTableTest, EntriesThatCannotGrowAnswer9000) {
   // 62-character names take 65 bytes each: the 63rd no longer fits the
   // first chunk's 4 KiB with its head. The host's new handles: the first
-  // chunk, the index of 64 slots, of 128 slots, then the second chunk.
+  // chunk, the lookup's table of 128 numbers, then the second chunk.
   const std::vector<HostSymbol> symbols = Symbols(63, std::string(60, 'n'));
-  host.faults().failOn("memory.NewHandle", 4);
+  ASSERT_LT(symbols.back() - symbols.front(), 128u);
+  host.faults().failOn("memory.NewHandle", 3);
   uint16_t index;
   for (int i = 0; i < 62; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk) << i;
   EXPECT_EQ(Index(symbols[62], &index), error::kMemory);
