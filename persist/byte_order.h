@@ -72,6 +72,20 @@ inline void ReverseBytes(void* buffer, int8_t n) {
   ReverseBytes(out, sizeof(number));
 }
 
+// A double's bit pattern and back, as std::bit_cast gives them (which the
+// WebAssembly build's C++ library lacks). Always inline, as LoadDouble.
+[[gnu::always_inline]] inline uint64_t DoubleBits(double number) {
+  uint64_t bits;
+  std::memcpy(&bits, &number, sizeof(bits));
+  return bits;
+}
+
+[[gnu::always_inline]] inline double DoubleOfBits(uint64_t bits) {
+  double number;
+  std::memcpy(&number, &bits, sizeof(number));
+  return number;
+}
+
 // Doubles go through ReverseBytes, which is right only where the machine
 // keeps numbers least significant byte first, as both targets do.
 static_assert(std::endian::native == std::endian::little);

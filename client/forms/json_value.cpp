@@ -1,6 +1,5 @@
 #include "client/forms/json_value.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -73,7 +72,7 @@ json FloatJson(double number) {
   if (std::isfinite(number)) return number;
   if (std::isinf(number)) return {{"float", number > 0 ? "inf" : "-inf"}};
   uint8_t b[8];
-  StoreBe64(b, std::bit_cast<uint64_t>(number));
+  StoreBe64(b, DoubleBits(number));
   return {{"float", "nan"}, {"bits", HexOf(b, 8)}};
 }
 
@@ -124,7 +123,7 @@ std::vector<uint8_t> PayloadBytes(hostsim::Host& host, const HostValue& value,
     case format::Payload::kDouble: {  // type 19
       double number = 0;
       host.doubleValues()->GetType19Value(&value, &number);
-      StoreBe64(bytes.data(), std::bit_cast<uint64_t>(number));
+      StoreBe64(bytes.data(), DoubleBits(number));
       break;
     }
     default:
@@ -577,10 +576,10 @@ class FromJson {
         const json& bits = j.at("bits");
         std::vector<uint8_t> b;
         if (!bits.is_string() || !BytesOfHex(bits.get<std::string>(), &b) || b.size() != 8 ||
-            !std::isnan(std::bit_cast<double>(LoadBe64(b.data())))) {
+            !std::isnan(DoubleOfBits(LoadBe64(b.data())))) {
           return fail(where + "/bits", "needs the 16 hex digits of a NaN");
         }
-        number = std::bit_cast<double>(LoadBe64(b.data()));
+        number = DoubleOfBits(LoadBe64(b.data()));
       }
     } else {
       return fail(
@@ -650,7 +649,7 @@ class FromJson {
       }
       case format::Payload::kDouble:  // type 19
         status = host_.doubleValues()->MakeType19Value(
-            std::bit_cast<double>(LoadBe64(b.data())), out);
+            DoubleOfBits(LoadBe64(b.data())), out);
         break;
       case format::Payload::kInt16: {
         const auto number = static_cast<int16_t>(LoadBe16(b.data()));
