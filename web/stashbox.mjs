@@ -8,6 +8,7 @@
 //   const json = sb.load(bytes);          // the value as lossless JSON text
 //   const bytes = sb.save(json);          // the file's bytes
 //   const rows = sb.explain(bytes);       // each field: offset, length, meaning, depth
+//   const changes = sb.diff(bytesA, bytesB);  // what changed, as `stashbox diff` says it
 //   sb.message(5002);                     // a result code's message
 //
 // Values travel as the lossless JSON text that `stashbox load --json`
@@ -23,9 +24,10 @@
  * and for texts `line` and `column` (characters), from 1; `pointer`, the
  * JSON pointer of a part of the JSON that makes no Lingo value. `what`
  * says what the damage of a file is, `limit` which of the format's limits
- * a value breaks.
+ * a value breaks; `side`, for diff, which file ("first" or "second").
  * @typedef {Error & {code: number|string, offset?: number, line?: number,
- *   column?: number, pointer?: string, what?: string, limit?: string}} StashboxError
+ *   column?: number, pointer?: string, what?: string, limit?: string,
+ *   side?: string}} StashboxError
  */
 
 /**
@@ -45,6 +47,23 @@
  */
 
 /**
+ * One difference between two values, as `stashbox diff` finds it: `line`
+ * is the line the command prints for it (without its line end); `change`
+ * is "changed", "added", "removed" or "compared by position" (two lists
+ * too unlike to align: their entries follow, compared by position);
+ * `path` names the part (empty for the whole value) as the command's get
+ * and set take it, in the first value for what was removed or changed and
+ * in the second for what was added. `before` and `after` are the values
+ * as value text, `beforeJson` and `afterJson` as lossless JSON text; for
+ * two long strings they are excerpts from a little before `at`, the first
+ * character (from 1) that differs, and `lengths` gives the strings'
+ * lengths; for lists compared by position, `entries` their lengths.
+ * @typedef {{line: string, change: string, path: string, before?: string,
+ *   after?: string, beforeJson?: string, afterJson?: string, at?: number,
+ *   lengths?: number[], entries?: number[]}} Difference
+ */
+
+/**
  * @typedef {object} Stashbox
  * @property {(bytes: Uint8Array) => string} load
  *   The value the file holds, as lossless JSON text (with a line end, as the
@@ -54,6 +73,10 @@
  *   The file the module writes for the value. Throws a StashboxError with the
  *   `code` and, for 5002, the `limit` of the format that the value breaks.
  * @property {(bytes: Uint8Array) => Explanation} explain
+ * @property {(first: Uint8Array, second: Uint8Array) => Difference[]} diff
+ *   What changed from the first file's value to the second's, in the order
+ *   the command prints it (none for equal values). Throws a StashboxError
+ *   as load does, with `side` naming the file that does not load.
  * @property {(code: number) => string} message
  *   The module's message for a result code (stashBoxGetError): a TypeError
  *   for what is no integer, a RangeError past 32 bits.
@@ -67,7 +90,7 @@
 function stashboxError(answer) {
   const error = /** @type {StashboxError} */ (new Error(answer.message));
   error.code = answer.code;
-  for (const key of ['offset', 'line', 'column', 'pointer', 'what', 'limit']) {
+  for (const key of ['offset', 'line', 'column', 'pointer', 'what', 'limit', 'side']) {
     if (answer[key] !== undefined) error[key] = answer[key];
   }
   return error;
@@ -137,6 +160,9 @@ export default async function createStashbox() {
     },
     save(jsonText) {
       return answered(native.save(textOf(jsonText, 'the JSON'))).bytes;
+    },
+    diff(first, second) {
+      return JSON.parse(answered(native.diff(bytesOf(first), bytesOf(second))).differences);
     },
     explain(bytes) {
       const answer = answered(native.explain(bytesOf(bytes)));

@@ -17,13 +17,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "client/forms/diff_lines.h"
 #include "client/forms/json_value.h"
+#include "client/forms/value_diff.h"
 #include "client/forms/value_forms.h"
 #include "client/inspect/file_explainer.h"
 #include "client/session/lingo_call.h"
@@ -138,36 +141,64 @@ class Stashbox {
   std::string problem() const { return problem_; }
 
   val load(const std::string& bytes) {
-    if (!writeFile(bytes)) return failure("io", "cannot write the file into memory");
     client::Session session(hostsim::HostMode::kLean);
-    if (const std::string fault = session.open(loader::ModuleFileName()).message; !fault.empty()) {
-      std::remove(kFile);
-      return failure("module", fault);
-    }
-    hostsim::Host& host = session.host();
-    HeldArguments args(host);
-    args.add(host.makeString(kFile));
-    hostsim::LingoResult result(host);
-    const std::string fault = session.call("loadPropsFromDisk", args.span(), &result).message;
-    std::remove(kFile);
-    if (!fault.empty()) return failure("module", fault);
-    if (result.failed()) {
-      const int32_t code = *result.failureCode;
-      val out = failure(code, messageText(code));
-      // Where the damage lies, when the explainer (on the format's file
-      // walker) finds the module's code in the bytes alone: a host's
-      // refusal has no place.
-      const client::FileExplanation explanation = client::ExplainBytes(bytes);
-      if (explanation.damage && explanation.damage->code == code) {
-        out.set("offset", static_cast<double>(explanation.damage->offset));
-        out.set("what", explanation.damage->what);
-      }
-      return out;
-    }
+    hostsim::LingoResult result(session.host());
+    if (val problem = LoadInto(session, bytes, result); !problem.isNull()) return problem;
     std::ostringstream json;
-    client::PrintValue(host, result.value.get(), {.json = true}, json);
+    client::PrintValue(session.host(), result.value.get(), {.json = true}, json);
     val out = success();
     out.set("json", json.str());
+    return out;
+  }
+
+  // What changed from one file's value to another's, as `stashbox diff A
+  // B` finds it: each file loaded on a session of its own, so that each
+  // keeps its own spelling of a symbol. The differences travel as one
+  // JSON text.
+  val diff(const std::string& firstBytes, const std::string& secondBytes) {
+    client::Session first(hostsim::HostMode::kLean), second(hostsim::HostMode::kLean);
+    hostsim::LingoResult a(first.host()), b(second.host());
+    if (val problem = LoadInto(first, firstBytes, a); !problem.isNull()) {
+      problem.set("side", std::string("first"));
+      return problem;
+    }
+    if (val problem = LoadInto(second, secondBytes, b); !problem.isNull()) {
+      problem.set("side", std::string("second"));
+      return problem;
+    }
+    // Both forms of each value at once: JSON text holds no line end.
+    const client::ValueWriter write = [](hostsim::Host& host, const HostValue& value) {
+      return client::JsonText(host, value) + '\n' + host.print(value);
+    };
+    const std::vector<client::ValueDifference> differences =
+        client::DiffValues({first.host(), a.value.get()}, {second.host(), b.value.get()}, write);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (client::ValueDifference d : differences) {
+      nlohmann::ordered_json entry = {{"change", client::DifferenceKindName(d.kind)},
+                                      {"path", d.path}};
+      if (d.kind == client::ValueDifference::Kind::kByPosition) {
+        entry["entries"] = {std::stoll(d.before), std::stoll(d.after)};
+      } else {
+        const auto split = [](std::string& packed, nlohmann::ordered_json& entry, const char* text,
+                              const char* json) {
+          if (packed.empty()) return;
+          const size_t end = packed.find('\n');
+          entry[json] = packed.substr(0, end);
+          packed.erase(0, end + 1);
+          entry[text] = packed;
+        };
+        split(d.before, entry, "before", "beforeJson");
+        split(d.after, entry, "after", "afterJson");
+        if (d.firstDifference > 0) {
+          entry["at"] = d.firstDifference;
+          entry["lengths"] = {d.beforeLength, d.afterLength};
+        }
+      }
+      entry["line"] = client::DifferenceLine(d);
+      list.push_back(std::move(entry));
+    }
+    val out = success();
+    out.set("differences", list.dump());
     return out;
   }
 
@@ -271,6 +302,34 @@ class Stashbox {
  private:
   hostsim::Host& host() { return session_.host(); }
 
+  // The file's value into `result`, on the session (opened here); null on
+  // success, else the failure with the damage's place where it has one.
+  static val LoadInto(client::Session& session, const std::string& bytes,
+                      hostsim::LingoResult& result) {
+    if (const std::string fault = session.open(loader::ModuleFileName()).message; !fault.empty()) {
+      return failure("module", fault);
+    }
+    if (!writeFile(bytes)) return failure("io", "cannot write the file into memory");
+    hostsim::Host& host = session.host();
+    HeldArguments args(host);
+    args.add(host.makeString(kFile));
+    const std::string fault = session.call("loadPropsFromDisk", args.span(), &result).message;
+    std::remove(kFile);
+    if (!fault.empty()) return failure("module", fault);
+    if (!result.failed()) return val::null();
+    const int32_t code = *result.failureCode;
+    val out = failure(code, MessageText(session, code));
+    // Where the damage lies, when the explainer (on the format's file
+    // walker) finds the module's code in the bytes alone: a host's refusal
+    // has no place.
+    const client::FileExplanation explanation = client::ExplainBytes(bytes);
+    if (explanation.damage && explanation.damage->code == code) {
+      out.set("offset", static_cast<double>(explanation.damage->offset));
+      out.set("what", explanation.damage->what);
+    }
+    return out;
+  }
+
   // Null on success.
   static val fromJson(hostsim::Host& host, const std::string& jsonText, HostValue* value) {
     client::JsonProblem problem;
@@ -285,15 +344,18 @@ class Stashbox {
     return out;
   }
 
-  std::string messageText(int32_t code) {
+  std::string messageText(int32_t code) { return MessageText(session_, code); }
+
+  static std::string MessageText(client::Session& session, int32_t code) {
+    hostsim::Host& host = session.host();
     HostValue number;
-    host().values()->MakeIntegerValue(code, &number);
-    HeldValue argument(host());
+    host.values()->MakeIntegerValue(code, &number);
+    HeldValue argument(host);
     *argument.slot() = number;
     const HostValue args[] = {argument.get()};
-    hostsim::LingoResult result(host());
-    if (!session_.call("stashBoxGetError", args, &result).message.empty()) return {};
-    return client::StringResult(host(), result.value.get()).value_or("");
+    hostsim::LingoResult result(host);
+    if (!session.call("stashBoxGetError", args, &result).message.empty()) return {};
+    return client::StringResult(host, result.value.get()).value_or("");
   }
 
   client::Session session_{hostsim::HostMode::kLean};
@@ -308,6 +370,7 @@ EMSCRIPTEN_BINDINGS(stashbox) {
       .function("problem", &Stashbox::problem)
       .function("load", &Stashbox::load)
       .function("save", &Stashbox::save)
+      .function("diff", &Stashbox::diff)
       .function("explain", &Stashbox::explain)
       .function("message", &Stashbox::message)
       .function("valueTextToJson", &Stashbox::valueTextToJson)

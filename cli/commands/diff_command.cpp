@@ -6,9 +6,9 @@
 #include "cli/careful_write/piped_file.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/file_examination.h"
+#include "client/forms/diff_lines.h"
 #include "client/forms/json_value.h"
 #include "client/forms/value_diff.h"
-#include "valuetext/grouped_number.h"
 #include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
 #include "client/session/module_calls.h"
@@ -29,67 +29,22 @@ int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::st
   return status == kExitResultCode ? kExitUsage : status;
 }
 
-const char* KindName(ValueDifference::Kind kind) {
-  switch (kind) {
-    case ValueDifference::Kind::kAdded:
-      return "added";
-    case ValueDifference::Kind::kRemoved:
-      return "removed";
-    case ValueDifference::Kind::kByPosition:
-      return "compared by position";
-    case ValueDifference::Kind::kChanged:
-      break;
-  }
-  return "changed";
-}
-
 // On a terminal, as git colours its diff: what goes red, what comes green.
-struct Colours {
-  std::string removed, added, note, plain;
-};
-
-Colours ColoursFor(const Streams& io) {
+DiffColours ColoursFor(const Streams& io) {
   const char* noColour = std::getenv("NO_COLOR");
   if (!io.outIsTerminal || (noColour != nullptr && *noColour != '\0')) return {};
   return {"\x1b[31m", "\x1b[32m", "\x1b[36m", "\x1b[m"};
 }
 
-std::string Grouped(size_t n) { return valuetext::GroupedNumber(n); }
-
-void PrintText(const std::vector<ValueDifference>& differences, const Colours& c,
+void PrintText(const std::vector<ValueDifference>& differences, const DiffColours& colours,
                std::ostream& out) {
-  for (const ValueDifference& d : differences) {
-    const std::string path = d.path.empty() ? "(the whole value)" : d.path;
-    switch (d.kind) {
-      case ValueDifference::Kind::kChanged:
-        out << path << ": " << c.removed << d.before << c.plain << " -> " << c.added << d.after
-            << c.plain;
-        if (d.firstDifference > 0) {
-          out << " (strings of " << Grouped(d.beforeLength) << " and " << Grouped(d.afterLength)
-              << " characters, first different at character " << Grouped(d.firstDifference)
-              << "; excerpts)";
-        }
-        out << '\n';
-        break;
-      case ValueDifference::Kind::kAdded:
-        out << c.added << "+ " << path << ": " << d.after << c.plain << '\n';
-        break;
-      case ValueDifference::Kind::kRemoved:
-        out << c.removed << "- " << path << c.plain << '\n';
-        break;
-      case ValueDifference::Kind::kByPosition:
-        out << c.note << "# " << path << ": lists of " << d.before << " and " << d.after
-            << " entries too unlike to align; their entries compared by position" << c.plain
-            << '\n';
-        break;
-    }
-  }
+  for (const ValueDifference& d : differences) out << DifferenceLine(d, colours) << '\n';
 }
 
 void PrintJson(const std::vector<ValueDifference>& differences, std::ostream& out) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const ValueDifference& d : differences) {
-    nlohmann::ordered_json entry = {{"path", d.path}, {"change", KindName(d.kind)}};
+    nlohmann::ordered_json entry = {{"path", d.path}, {"change", DifferenceKindName(d.kind)}};
     if (d.kind == ValueDifference::Kind::kByPosition) {
       entry["entries"] = {std::stoll(d.before), std::stoll(d.after)};
       list.push_back(std::move(entry));

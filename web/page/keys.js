@@ -3,9 +3,12 @@ export function wireKeys(actions) {
   const { ui, page, treePane, bytesPane, request, select, selectLine, edit } = actions;
 
   async function onTreeKey(event) {
+    // Before any row is chosen (a damaged file's records), the moves start
+    // above the first row.
     const selection = page.selection;
-    if (!selection) return;
-    const i = selection.index;
+    if (!selection && !['ArrowDown', 'ArrowUp', 'Home', 'End', 'PageDown', 'PageUp'].includes(event.key)) return;
+    if (!treePane.count) return;
+    const i = selection ? selection.index : -1;
     const page_ = treePane.visibleRows();
     const move = async (to) => {
       event.preventDefault();
@@ -13,7 +16,7 @@ export function wireKeys(actions) {
       const { id } = await request('nodeAt', { index: to });
       if (id) await select(id);
     };
-    const row = ui.tree.querySelector(`.row[data-id="${selection.id}"]`);
+    const row = selection && ui.tree.querySelector(`.row[data-id="${selection.id}"]`);
     const container = row && row.hasAttribute('aria-expanded');
     const expanded = row && row.getAttribute('aria-expanded') === 'true';
     switch (event.key) {

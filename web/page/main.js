@@ -7,6 +7,7 @@ import { makeTreePane } from './tree_view.js';
 import { makeBytesPane, formatOffset } from './bytes_view.js';
 import { wireKeys } from './keys.js';
 import { wireTools, showDecoded } from './tools.js';
+import { makeDiffPane } from './diff_view.js';
 
 const $ = (id) => document.getElementById(id);
 const ui = {
@@ -14,7 +15,8 @@ const ui = {
   download: $('download'), exportJson: $('export-json'), property: $('edit-property'), value: $('edit-value'),
   editor: $('editor'), apply: $('apply'), add: $('add'), remove: $('remove'), problem: $('edit-problem'),
   undo: $('undo'), redo: $('redo'), unsaved: $('unsaved'), progress: $('progress'), progressText: $('progress-text'),
-  cancel: $('cancel'), path: $('node-path'),
+  cancel: $('cancel'), path: $('node-path'), compareFile: $('compare-file'), diffPane: $('diff-pane'),
+  diff: $('diff'), diffTitle: $('diff-title'), closeDiff: $('close-diff'),
 };
 
 // What the page shows: all of it belongs to the file open, and opening
@@ -93,6 +95,7 @@ function showFile(info) {
   Object.assign(page.view, { selectedId: 0, selectedRow: -1, range: null, cursor: -1,
     damageOffset: info.damage ? info.damage.offset : (info.failure && info.failure.offset !== undefined && info.size === 0 ? 0 : -1) });
   page.selection = null;
+  ui.tree.removeAttribute('aria-activedescendant');
   clearEditor();
   fileStatus(info);
   ui.tree.dataset.empty = info.hasValue ? '' : (info.failure && typeof info.failure.code !== 'number'
@@ -103,6 +106,8 @@ function showFile(info) {
   bytesPane.setCount(info.lineCount);
   ui.download.disabled = !info.editable;
   ui.exportJson.disabled = !info.editable;
+  ui.compareFile.disabled = !info.editable;
+  diffPane.close();
   document.getElementById('tools').toggleAttribute('data-open', info.lineCount > 0);
   updateHistory(info);
   showDecoded(null);
@@ -151,20 +156,24 @@ async function select(id, fromBytes = false) {
   treePane.schedule();
   bytesPane.schedule();
   fillEditor(selection);
-  if (selection.offset !== undefined && !fromBytes) showDecoded(await request('decode', { offset: selection.offset }));
-  const id2 = selection.index;
-  ui.tree.setAttribute('aria-activedescendant', `node-${id2}`);
+  if (selection.offset !== undefined && !fromBytes) {
+    page.view.cursor = selection.offset;
+    showDecoded(await request('decode', { offset: selection.offset }));
+  }
 }
 
 // A line of the Bytes pane chosen: its field, and the node of its record.
-async function selectLine(line, follow = true) {
+// The cursor (where a search goes on from, and the bytes decoded) is at
+// `at` (a byte gone to or found), or else where the field begins.
+async function selectLine(line, follow = true, at = undefined) {
   if (line < 0) return;
   const { id, row, offset } = await request('lineNode', { line });
   page.view.selectedRow = row;
+  page.view.cursor = at !== undefined ? at : (offset !== undefined ? offset : -1);
   bytesPane.show(line);
   bytesPane.schedule();
   page.selectedLine = line;
-  if (offset !== undefined) showDecoded(await request('decode', { offset }));
+  if (page.view.cursor >= 0) showDecoded(await request('decode', { offset: page.view.cursor }));
   if (follow && id) await select(id, true);
 }
 
@@ -217,6 +226,7 @@ async function edit(op, args) {
   treePane.setCount(answer.visibleCount);
   if (answer.id) await select(answer.id);
   if (op === 'add' && !ui.value.disabled) { ui.value.focus(); ui.value.select(); }
+  await diffPane.refresh();
   document.body.dataset.edits = String(Number(document.body.dataset.edits || 0) + 1);
 }
 
@@ -236,7 +246,7 @@ async function readFile(file) {
 }
 
 const actions = {
-  request, select, selectLine, edit, treePane, bytesPane, page, ui,
+  request, select, selectLine, edit, treePane, bytesPane, page, ui, beginBusy, endBusy, errorText,
   toggle: async (id, expanded) => {
     const { visibleCount } = await request('toggle', { id, expanded });
     treePane.setCount(visibleCount);
@@ -244,6 +254,8 @@ const actions = {
   },
   editing: () => ({ id: page.view.selectedId, property: ui.property.disabled ? null : ui.property.value, value: ui.value.value }),
 };
+
+const diffPane = makeDiffPane(ui, actions);
 
 function wire() {
   ui.openFile.addEventListener('change', () => { if (ui.openFile.files[0]) readFile(ui.openFile.files[0]); ui.openFile.value = ''; });

@@ -46,8 +46,7 @@ export function wireTools(actions) {
     }
     note.textContent = '';
     const { line } = await request('offsetLine', { offset });
-    page.view.cursor = offset;
-    await selectLine(line);
+    await selectLine(line, true, offset);
     actions.ui.bytes.focus();
   }
   $('goto').addEventListener('submit', (event) => { event.preventDefault(); goTo($('goto-offset').value); });
@@ -61,8 +60,7 @@ export function wireTools(actions) {
       const hit = await request('findBytes', { query, from: page.view.cursor, back });
       if (hit.error) { note.textContent = hit.error; return; }
       if (hit.offset < 0) { note.textContent = `no bytes ${query}`; return; }
-      page.view.cursor = hit.offset;
-      await selectLine(hit.line);
+      await selectLine(hit.line, true, hit.offset);
       note.textContent = `found at byte ${hit.offset}`;
       return;
     }
@@ -82,9 +80,11 @@ export function wireTools(actions) {
   });
   const all = async (expanded) => {
     if (!page.worker) return;
-    const { visibleCount } = await request('expandAll', { expanded });
+    // Collapsing hides the chosen node: its nearest row left is chosen,
+    // rather than its containers opened again.
+    const { visibleCount, id } = await request('expandAll', { expanded, id: page.view.selectedId });
     treePane.setCount(visibleCount);
-    if (page.selection) await select(page.selection.id);
+    if (id) await select(id);
     else treePane.schedule();
   };
   $('expand-all').addEventListener('click', () => all(true));

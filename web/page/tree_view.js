@@ -34,5 +34,13 @@ export function makeTreePane(scroller, request, view) {
     return element;
   };
   const fetch = async (first, count) => (await request('tree', { first, count })).rows;
-  return new VirtualList(scroller, fetch, make);
+  const list = new VirtualList(scroller, fetch, make);
+  // The tree's active row is the chosen one when it is drawn, and none
+  // when it is not (an id must name an element of the page).
+  scroller.addEventListener('rendered', () => {
+    const selected = scroller.querySelector('.row.selected');
+    if (selected) scroller.setAttribute('aria-activedescendant', selected.id);
+    else scroller.removeAttribute('aria-activedescendant');
+  });
+  return list;
 }

@@ -3,6 +3,9 @@
 // element's height (Chromium stops at 33,554,428 pixels): past the cap a
 // pixel of scrolling moves more than a pixel of rows, so that the last row
 // of any number is reached. `top` is the rows' own position in pixels.
+// A move the page makes (a jump, a key) puts a whole row at the top: the
+// end of the rows is rounded up to a whole row, and a scaled scroll snaps
+// to rows, so that no move draws the first row cut off.
 export const ROW_HEIGHT = 20;
 const MAX_HEIGHT = 4000000;
 
@@ -20,6 +23,12 @@ export class VirtualList {
     this.pending = false;
     this.window = scroller.querySelector('.window');
     this.spacer = scroller.querySelector('.spacer');
+    // The end of the rows depends on the height in view, which changes
+    // with the page's layout (a pane shown below, a line of text wrapping).
+    this.height_ = scroller.clientHeight;
+    new ResizeObserver(() => {
+      if (scroller.clientHeight !== this.height_) { this.height_ = scroller.clientHeight; this.setCount(this.count); }
+    }).observe(scroller);
     scroller.addEventListener('scroll', () => {
       if (Math.abs(scroller.scrollTop - this.expected) >= 1) this.top = this.fromScroll();
       this.expected = -1;
@@ -27,18 +36,33 @@ export class VirtualList {
     });
   }
 
-  maxTop() { return Math.max(0, this.count * ROW_HEIGHT - this.scroller.clientHeight); }
+  // The last top that shows the last row whole, rounded up to a row.
+  maxTop() {
+    const over = this.count * ROW_HEIGHT - this.scroller.clientHeight;
+    return over > 0 ? Math.ceil(over / ROW_HEIGHT) * ROW_HEIGHT : 0;
+  }
 
-  scrollMax() { return Math.max(0, Math.min(this.count * ROW_HEIGHT, MAX_HEIGHT) - this.scroller.clientHeight); }
+  // The rows' height, and past their end the part of a row that rounding
+  // up adds (never more than the rows when they fit: a pane whose height
+  // follows its content would grow without end).
+  height() {
+    const max = this.maxTop();
+    return Math.min(max ? max + this.scroller.clientHeight : this.count * ROW_HEIGHT, MAX_HEIGHT);
+  }
+
+  scrollMax() { return Math.max(0, this.height() - this.scroller.clientHeight); }
+
+  scaled() { return this.maxTop() > this.scrollMax() + 1; }
 
   fromScroll() {
     const max = this.scrollMax();
-    return max ? (this.scroller.scrollTop / max) * this.maxTop() : 0;
+    const top = max ? (this.scroller.scrollTop / max) * this.maxTop() : 0;
+    return this.scaled() ? Math.round(top / ROW_HEIGHT) * ROW_HEIGHT : top;
   }
 
   setCount(count) {
     this.count = count;
-    this.spacer.style.height = `${Math.min(count * ROW_HEIGHT, MAX_HEIGHT)}px`;
+    this.spacer.style.height = `${count ? this.height() : 0}px`;
     this.setTop(this.top);
   }
 
@@ -59,8 +83,11 @@ export class VirtualList {
     const rowTop = index * ROW_HEIGHT;
     const height = this.scroller.clientHeight;
     if (rowTop >= this.top && rowTop + ROW_HEIGHT <= this.top + height) return;
-    if (rowTop < this.top || rowTop > this.top + height) this.setTop(rowTop - Math.min(2 * ROW_HEIGHT, height / 4));
-    else this.setTop(rowTop + ROW_HEIGHT - height);
+    if (rowTop < this.top || rowTop > this.top + height) {
+      this.setTop(Math.max(0, Math.floor((rowTop - Math.min(2 * ROW_HEIGHT, height / 4)) / ROW_HEIGHT) * ROW_HEIGHT));
+    } else {
+      this.setTop(Math.ceil((rowTop + ROW_HEIGHT - height) / ROW_HEIGHT) * ROW_HEIGHT);
+    }
   }
 
   visibleRows() { return Math.max(1, Math.floor(this.scroller.clientHeight / ROW_HEIGHT)); }

@@ -1,8 +1,13 @@
 // The JavaScript API under Node: what it answers for good files, damaged
 // files, values the format cannot hold, and the conversions the page uses.
-// STASHBOX_WEB_DIR names the build's web/ folder.
+// STASHBOX_WEB_DIR names the build's web/ folder; STASHBOX_NATIVE_BUILD, the
+// Linux build, whose command the diff is held to (skipped without it).
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const webDir = process.env.STASHBOX_WEB_DIR;
@@ -184,4 +189,81 @@ test("the page's text column reads each text byte as the module's own table does
   // bytes each), its text.
   const stored = bytes.slice(20, 20 + text.length);
   assert.equal(Array.from(stored, macRoman).join(''), text);
+});
+
+const nativeCommand = process.env.STASHBOX_NATIVE_BUILD && join(process.env.STASHBOX_NATIVE_BUILD, 'bin', 'stashbox');
+const noNative = !nativeCommand || !existsSync(nativeCommand)
+  ? 'STASHBOX_NATIVE_BUILD names no Linux build with bin/stashbox' : false;
+
+test('diff answers the lines the command prints, in its order, and the same as data', { skip: noNative }, () => {
+  const folder = mkdtempSync(join(tmpdir(), 'stashbox-api-diff-'));
+  const run = (...args) => spawnSync(nativeCommand, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
+  const saved = (name, valueText) => {
+    const path = join(folder, name);
+    writeFileSync(join(folder, 'value.txt'), valueText);
+    const made = spawnSync(nativeCommand, ['save', path, '-'], { input: valueText, maxBuffer: 1 << 26 });
+    assert.equal(made.status, 0, String(made.stderr));
+    return path;
+  };
+  const long = 'Zoë à la café '.repeat(20);
+  const cases = [
+    { name: 'equal values', a: '[#a: 1]', b: '[#a: 1]' },
+    { name: 'the whole value', a: '1', b: '"x"' },
+    { name: 'properties changed, added, removed', a: '[#w: 640, #h: 480, #name: "café €", #gone: VOID]',
+      b: '[#w: 800, #h: 480, #name: "café ¤", #new: [1, 2]]' },
+    { name: 'lists aligned by their longest common subsequence', a: '[1, 2, 3, 4, 5, [#x: 1]]',
+      b: '[1, 3, 4, 6, 5, [#x: 2], 7]' },
+    { name: 'a symbol\'s spelling, each file on a host of its own', a: '[#key: #Zoe, "k": 1.0]', b: '[#key: #zoe, "k": 1]' },
+    { name: 'long strings by excerpts', a: `[#s: "${long}"]`, b: `[#s: "${long.replace('café', 'cafe')}"]` },
+    { name: 'lists too unlike to align, by position',
+      a: `[${Array.from({ length: 6000 }, (_, i) => i).join(', ')}]`,
+      b: `[${Array.from({ length: 6001 }, (_, i) => -i - 1).join(', ')}]` },
+  ];
+  try {
+    for (const c of cases) {
+      const a = saved('a.sbx', c.a);
+      const b = saved('b.sbx', c.b);
+      const printed = run('diff', a, b);
+      assert.equal(printed.status, c.a === c.b ? 0 : 1, `${c.name}: ${printed.stderr}`);
+      const differences = sb.diff(new Uint8Array(readFileSync(a)), new Uint8Array(readFileSync(b)));
+      assert.deepEqual(differences.map((d) => `${d.line}\n`).join(''), printed.stdout, c.name);
+      // The data is the command's JSON form, with the value text beside it.
+      const json = JSON.parse(run('diff', '--json', a, b).stdout);
+      assert.equal(differences.length, json.length, c.name);
+      differences.forEach((d, i) => {
+        const j = json[i];
+        assert.equal(d.change, j.change, c.name);
+        assert.equal(d.path, j.path, c.name);
+        for (const side of ['before', 'after']) {
+          if (j[side] === undefined) {
+            assert.equal(d[side], undefined, `${c.name}: ${side}`);
+            continue;
+          }
+          assert.deepEqual(JSON.parse(d[`${side}Json`]), j[side], `${c.name}: ${side}`);
+        }
+        for (const key of ['at', 'lengths', 'entries']) assert.deepEqual(d[key], j[key], `${c.name}: ${key}`);
+      });
+    }
+    assert.equal(sb.diff(sb.save(sb.valueTextToJson('[#a: 1]')), sb.save(sb.valueTextToJson('[#a: 1]'))).length, 0);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('diff throws for a file that does not load, naming which', () => {
+  const good = sb.save(sb.valueTextToJson('[#a: 1]'));
+  const cases = [
+    { first: good.subarray(0, 10), second: good, side: 'first', code: 6005 },
+    { first: good, second: new Uint8Array(0), side: 'second', code: 5004, offset: 0 },
+  ];
+  for (const c of cases) {
+    assert.throws(() => sb.diff(c.first, c.second), (error) => {
+      assert.equal(error.side, c.side);
+      assert.equal(error.code, sb.explain(c.side === 'first' ? c.first : c.second).damage.code);
+      if (c.offset !== undefined) assert.equal(error.offset, c.offset);
+      return true;
+    });
+  }
+  assert.throws(() => sb.diff(good, 'not bytes'), TypeError);
+  assert.throws(() => sb.diff(good), TypeError);
 });

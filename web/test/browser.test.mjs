@@ -11,7 +11,7 @@
 // CHROMIUM names the browser (default /usr/bin/chromium).
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, readdirSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -95,6 +95,48 @@ async function clickTreeRow(text) {
   throw new Error(`no tree row shows ${text}`);
 }
 
+// The lines the command prints for `stashbox diff A B`.
+function nativeDiff(a, b) {
+  const run = spawnSync(stashbox, ['diff', a, b], { encoding: 'utf8' });
+  assert.ok(run.status === 0 || run.status === 1, run.stderr);
+  return run.stdout.split('\n').slice(0, -1);
+}
+
+// A file of a million integers in 20 lists, made once.
+let integersPath = null;
+function millionIntegers() {
+  if (!integersPath) {
+    const lists = [];
+    for (let l = 0; l < 20; ++l) lists.push(`[${Array.from({ length: 50000 }, (_, i) => l * 50000 + i).join(', ')}]`);
+    integersPath = nativeSave('integers-1m.sbx', `[${lists.join(', ')}]`);
+  }
+  return integersPath;
+}
+
+const selectedRow = (pane) => page.$eval(`${pane} .row.selected`, (e) => e.textContent).catch(() => null);
+const note = () => page.$eval('#tool-note', (e) => e.textContent);
+const decoded = () => page.$eval('#decoded', (e) => e.textContent);
+
+// How far the first row in view is drawn above the pane's top (0 when it
+// is whole).
+const firstRowCut = (pane) => page.$eval(pane, (e) => {
+  const top = e.getBoundingClientRect().top + e.clientTop;
+  const row = [...e.querySelectorAll('.row')].find((r) => r.getBoundingClientRect().bottom > top + 0.5);
+  return top - row.getBoundingClientRect().top;
+});
+
+// The tree's active row names the chosen row, or nothing when none is.
+const activeRow = () => page.$eval('#tree', (e) => {
+  const selected = e.querySelector('.row.selected');
+  return { active: e.getAttribute('aria-activedescendant'), selected: selected ? selected.id : null };
+});
+
+async function goTo(text) {
+  await page.$eval('#goto-offset', (e, v) => { e.value = v; }, text);
+  await page.$eval('#goto', (e) => e.requestSubmit());
+  await settle();
+}
+
 test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
   const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -157,7 +199,84 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.match(selected, /#rect: #rect rect\(1, 2, 3, 4\)/);
     assert.equal(await page.$eval('#edit-value', (e) => e.value), 'rect(1, 2, 3, 4)');
     await clickTreeRow('#props: #propList');
+  });
+
+  await t.test('the differences from the open file to another are the command diff\'s lines, in its order', async () => {
+    const a = join(work, 'every-kind.sbx');
+    const b = nativeSave('every-kind-b.sbx', everyKind.replace('-2147483648', '7').replace('#nan: nan, ', '')
+      .replace('"café €"', '"café ¤"').replace('[1, [2, []]]', '[1, [2, [], 3]]').replace('short12(-3)]', 'short12(-3), #more: [#x: 1]]'));
+    const bJson = join(work, 'every-kind-b.json');
+    writeFileSync(bJson, execFileSync(stashbox, ['load', b, '--json']));
+    const damaged = join(work, 'every-kind-cut.sbx');
+    writeFileSync(damaged, readFileSync(b).subarray(0, 30));
+    const compare = async (path) => {
+      const count = await page.evaluate(() => Number(document.body.dataset.compared || 0));
+      await (await page.$('#compare-file')).uploadFile(path);
+      await page.waitForFunction((n) => Number(document.body.dataset.compared || 0) > n, { timeout: 60000 }, count);
+      await settle();
+    };
+    const lines = nativeDiff(a, b);
+    assert.ok(lines.length >= 5, lines.join('\n'));
+    const cases = [
+      { name: 'a file of the format', path: b, lines },
+      { name: 'its JSON, by its content', path: bJson, lines },
+      { name: 'the same file', path: a, lines: [], empty: 'The values are equal.' },
+      { name: 'a damaged file', path: damaged, lines: [], empty: /^cannot compare: every-kind-cut\.sbx does not load: error \d+: / },
+    ];
+    for (const c of cases) {
+      await compare(c.path);
+      assert.equal(await page.$eval('#diff-pane', (e) => e.hidden), false, c.name);
+      assert.deepEqual(await page.$$eval('#diff .row', (r) => r.map((e) => e.textContent)), c.lines, c.name);
+      const empty = await page.$eval('#diff', (e) => e.dataset.empty);
+      if (c.empty instanceof RegExp) assert.match(empty, c.empty, c.name); else assert.equal(empty, c.empty || '', c.name);
+    }
+    await compare(b);
+    assert.equal(await page.$eval('#diff-title', (e) => e.textContent),
+      `every-kind.sbx → every-kind-b.sbx: ${lines.length} differences`);
+    // What comes green, what goes red.
+    const classes = await page.$$eval('#diff .row', (r) => r.map((e) => e.className));
+    lines.forEach((line, i) => {
+      const kind = line.startsWith('+ ') ? 'added' : line.startsWith('- ') ? 'removed' : line.startsWith('# ') ? 'note' : 'changed';
+      assert.ok(classes[i].split(' ').includes(kind), `${line}: ${classes[i]}`);
+    });
+    // A line chosen chooses the node its path names; one only the other
+    // file has, the nearest node that holds it.
+    const choose = async (prefix) => {
+      const rows = await page.$$('#diff .row');
+      for (const row of rows) {
+        if ((await row.evaluate((e) => e.textContent)).startsWith(prefix)) { await row.click(); await settle(); return; }
+      }
+      throw new Error(`no difference begins ${prefix}`);
+    };
+    await choose('integer: ');
+    assert.match(await selectedRow('#tree'), /^#integer: #integer -2147483648/);
+    assert.equal(await page.$eval('#node-path', (e) => e.textContent), 'integer');
+    await choose('+ list.2.3: ');
+    assert.match(await selectedRow('#tree'), /^[▾▸]#list \[…\] 2 entries$/);
+    await choose('- nan');
+    assert.match(await selectedRow('#tree'), /^#nan: #float nan/);
     await page.screenshot({ path: process.env.STASHBOX_SCREENSHOT || 'page.png' });
+    // An edit compares again: the file as edited, and back after undo.
+    await clickTreeRow('#integer: #integer');
+    await page.$eval('#edit-value', (e) => { e.value = '7'; });
+    await page.click('#apply');
+    await settle();
+    const edited = await page.$$eval('#diff .row', (r) => r.map((e) => e.textContent));
+    assert.deepEqual(edited, lines.filter((line) => !line.startsWith('integer: ')));
+    assert.match(await page.$eval('#diff-title', (e) => e.textContent), /^every-kind\.sbx \(as edited\) → /);
+    await page.click('#undo');
+    await settle();
+    assert.deepEqual(await page.$$eval('#diff .row', (r) => r.map((e) => e.textContent)), lines);
+    assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'false');
+    // Escape closes the differences; opening a file closes them too.
+    await page.focus('#diff');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$eval('#diff-pane', (e) => e.hidden), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'tree');
+    await compare(b);
+    await openFile(a);
+    assert.equal(await page.$eval('#diff-pane', (e) => e.hidden), true);
+    assert.deepEqual(await page.$$eval('#diff .row', (r) => r.length), 0);
   });
 
   await t.test('the keyboard moves, opens and closes the tree', async () => {
@@ -167,6 +286,14 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     for (const key of ['ArrowRight', 'ArrowDown']) { await page.keyboard.press(key); await settle(); }
     assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#void: #void VOID/);
     assert.equal(await page.$eval('#tree', (e) => e.getAttribute('aria-activedescendant')), 'node-1');
+    // Every move names the row it chose as the tree's active one.
+    for (const key of ['ArrowDown', 'ArrowDown', 'End', 'PageUp', 'Home', 'PageDown', 'ArrowUp']) {
+      await page.keyboard.press(key);
+      await settle();
+      const { active, selected } = await activeRow();
+      assert.ok(selected, `a row is chosen after ${key}`);
+      assert.equal(active, selected, `after ${key}`);
+    }
   });
 
   await t.test('an edited value downloads as the bytes the Linux module writes for it', async () => {
@@ -256,6 +383,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.keyboard.press('End');
     await settle();
     assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#s59999: #integer 59999/);
+    assert.equal(await firstRowCut('#tree'), 0);
     const selectedBytes = await page.$$eval('#bytes .row.selected', (r) => r.map((e) => e.textContent));
     assert.match(selectedBytes[0], /integer 59999/);
   });
@@ -282,6 +410,13 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.ok(partial.some((row) => row.includes('integer 1')), partial.join(' | '));
     assert.equal(await page.$eval('#edit-value', (e) => e.value), '');
     assert.equal(await page.$eval('#edit-value', (e) => e.disabled), true);
+    // No row of the old file stays active; the keys choose the records.
+    assert.deepEqual(await activeRow(), { active: null, selected: null });
+    await page.focus('#tree');
+    await page.keyboard.press('ArrowDown');
+    await settle();
+    assert.match(await selectedRow('#tree'), /property list, 3 pairs/);
+    assert.equal((await activeRow()).active, (await activeRow()).selected);
     const empty = join(work, 'empty.sbx');
     writeFileSync(empty, Buffer.alloc(0));
     await openFile(empty);
@@ -375,6 +510,136 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.equal(await outline('label[for="open-file"]'), 'solid');
   });
 
+  await t.test('find by key, by text and by bytes, forward and back, round the end', async () => {
+    const path = nativeSave('find.sbx', '[#alpha: "needle one", #beta: [#alphabet: 2, #gamma: "x"], #delta: "Needle two"]');
+    await openFile(path);
+    const find = async (query, by, back = false) => {
+      await page.$eval('#search-text', (e, v) => { e.value = v; }, query);
+      await page.select('#search-by', by);
+      await page.click(back ? '#find-previous' : '#find-next');
+      await settle();
+    };
+    // From the value (chosen when the file opens), each step's node.
+    const steps = [
+      { query: 'alpha', by: 'key', tree: /^#alpha: #string "needle one"/ },
+      { query: 'alpha', by: 'key', tree: /^#alphabet: #integer 2/ },
+      { query: 'alpha', by: 'key', tree: /^#alpha: #string/ },  // round the end
+      { query: 'alpha', by: 'key', back: true, tree: /^#alphabet: #integer 2/ },
+      { query: 'NEEDLE', by: 'text', tree: /^#delta: #string "Needle two"/ },
+      { query: 'needle', by: 'text', tree: /^#alpha: #string "needle one"/ },
+      { query: 'needle', by: 'text', back: true, tree: /^#delta: #string/ },
+      { query: 'gamma', by: 'text', tree: /^#delta: #string/, note: 'no value holds “gamma”' },
+      { query: 'zzz', by: 'key', tree: /^#delta: #string/, note: 'no property holds “zzz”' },
+    ];
+    for (const step of steps) {
+      await find(step.query, step.by, step.back);
+      const what = `${step.by} ${step.query}${step.back ? ' back' : ''}`;
+      assert.match(await selectedRow('#tree'), step.tree, what);
+      assert.equal(await note(), step.note || '', what);
+    }
+    // Bytes: every place they stand, in order, and back.
+    const bytes = readFileSync(path);
+    const needle = Buffer.from([0, 0, 0, 3]);  // a string's type code
+    const places = [];
+    for (let at = bytes.indexOf(needle); at >= 0; at = bytes.indexOf(needle, at + 1)) places.push(at);
+    assert.ok(places.length >= 3);
+    await goTo('0');
+    for (const at of places) {
+      await find('00 00 00 03', 'bytes');
+      assert.equal(await note(), `found at byte ${at}`);
+      assert.equal(await page.$$eval('#bytes .b.cursor', (b) => b.length), 1);
+      assert.match(await decoded(), new RegExp(`^at ${at} `));
+    }
+    await find('0x00000003', 'bytes');
+    assert.equal(await note(), `found at byte ${places[0]}`);
+    await find('00 00 00 03', 'bytes', true);
+    assert.equal(await note(), `found at byte ${places.at(-1)}`);
+    await find('00 0', 'bytes');
+    assert.match(await note(), /^bytes are hex digits in pairs/);
+    await find('ff ee dd', 'bytes');
+    assert.equal(await note(), 'no bytes ff ee dd');
+  });
+
+  await t.test('go to an offset, in decimal or hex, and the bytes there read as the format\'s numbers', async () => {
+    const path = nativeSave('numbers.sbx', '[#i: -2, #f: 1.5, #s: #sym]');
+    await openFile(path);
+    const bytes = readFileSync(path);
+    const at = (hex) => bytes.indexOf(Buffer.from(hex, 'hex'));
+    const cases = [
+      { go: '0', row: /^ {7}0 {2}00 01 .*version 1$/, decoded: /^at 0 \(0x0\) · int16 1 · uint16 1 · int32 65540 · uint32 65540 · float / },
+      { go: String(at('fffffffe')), row: /integer -2/, decoded: /· int16 -1 · uint16 65535 · int32 -2 · uint32 4294967294 · / },
+      { go: `0x${at('3ff8000000000000').toString(16)}`, row: /float 1\.5/, decoded: / · float 1\.5 · symbol / },
+      // A symbol's index, named from the table.
+      { go: String(at('000000020003') + 4), row: /symbol #sym/, decoded: /· symbol 3 #sym$/ },
+    ];
+    for (const c of cases) {
+      await goTo(c.go);
+      assert.equal(await note(), '', c.go);
+      assert.match(await selectedRow('#bytes'), c.row, c.go);
+      assert.match(await decoded(), c.decoded, c.go);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'bytes');
+    }
+    for (const bad of [String(bytes.length), 'twelve', '-1']) {
+      await goTo(bad);
+      assert.equal(await note(), `no byte ${bad} in this file of ${bytes.length} bytes`);
+    }
+    // Offsets in hex, and back.
+    await page.click('#hex-offsets');
+    await settle();
+    assert.match((await byteRows())[1], /^00000002 {2}00 04/);
+    await page.click('#hex-offsets');
+    await settle();
+    assert.match((await byteRows())[1], /^ {7}2 {2}00 04/);
+  });
+
+  await t.test('copy path and copy value give a path the command\'s get takes and the value it prints', async () => {
+    const long = 'z'.repeat(150000);  // too long for the editor, whole on the clipboard
+    const path = nativeSave('copy.sbx', `[#a: [1, [#x: "q"]], "k": 2.5, #long: "${long}", symbol("Zoë"): #sym]`);
+    await openFile(path);
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, 'clipboard', { configurable: true,
+        value: { writeText: async (text) => { window.clipboardText = text; } } });
+    });
+    const copied = async (button) => {
+      await page.evaluate(() => { window.clipboardText = null; });
+      await page.click(button);
+      await page.waitForFunction(() => window.clipboardText !== null);
+      return page.evaluate(() => window.clipboardText);
+    };
+    for (const row of ['#x: #string "q"', '"k": #float 2.5', '#long: #string', 'symbol("Zoë"): #symbol']) {
+      if (row === '#x: #string "q"') await page.click('#expand-all');
+      await settle();
+      await clickTreeRow(row);
+      const nodePath = await copied('#copy-path');
+      assert.equal(nodePath, await page.$eval('#node-path', (e) => e.textContent), row);
+      const value = await copied('#copy-value');
+      const printed = execFileSync(stashbox, ['get', path, nodePath], { encoding: 'utf8', maxBuffer: 1 << 24 });
+      assert.equal(`${value}\n`, printed, `${row} at ${nodePath}`);
+    }
+    await page.evaluate(() => { delete navigator.clipboard; });
+  });
+
+  await t.test('expand all opens every list; collapse all closes them and keeps them closed', async () => {
+    await openFile(nativeSave('expand.sbx', '[#a: [1, [2, [3]]], #b: [#c: [4]], #d: 5]'));
+    const all = ['#propList [:…] 3 pairs', '#a: #list […] 2 entries', '#integer 1', '#list […] 2 entries', '#integer 2',
+      '#list […] 1 entry', '#integer 3', '#b: #propList [:…] 1 pair', '#c: #list […] 1 entry', '#integer 4', '#d: #integer 5'];
+    const shown = async () => (await treeRows()).map((row) => row.replace(/^[▾▸]?/, ''));
+    assert.deepEqual(await shown(), [all[0], all[1], all[7], all[10]]);
+    await page.click('#expand-all');
+    await settle();
+    assert.deepEqual(await shown(), all);
+    // The deepest entry chosen: collapsing chooses the row left that holds
+    // it, and opens nothing again.
+    await clickTreeRow('#integer 3');
+    await page.click('#collapse-all');
+    await settle();
+    assert.deepEqual(await shown(), [all[0], all[1], all[7], all[10]]);
+    assert.match(await selectedRow('#tree'), /^▸#a: #list/);
+    assert.equal(await page.$eval('#node-path', (e) => e.textContent), 'a');
+    assert.deepEqual(await page.$$eval('#tree .row[aria-expanded]', (r) => r.map((e) => e.getAttribute('aria-expanded'))),
+      ['true', 'false', 'false']);
+  });
+
   await t.test('below 700 px the panes stack, and an error wraps without moving the buttons', async () => {
     await page.setViewport({ width: 375, height: 800 });
     await openFile(nativeSave('narrow.sbx', '[#a: 1]'));
@@ -392,10 +657,27 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.setViewport({ width: 1280, height: 800 });
   });
 
+  await t.test('an opening can be cancelled, and the file before stays open', async () => {
+    await openFile(nativeSave('stays.sbx', '[#stays: 1]'));
+    const rows = await treeRows();
+    const count = await page.evaluate(() => Number(document.body.dataset.opened || 0));
+    await (await page.$('#open-file')).uploadFile(millionIntegers());
+    await page.waitForSelector('#progress:not([hidden]) #cancel:not([hidden])', { timeout: 60000 });
+    assert.match(await page.$eval('#progress-text', (e) => e.textContent), /^Opening integers-1m\.sbx/);
+    await page.click('#cancel');
+    await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, { timeout: 60000 }, count);
+    await settle();
+    assert.equal(await status(), 'Opening integers-1m.sbx was cancelled. The file before stays open.');
+    assert.equal(await page.$eval('#progress', (e) => e.hidden), true);
+    assert.deepEqual(await treeRows(), rows);
+    assert.equal(await page.title(), 'stashBox: stays.sbx');
+    // The file before still answers: its worker was kept.
+    await clickTreeRow('#stays: #integer 1');
+    assert.equal(await page.$eval('#edit-value', (e) => e.value), '1');
+  });
+
   await t.test('a million integers open with the page answering; the last byte of 64 MB is reached', async () => {
-    const lists = [];
-    for (let l = 0; l < 20; ++l) lists.push(`[${Array.from({ length: 50000 }, (_, i) => l * 50000 + i).join(', ')}]`);
-    const path = nativeSave('integers-1m.sbx', `[${lists.join(', ')}]`);
+    const path = millionIntegers();
     await page.evaluate(() => {
       window.longestTask = 0;
       window.taskObserver = new PerformanceObserver((list) => {
@@ -413,9 +695,17 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     const big = join(work, 'string-64mb.sbx');
     execFileSync(stashbox, ['save', big, '-'], { input: `"${'y'.repeat(64 << 20)}"`, maxBuffer: 1 << 28 });
     await openFile(big);
+    // Jumps draw the first row whole, past the element height limit too.
+    for (const go of ['0x1234', '40000000', String(64 << 20)]) {
+      await goTo(go);
+      assert.equal(await firstRowCut('#bytes'), 0, `after going to ${go}`);
+    }
     await page.focus('#bytes');
-    await page.keyboard.press('End');
-    await settle();
+    for (const key of ['Home', 'PageDown', 'PageDown', 'End']) {
+      await page.keyboard.press(key);
+      await settle();
+      assert.equal(await firstRowCut('#bytes'), 0, `after ${key}`);
+    }
     const size = readFileSync(big).length;
     const last = await byteRows();
     // The last line holds the file's last byte.

@@ -121,7 +121,7 @@ function recordTree() {
 
 export function errorData(error) {
   const out = { code: error.code, message: error.message };
-  for (const key of ['offset', 'line', 'column', 'pointer', 'what', 'limit']) {
+  for (const key of ['offset', 'line', 'column', 'pointer', 'what', 'limit', 'side']) {
     if (error[key] !== undefined) out[key] = error[key];
   }
   return out;

@@ -8,6 +8,7 @@ import { bytesWindow, lineOfOffset, rowOfLine, rowOfOffset } from './byte_lines.
 import { nodesById, toJson } from './lossless.js';
 import { apply, add, remove, undo, redo, selection, historyState, markSaved, fullValueText, entryOf } from './edits.js';
 import { findNode, findBytes, decodeAt } from './finding.js';
+import { compareWith, nodeOfPath } from './comparing.js';
 
 const progress = (what) => postMessage({ progress: what });
 
@@ -41,9 +42,14 @@ const ops = {
     rebuildVisible();
     return { visibleCount: tree.visible.length, index: node ? node.index : -1 };
   },
-  expandAll({ expanded }) {
+  // All opened or closed; of the chosen node, the nearest that still has a
+  // row.
+  expandAll({ expanded, id }) {
     setAllExpanded(expanded);
-    return { visibleCount: tree.visible.length };
+    let node = id ? nodesById.get(id) : null;
+    if (node) node = entryOf(node);
+    while (node && tree.visible[node.index] !== node) node = node.parent;
+    return { visibleCount: tree.visible.length, id: node ? node.id : 0 };
   },
   select: ({ id }) => ({ selection: selection(id), visibleCount: tree.visible.length }),
   nodeAt({ index }) { const n = tree.visible[index]; return { id: n ? n.id : 0 }; },
@@ -76,6 +82,11 @@ const ops = {
   findBytes: ({ query, from, back }) => findBytes(query, from, back),
   decode: ({ offset }) => decodeAt(offset),
   valueText: ({ id }) => ({ text: fullValueText(id) }),
+  diff({ bytes }) {
+    progress('comparing');
+    return { differences: compareWith(bytes) };
+  },
+  nodeOfPath: ({ path }) => ({ id: nodeOfPath(path) }),
 };
 
 // One request at a time, in the order sent: a request waits for the one
