@@ -83,14 +83,23 @@ class WriterTest : public SafeWriteTest, public testing::WithParamInterface<Writ
 
 // A user's own names beside the file, among them those that the command
 // once used for its new file, stay as they were; a folder that a killed
-// write left is not the user's and goes with the next write.
+// write left is not the user's and goes with the next write, whatever its
+// times: made this instant (the file system's clock is finer than time()'s,
+// and may be in the next second already), or ahead of the clock (made on a
+// machine whose clock was ahead).
 TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   const fs::path folder = folder_.path();
   const fs::path leftover = folder / ".stashbox-Xy12Zw";
-  fs::create_directory(leftover);
-  fs::permissions(leftover, fs::perms::owner_all, fs::perm_options::replace);
-  cli_test::writeBytes(leftover / "new", "half a file");
-  cli_test::writeBytes(leftover / "mark", "stashbox private folder\n");  // its writer is gone
+  const fs::path ahead = folder / ".stashbox-Ahead7";
+  for (const fs::path& made : {leftover, ahead}) {
+    fs::create_directory(made);
+    fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace);
+    cli_test::writeBytes(made / "new", "half a file");
+    cli_test::writeBytes(made / "mark", "stashbox private folder\n");  // its writer is gone
+  }
+  const auto hourAhead = fs::file_time_type::clock::now() + std::chrono::hours(1);
+  fs::last_write_time(ahead / "mark", hourAhead);
+  fs::last_write_time(ahead, hourAhead);
   for (const fs::path& checked : {folder, leftover}) {
     const CommandRun check = runStashbox({"check", cli_test::Utf8FromPath(checked)});
     EXPECT_EQ(check.status, 0) << check.out;
@@ -112,7 +121,8 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   EXPECT_TRUE(fs::is_directory(folder / "settings.sbx.stashbox-new.d"));
   EXPECT_EQ(readBytes(folder / ".stashbox-abc123" / "notes"), "keep");
   EXPECT_EQ(readBytes(folder / ".stashbox-photos" / "new"), "the user's");
-  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(leftover)) << run.err;
+  EXPECT_FALSE(fs::exists(ahead)) << run.err;
 }
 
 // The file's folder is locked (flock on the folder, or LockFileEx on a
