@@ -21,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -70,6 +71,29 @@ std::vector<std::string> privateFolders(const fs::path& folder) {
   return found;
 }
 
+// Gives `path` (a file or a folder) times an hour ahead of the clock.
+void SetTimesAnHourAhead(const fs::path& path) {
+#ifdef _WIN32
+  // Setting a folder's times takes a handle of the folder itself.
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER later;
+  later.LowPart = now.dwLowDateTime;
+  later.HighPart = now.dwHighDateTime;
+  later.QuadPart += 3600ULL * 10000000ULL;  // in 100 ns
+  const FILETIME ahead = {later.LowPart, later.HighPart};
+  EXPECT_TRUE(SetFileTime(handle, nullptr, &ahead, &ahead)) << GetLastError();
+  CloseHandle(handle);
+#else
+  const struct timespec ahead[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), ahead, AT_SYMLINK_NOFOLLOW), 0) << errno;
+#endif
+}
+
 class SafeWriteTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0); }
@@ -97,9 +121,8 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
     cli_test::writeBytes(made / "new", "half a file");
     cli_test::writeBytes(made / "mark", "stashbox private folder\n");  // its writer is gone
   }
-  const auto hourAhead = fs::file_time_type::clock::now() + std::chrono::hours(1);
-  fs::last_write_time(ahead / "mark", hourAhead);
-  fs::last_write_time(ahead, hourAhead);
+  SetTimesAnHourAhead(ahead / "mark");
+  SetTimesAnHourAhead(ahead);
   for (const fs::path& checked : {folder, leftover}) {
     const CommandRun check = runStashbox({"check", cli_test::Utf8FromPath(checked)});
     EXPECT_EQ(check.status, 0) << check.out;
