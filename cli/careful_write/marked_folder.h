@@ -50,9 +50,10 @@ class MarkedFolder {
 
 // Removes the command's own folders that killed runs left in `parent`: named
 // `prefix` and six letters or digits, this user's, marked, the mark not
-// locked by a running command, and older than `minAge`. Only the new file,
-// `also` and the mark are removed from one; a folder holding anything else
-// stays.
+// locked by a running command, and older than `minAge`; with `minAge` zero
+// (a folder that the caller holds locked against other writers) no age is
+// asked at all, whatever the folder's times say. Only the new file, `also`
+// and the mark are removed from one; a folder holding anything else stays.
 void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::seconds minAge,
                            std::string_view also = {});
 

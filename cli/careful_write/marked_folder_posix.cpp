@@ -141,6 +141,17 @@ void RemoveRegularFiles(int folder) {
   closedir(listing);
 }
 
+// Whether a time the file system gave is less than `age` ago. Measured on
+// the fine clock that the file system takes its times from: time() reads a
+// coarser one, which may still be in the second before a file's time.
+bool YoungerThan(const struct timespec& changed, std::chrono::seconds age) {
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return true;
+  const auto since = std::chrono::seconds(now.tv_sec - changed.tv_sec) +
+                     std::chrono::nanoseconds(now.tv_nsec - changed.tv_nsec);
+  return since < age;
+}
+
 // How many names the folder holds, "." and ".." aside.
 int EntriesIn(int folder) {
   const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -272,8 +283,10 @@ void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::sec
       continue;
     }
     // Where no lock keeps other runs out (the temporary folder), a folder
-    // this young may be one that another run is still marking.
-    if (time(nullptr) - info.st_mtime < minAge.count()) continue;
+    // this young may be one that another run is still marking. Beside the
+    // file the folder lock does, and the age tells nothing.
+    const bool aged = minAge.count() > 0;
+    if (aged && YoungerThan(info.st_mtim, minAge)) continue;
     const UniqueFd folder(
         openat(parent, entry->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) continue;
@@ -295,7 +308,7 @@ void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::sec
       continue;
     }
     if (!mark.valid() || fstat(mark.get(), &marked) != 0 || !S_ISREG(marked.st_mode) ||
-        marked.st_uid != geteuid() || time(nullptr) - marked.st_mtime < minAge.count()) {
+        marked.st_uid != geteuid() || (aged && YoungerThan(marked.st_mtim, minAge))) {
       continue;
     }
     char line[64] = {};

@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -71,6 +72,29 @@ std::vector<std::string> privateFolders(const fs::path& folder) {
   return found;
 }
 
+// Gives `path` (a file or a folder) times an hour ahead of the clock.
+void SetTimesAnHourAhead(const fs::path& path) {
+#ifdef _WIN32
+  // Setting a folder's times takes a handle of the folder itself.
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER later;
+  later.LowPart = now.dwLowDateTime;
+  later.HighPart = now.dwHighDateTime;
+  later.QuadPart += 3600ULL * 10000000ULL;  // in 100 ns
+  const FILETIME ahead = {later.LowPart, later.HighPart};
+  EXPECT_TRUE(SetFileTime(handle, nullptr, &ahead, &ahead)) << GetLastError();
+  CloseHandle(handle);
+#else
+  const struct timespec ahead[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), ahead, AT_SYMLINK_NOFOLLOW), 0) << errno;
+#endif
+}
+
 class SafeWriteTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runStashbox({"save", file_, kOld}).status, 0); }
@@ -84,14 +108,22 @@ class WriterTest : public SafeWriteTest, public testing::WithParamInterface<Writ
 
 // A user's own names beside the file, among them those that the command
 // once used for its new file, stay as they were; a folder that a killed
-// write left is not the user's and goes with the next write.
+// write left is not the user's and goes with the next write, whatever its
+// times: made this instant (the file system's clock is finer than time()'s,
+// and may be in the next second already), or ahead of the clock (made on a
+// machine whose clock was ahead).
 TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   const fs::path folder = folder_.path();
   const fs::path leftover = folder / ".stashbox-Xy12Zw";
-  fs::create_directory(leftover);
-  fs::permissions(leftover, fs::perms::owner_all, fs::perm_options::replace);
-  cli_test::writeBytes(leftover / "new", "half a file");
-  cli_test::writeBytes(leftover / "mark", "stashbox private folder\n");  // its writer is gone
+  const fs::path ahead = folder / ".stashbox-Ahead7";
+  for (const fs::path& made : {leftover, ahead}) {
+    fs::create_directory(made);
+    fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace);
+    cli_test::writeBytes(made / "new", "half a file");
+    cli_test::writeBytes(made / "mark", "stashbox private folder\n");  // its writer is gone
+  }
+  SetTimesAnHourAhead(ahead / "mark");
+  SetTimesAnHourAhead(ahead);
   for (const fs::path& checked : {folder, leftover}) {
     const CommandRun check = runStashbox({"check", cli_test::Utf8FromPath(checked)});
     EXPECT_EQ(check.status, 0) << check.out;
@@ -113,7 +145,8 @@ TEST_P(WriterTest, LeavesTheUsersOwnNamesAndRemovesLeftovers) {
   EXPECT_TRUE(fs::is_directory(folder / "settings.sbx.stashbox-new.d"));
   EXPECT_EQ(readBytes(folder / ".stashbox-abc123" / "notes"), "keep");
   EXPECT_EQ(readBytes(folder / ".stashbox-photos" / "new"), "the user's");
-  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(leftover)) << run.err;
+  EXPECT_FALSE(fs::exists(ahead)) << run.err;
 }
 
 // The file's folder is locked (flock on the folder, or LockFileEx on a
