@@ -276,26 +276,29 @@ class Stashbox {
     return out;
   }
 
-  // Value text (UTF-8) as the lossless JSON, and back.
+  // Value text (UTF-8) as the lossless JSON, and back, each on a host of
+  // its own, so that no earlier call's spelling of a symbol carries over.
   val valueTextToJson(const std::string& text) {
-    HeldValue value(host());
+    hostsim::Host host(hostsim::HostMode::kLean);
+    HeldValue value(host);
     try {
-      *value.slot() = host().parse(text, valuetext::ZeroBytes::kRefused);
+      *value.slot() = host.parse(text, valuetext::ZeroBytes::kRefused);
     } catch (const valuetext::ParseError& e) {
       val out = failure("value-text", e.what());
       SetPlace(out, text, ByteOfColumn(text, e.column()));
       return out;
     }
     val out = success();
-    out.set("json", client::JsonText(host(), value.get()));
+    out.set("json", client::JsonText(host, value.get()));
     return out;
   }
 
   val jsonToValueText(const std::string& jsonText) {
-    HeldValue value(host());
-    if (val problem = fromJson(host(), jsonText, value.slot()); !problem.isNull()) return problem;
+    hostsim::Host host(hostsim::HostMode::kLean);
+    HeldValue value(host);
+    if (val problem = fromJson(host, jsonText, value.slot()); !problem.isNull()) return problem;
     val out = success();
-    out.set("text", host().print(value.get()));
+    out.set("text", host.print(value.get()));
     return out;
   }
 

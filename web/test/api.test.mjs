@@ -176,6 +176,10 @@ test('each file is loaded and saved on a host of its own: no spelling of a symbo
   const lower = sb.save('{"symbol":"zoe"}');
   assert.equal(sb.load(lower), '{"symbol":"zoe"}\n');
   assert.ok(Buffer.from(lower).includes(Buffer.from('zoe')));
+  // The same for the conversions between value text and JSON.
+  assert.equal(sb.valueTextToJson('#Zoe'), '{"symbol":"Zoe"}');
+  assert.equal(sb.jsonToValueText('{"symbol":"zoe"}'), '#zoe');
+  assert.equal(sb.valueTextToJson('[#ZOE]'), '[{"symbol":"ZOE"}]');
 });
 
 test("the page's text column reads each text byte as the module's own table does", async () => {
