@@ -14,37 +14,8 @@
 # prefix of its own in a temporary folder unless WINEPREFIX names one.
 set -u
 
-linux=$1
-wine_run=$2
-windows=${STASHBOX_WINDOWS_EXE:-}
-if [ -z "$windows" ] || [ ! -f "$windows" ]; then
-  echo "skipped: STASHBOX_WINDOWS_EXE names no Windows stashbox.exe"
-  exit 77
-fi
-case $linux in /*) ;; *) linux=$(pwd)/$linux ;; esac
-case $windows in /*) ;; *) windows=$(pwd)/$windows ;; esac
-case $wine_run in /*) ;; *) wine_run=$(pwd)/$wine_run ;; esac
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/stashbox-cross.XXXXXX") || exit 1
-own_prefix=0
-if [ -z "${WINEPREFIX:-}" ]; then
-  WINEPREFIX=$work/wine
-  own_prefix=1
-fi
-WINEDEBUG=-all
-# Wine hands arguments and file names on as UTF-8 only in a UTF-8 locale.
-LC_ALL=C.UTF-8
-export WINEPREFIX WINEDEBUG LC_ALL
-cleanup() {
-  [ "$own_prefix" -eq 1 ] && wineserver -k >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-sh "$wine_run" --prepare || exit 1
-# One server for all the runs instead of one started per run.
-[ "$own_prefix" -eq 1 ] && wineserver -p
+work_name=stashbox-cross
+. "$(dirname "$0")/both_commands.sh"
 cd "$work" || exit 1
 
 failures=0
