@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -19,6 +20,26 @@
 
 namespace cli {
 namespace {
+
+// Windows renames no file that another process holds open, and a second
+// writer looks at the file (its links, its attributes) before it waits for
+// the lock, as a reader or a virus scanner may open it a moment: a rename
+// refused as access denied or a sharing violation is tried again for up to
+// two seconds before it counts.
+template <typename Rename>
+bool RenamedWhenFree(Rename rename) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    if (rename()) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(20);
+  }
+}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The attributes a new file can be given and the old one's are kept of.
@@ -276,7 +297,8 @@ bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::s
   if (!ok || inPlace) return ok;
   if (!target.exists) {
     // A name that something took meanwhile is not replaced.
-    if (!MoveFileExW(fresh.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!RenamedWhenFree(
+            [&] { return MoveFileExW(fresh.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH) != 0; })) {
       *problem = "cannot put the new file in place: " + WriteErrorText(GetLastError(), target.path);
       return false;
     }
@@ -288,13 +310,14 @@ bool ReplaceWith(const ReplaceTarget& target, const std::string& newFile, std::s
   // moves the new one in: killed between, it would leave no file, and a
   // reader meanwhile finds none. There MoveFileExW is one rename, and there
   // is no security descriptor or stream of the file's own to keep.
-  const bool replaced =
-      RunsUnderWine()
-          ? MoveFileExW(fresh.c_str(), old.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
-          : ReplaceFileW(FullPath(old).c_str(), FullPath(fresh).c_str(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                         nullptr) != 0;
+  const bool replaced = RenamedWhenFree([&] {
+    return RunsUnderWine()
+               ? MoveFileExW(fresh.c_str(), old.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+               : ReplaceFileW(FullPath(old).c_str(), FullPath(fresh).c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                              nullptr, nullptr) != 0;
+  });
   if (!replaced) {
     *problem = "cannot replace the file: " + WriteErrorText(GetLastError(), target.path);
     return false;

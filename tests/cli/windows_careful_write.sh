@@ -98,7 +98,7 @@ while [ "$round" -le 10 ]; do
     (
       for key in 1 2 3; do
         sh "$wine_run" "$exe" set c.sbx "$side$key" "$round" </dev/null >/dev/null 2>>two.err ||
-          echo "$side$key" >>two.failed
+          echo "$side$key: exit status $?" >>two.failed
       done
     ) &
   done
@@ -107,7 +107,10 @@ while [ "$round" -le 10 ]; do
   for key in a1 a2 a3 b1 b2 b3; do
     case $value in *"#$key: $round"*) ;; *) fail "two writers: round $round lost $key" ;; esac
   done
-  [ -s two.failed ] && { cp two.err err.txt; fail "two writers: a run failed in round $round"; }
+  [ -s two.failed ] && {
+    cat two.failed two.err >err.txt
+    fail "two writers: a run failed in round $round"
+  }
   rm -f two.failed two.err
   round=$((round + 1))
 done
