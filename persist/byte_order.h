@@ -23,22 +23,11 @@ inline void StoreBe32(uint8_t* out, uint32_t v) {
   out[3] = static_cast<uint8_t>(v);
 }
 
-// The module stores no 64-bit integer; the command's JSON writes the bit
-// pattern of a NaN and the bytes of a type 19 value with these.
-inline void StoreBe64(uint8_t* out, uint64_t v) {
-  StoreBe32(out, static_cast<uint32_t>(v >> 32));
-  StoreBe32(out + 4, static_cast<uint32_t>(v));
-}
-
 inline uint16_t LoadBe16(const uint8_t* in) { return static_cast<uint16_t>((in[0] << 8) | in[1]); }
 
 inline uint32_t LoadBe32(const uint8_t* in) {
   return (static_cast<uint32_t>(in[0]) << 24) | (static_cast<uint32_t>(in[1]) << 16) |
          (static_cast<uint32_t>(in[2]) << 8) | static_cast<uint32_t>(in[3]);
-}
-
-inline uint64_t LoadBe64(const uint8_t* in) {
-  return (static_cast<uint64_t>(LoadBe32(in)) << 32) | LoadBe32(in + 4);
 }
 
 // Reverses the first n bytes of buffer in place (n from 1 to 127). On the

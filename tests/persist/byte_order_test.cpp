@@ -46,24 +46,6 @@ TEST(ByteOrder, ThirtyTwoBitFieldsAreMostSignificantByteFirst) {
   }
 }
 
-TEST(ByteOrder, SixtyFourBitFieldsAreMostSignificantByteFirst) {
-  struct Case {
-    uint64_t value;
-    std::array<uint8_t, 8> stored;
-  };
-  const Case cases[] = {
-      {0x0102030405060708, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}},
-      {0x7FF0000000000001, {0x7F, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}},  // a signalling NaN
-      {0xFFFFFFFF00000000, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}},
-  };
-  for (const Case& c : cases) {
-    std::array<uint8_t, 8> out{};
-    StoreBe64(out.data(), c.value);
-    EXPECT_EQ(out, c.stored) << c.value;
-    EXPECT_EQ(LoadBe64(c.stored.data()), c.value);
-  }
-}
-
 TEST(ByteOrder, DoublesAreStoredSignAndExponentFirst) {
   struct Case {
     double value;
