@@ -308,6 +308,11 @@ function wire() {
   window.addEventListener('beforeunload', (event) => {
     if (document.body.dataset.dirty === 'true') { event.preventDefault(); event.returnValue = ''; }
   });
+  // A closed file's worker rejects what was still asked of it (rows being
+  // fetched as the next file opens): those answers belong to no file now.
+  window.addEventListener('unhandledrejection', (event) => {
+    if (event.reason && event.reason.cancelled) event.preventDefault();
+  });
   window.addEventListener('resize', () => { treePane.setCount(treePane.count); bytesPane.setCount(bytesPane.count); });
   wireKeys(actions);
   wireTools(actions);

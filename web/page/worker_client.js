@@ -35,6 +35,9 @@ export class FileWorker {
       this.fail(new Error(`the module's worker stopped: ${event.message}`));
     };
     this.started = this.request('start');
+    // A worker closed before it started (an opening cancelled, the spare
+    // never used) rejects its start with no one waiting for it.
+    this.started.catch(() => {});
   }
 
   request(op, args = {}, transfer = []) {
