@@ -10,7 +10,8 @@
 #          packages, lintian, man-db for `man -l`, wheel's own wheel for
 #          pip in a virtual environment without the system's packages)
 #   web    linux, and the WebAssembly build and its tests: emscripten, Node
-#          and npm (the browser test's driver comes from npm), Chromium
+#          and npm (the browser test's driver comes from npm), Chromium,
+#          TypeScript to check the npm package's declarations
 #   all    (the default) linux and web, the Windows cross compiler, Wine,
 #          and clang with its fuzzer and sanitizer runtimes
 # Does nothing when everything is present. Needs root (or sudo) to install.
@@ -24,7 +25,7 @@ packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-de
   python3 python3-dev pybind11-dev python3-pytest python3-hypothesis python3-msgpack
   python3-venv python3-setuptools python3-wheel
   dpkg-dev file lintian man-db python3-wheel-whl"
-web_packages="emscripten nodejs npm chromium"
+web_packages="emscripten nodejs npm chromium node-typescript"
 case $scope in
   linux) ;;
   web) packages="$packages $web_packages" ;;
