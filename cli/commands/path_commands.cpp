@@ -1,6 +1,6 @@
 // get, set, insert and remove: one part of the value in a file, named by a path
-// (cli/value_path.h). set and remove save the whole value again through the
-// module and put it in the old file's place as cli/safe_write.h tells; the
+// (client/forms/value_path.h). set and remove save the whole value again through the
+// module and put it in the old file's place as cli/careful_write/safe_write.h tells; the
 // old file stays when the module refuses the new value.
 #include <iterator>
 #include <sstream>

@@ -4,7 +4,7 @@
 // The parser, --help of each subcommand, stashbox help, the man page and
 // the shell completions are all made from it (cli/command.cpp,
 // cli/manual_page.h, cli/completion_scripts.h): a new subcommand is a row
-// in cli/subcommand_table.cpp and a file with its handler.
+// in cli/commands/subcommand_table.cpp and a file with its handler.
 #pragma once
 
 #include <functional>
