@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -121,6 +122,20 @@ TEST_F(ModuleCallsTest, AFileThatIsNotThereIsRefused) {
   EXPECT_EQ(outcome.system.error, 0);
   EXPECT_FALSE(outcome.holds.has_value());
 }
+
+#ifndef _WIN32
+// The module says only that the file did not open; the system says why.
+TEST_F(ModuleCallsTest, ARefusedLoadCarriesTheSystemsCause) {
+  TempDir dir;
+  const std::filesystem::path loop = dir.path() / "loop.sbx";
+  std::filesystem::create_symlink(loop, loop);
+  client::HeldValue loaded(host());
+  const Outcome outcome = calls_.Load(client::ModuleFileFor(loop.string(), false), loaded);
+  ASSERT_EQ(outcome.kind, Kind::kRefused);
+  EXPECT_EQ(outcome.system.operation, "open");
+  EXPECT_EQ(outcome.system.error, ELOOP);
+}
+#endif
 
 TEST_F(ModuleCallsTest, ANameThatHoldsAFolderSaysSo) {
   TempDir dir;
