@@ -37,8 +37,19 @@ function(wrap out text first next)
 endfunction()
 
 # The pieces of the list: a heading or an item with the lines that
-# continue it joined to it.
-file(STRINGS "${CHANGES}" lines ENCODING UTF-8)
+# continue it joined to it. The characters that CMake's lists give a
+# meaning are held by control characters, one for one so that the lines'
+# lengths stay right, until the text is written.
+string(ASCII 1 semicolon)
+string(ASCII 2 open)
+string(ASCII 3 close)
+string(ASCII 4 backslash)
+file(READ "${CHANGES}" text)
+string(REPLACE ";" "${semicolon}" text "${text}")
+string(REPLACE "[" "${open}" text "${text}")
+string(REPLACE "]" "${close}" text "${text}")
+string(REPLACE "\\" "${backslash}" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
 set(body "")
 set(piece "")
 set(piece_kind "")
@@ -72,6 +83,11 @@ flush_piece()
 if(body STREQUAL "")
   set(body "  * Version ${VERSION}.\n")
 endif()
+
+string(REPLACE "${semicolon}" ";" body "${body}")
+string(REPLACE "${open}" "[" body "${body}")
+string(REPLACE "${close}" "]" body "${body}")
+string(REPLACE "${backslash}" "\\" body "${body}")
 
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 get_filename_component(out_dir "${OUT}" DIRECTORY)
