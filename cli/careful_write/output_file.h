@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "client/session/call_result.h"
+#include "cli/edge/command_result.h"
 #include "cli/client_names.h"
 
 namespace cli {

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "client/session/call_result.h"
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/file_lock.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/replace_file.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 #include "cli/client_names.h"
 
 namespace cli {

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "cli/edge/command_result.h"
+#include "cli/edge/streams.h"
 #include "client/inspect/file_explainer.h"
 #include "client/session/module_calls.h"
 #include "cli/client_names.h"

@@ -6,10 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/file_examination.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"

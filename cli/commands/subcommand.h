@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 #include "cli/client_names.h"
 
 namespace cli {
