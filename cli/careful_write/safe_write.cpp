@@ -13,7 +13,7 @@ namespace cli {
 namespace {
 
 constexpr std::chrono::seconds kLockWait(10);
-// The most the module takes of a file name (cli/lingo_call.h).
+// The most the module takes of a file name (client/session/lingo_values.h).
 constexpr size_t kMaxModuleName = 255;
 
 // The private file's name is longer than FILE's when FILE's own name is

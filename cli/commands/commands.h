@@ -1,7 +1,7 @@
 // The subcommands' handlers, one each, with what each takes from the command
 // line (cli/commands/subcommand_table.cpp fills them in). A handler makes its Lingo
 // calls through the command's one call object and returns the command's
-// exit status (client/session/exit_status.h).
+// exit status (cli/edge/exit_status.h).
 #pragma once
 
 #include <cstdint>

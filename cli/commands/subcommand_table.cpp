@@ -1,4 +1,4 @@
-// The rows of the subcommand table (cli/subcommand.h). Each row turns the
+// The rows of the subcommand table (cli/commands/subcommand.h). Each row turns the
 // parsed words into its handler's command and runs it.
 #include <charconv>
 #include <system_error>
