@@ -24,6 +24,17 @@ class Converter {
  public:
   explicit Converter(hostsim::Host& host) : host_(host), types_(Types()) {}
 
+  // The whole value. Its containers are kept from the garbage collector
+  // until it is made: collections that a large value's many new objects
+  // set off would otherwise walk all of them again and again. No one else
+  // holds them meanwhile; if the making fails they go with it.
+  py::object convertAll(const HostValue& value) {
+    py::object made = convert(value);
+    for (PyObject* o : untracked_) PyObject_GC_Track(o);
+    untracked_.clear();
+    return made;
+  }
+
   py::object convert(const HostValue& value) {
     ValueType type = kTypeVoid;
     host_.values()->GetValueType(&value, &type);
@@ -63,19 +74,27 @@ class Converter {
  private:
   // A new instance of one of the package's types with __slots__, its
   // fields unset, made as object.__new__ makes it.
-  static py::object instanceOf(const py::object& type) {
+  PyObject* untracked(PyObject* o) {
+    if (PyObject_GC_IsTracked(o)) {
+      PyObject_GC_UnTrack(o);
+      untracked_.push_back(o);
+    }
+    return o;
+  }
+
+  py::object instanceOf(const py::object& type) {
     PyTypeObject* t = TypeOf(type);
     PyObject* made = t->tp_alloc(t, 0);
     if (made == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(made);
+    return py::reinterpret_steal<py::object>(untracked(made));
   }
 
   // A Point or Rect, a tuple of its type.
-  static py::object tupleOf(const py::object& type, std::initializer_list<int32_t> numbers) {
+  py::object tupleOf(const py::object& type, std::initializer_list<int32_t> numbers) {
     PyTypeObject* t = TypeOf(type);
     PyObject* made = t->tp_alloc(t, static_cast<Py_ssize_t>(numbers.size()));
     if (made == nullptr) throw py::error_already_set();
-    py::object tuple = py::reinterpret_steal<py::object>(made);
+    py::object tuple = py::reinterpret_steal<py::object>(untracked(made));
     Py_ssize_t i = 0;
     for (const int32_t n : numbers) {
       PyObject* number = PyLong_FromLong(n);
@@ -114,6 +133,7 @@ class Converter {
   py::object list(const HostValue& value) {
     const int32_t count = host_.lists()->CountEntries(&value);
     py::list out(count > 0 ? count : 0);
+    untracked(out.ptr());
     for (int32_t i = 1; i <= count; ++i) {
       hostsim::HeldValue entry(host_);
       host_.lists()->GetEntry(&value, i, entry.slot());
@@ -126,6 +146,7 @@ class Converter {
   py::object propList(const HostValue& value) {
     const int32_t count = host_.lists()->CountEntries(&value);
     py::list pairs(count > 0 ? count : 0);
+    untracked(pairs.ptr());
     for (int32_t i = 1; i <= count; ++i) {
       hostsim::HeldValue property(host_);
       host_.lists()->GetPropertyName(&value, i, property.slot());
@@ -133,7 +154,11 @@ class Converter {
       host_.lists()->GetEntry(&value, i, entry.slot());
       py::object key = convert(property.get());
       py::object item = convert(entry.get());
-      PyList_SET_ITEM(pairs.ptr(), i - 1, py::make_tuple(key, item).release().ptr());
+      PyObject* pair = PyTuple_New(2);
+      if (pair == nullptr) throw py::error_already_set();
+      PyTuple_SET_ITEM(pair, 0, key.release().ptr());
+      PyTuple_SET_ITEM(pair, 1, item.release().ptr());
+      PyList_SET_ITEM(pairs.ptr(), i - 1, untracked(pair));
     }
     py::object made = instanceOf(types_.propList);
     SlotOf(made.ptr(), types_.propListPairs) = pairs.release().ptr();
@@ -219,12 +244,13 @@ class Converter {
   const PythonTypes& types_;
   std::unordered_map<HostSymbol, py::object> symbols_;
   std::vector<char> name_ = std::vector<char>(256);
+  std::vector<PyObject*> untracked_;  // borrowed: each is in the value made
 };
 
 }  // namespace
 
 py::object ToPython(hostsim::Host& host, const HostValue& value) {
-  return Converter(host).convert(value);
+  return Converter(host).convertAll(value);
 }
 
 }  // namespace pystash

@@ -142,9 +142,7 @@ class PropList:
             return -1
         index = self._index
         if index is None:
-            index = self._index = {}
-            for place, (prop, _) in enumerate(self._pairs):
-                _note(index, prop, place)
+            index = self._index = _index_of(self._pairs)
         return index.get(wanted, -1)
 
     def __getitem__(self, key):
@@ -205,14 +203,35 @@ class PropList:
 
 def _key_of(prop):
     """A property's key in a PropList's index: equal where _same is true,
-    so the type is part of it, a float is its bits and a symbol its
-    folded name. A TypeError for a property that has no hash."""
+    so the type is part of it, a float is its bits and a symbol its folded
+    name. The usual kinds are keyed by objects the garbage collector does
+    not follow (a str or int as itself, a Symbol by the bytes of its folded
+    name), so that indexing many makes no work for it; the rest by a
+    tuple of the type and the value. A TypeError when hashed for a
+    property that has no hash."""
     kind = type(prop)
+    if kind is str or kind is int:
+        return prop
+    if kind is Symbol:
+        return prop._folded().encode("utf-8", "surrogatepass")
     if isinstance(prop, Symbol):
         return (kind, prop._folded())
     if isinstance(prop, float):
         return (kind, _DOUBLE.pack(prop))
     return (kind, prop)
+
+
+def _index_of(pairs):
+    """The index of a list of pairs: built from the end, so that the first
+    pair of a property stays; pair by pair when some property has no hash."""
+    keys = [_key_of(prop) for prop, _ in pairs]
+    try:
+        return dict(zip(reversed(keys), range(len(keys) - 1, -1, -1)))
+    except TypeError:
+        index = {}
+        for place, (prop, _) in enumerate(pairs):
+            _note(index, prop, place)
+        return index
 
 
 def _note(index, prop, place):

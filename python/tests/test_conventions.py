@@ -72,7 +72,7 @@ KEYED = PropList([(1, "int"), (1.0, "float"), (True, "bool"), (Symbol("Name"), "
                   (Symbol("NAME"), "second symbol"), ("name", "string"), ([1, 2], "list"),
                   (-0.0, "negative zero"), (0.0, "zero"), (float("nan"), "nan"),
                   (Point(1, 2), "point"), ((1, 2), "tuple"), (None, "void"),
-                  (Handle5(b"k"), "handle")])
+                  (Handle5(b"k"), "handle"), (b"name", "bytes")])
 
 
 @pytest.mark.parametrize("key, value", [
@@ -82,7 +82,8 @@ KEYED = PropList([(1, "int"), (1.0, "float"), (True, "bool"), (Symbol("Name"), "
     ([1, 2], "list"), ([1, 2.0], None),  # looked up by a scan
     (0.0, "zero"), (-0.0, "negative zero"), (float("nan"), "nan"),
     (Point(1, 2), "point"), ((1, 2), "tuple"), (Rect(1, 2, 3, 4), None),
-    (None, "void"), (Handle5(b"k"), "handle"), (Handle20(b"k"), None),
+    (None, "void"), (Handle5(b"k"), "handle"), (Handle20(b"k"), None), (b"name", "bytes"),
+    (b"k", None), (bytearray(b"name"), None),
 ])
 def test_proplist_lookup_keeps_kinds_apart(key, value):
     assert KEYED.get(key) == value
