@@ -6,7 +6,7 @@ from _typeshed import ReadableBuffer as Buffer
 _T = TypeVar("_T")
 
 __all__ = [
-    "loads", "load", "dumps", "dump", "message", "Error", "Symbol", "PropList", "Point", "Rect",
+    "loads", "load", "dumps", "dump", "message", "Error", "ModuleFault", "Symbol", "PropList", "Point", "Rect",
     "OtherKind", "Handle5", "Pair11", "Short12", "Short16", "Short17", "Quad18", "Double19",
     "Handle20", "Unstorable",
 ]
