@@ -9,9 +9,9 @@
 #include <ctime>
 #include <random>
 
-#include "cli/careful_write/marked_folder.h"
+#include "cli/careful_write/marked_folder_posix.h"
 #include "cli/careful_write/private_write_names.h"
-#include "cli/careful_write/write_locks.h"
+#include "cli/careful_write/write_locks_posix.h"
 
 namespace cli {
 namespace {

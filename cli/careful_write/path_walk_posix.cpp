@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
-#include "cli/careful_write/path_walk.h"
-#include "cli/careful_write/system_calls.h"
+#include "cli/careful_write/path_walk_posix.h"
+#include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
 namespace {

@@ -11,14 +11,46 @@
 #include <algorithm>
 
 #include "cli/careful_write/file_contents_posix.h"
-#include "cli/careful_write/marked_folder.h"
+#include "cli/careful_write/marked_folder_posix.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/path_walk_posix.h"
 #include "cli/careful_write/safe_write.h"
-#include "cli/careful_write/system_calls.h"
-#include "cli/careful_write/write_locks.h"
+#include "cli/careful_write/system_calls_posix.h"
+#include "cli/careful_write/unique_fd_posix.h"
+#include "cli/careful_write/write_locks_posix.h"
 
 namespace cli {
+
+using ModuleSave = SafeWrite::ModuleSave;
+
+class SafeWrite::Steps {
+ public:
+  CallResult Begin(const ModuleFile& file, bool changesFile);
+  CallResult Write(const ModuleSave& save);
+
+  ModuleFile file_;
+  ModuleFile load_;
+
+ private:
+  CallResult Refuse(const std::string& cause) const;
+  // A failed save with the system's cause, where it is the file system's.
+  CallResult WithCause(CallResult saved, const std::string& newFile) const;
+  CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
+  CallResult WriteInPlace(const ModuleSave& save);
+  // Whether the folder still holds the file that was locked (or still no
+  // file), by the same path.
+  bool StillHeld() const;
+
+  bool changesFile_ = false;
+  bool direct_ = false;  // the module saves under the file's own name
+  WalkedName walked_;
+  UniqueFd target_;       // the file itself, locked (when it exists)
+  UniqueFd folderLock_;   // the folder, flock'ed (when it can be read)
+  UniqueFd windowsLock_;  // the Windows build's lock file, when it is there
+  bool exists_ = false;
+  bool inPlace_ = false;
+};
 namespace {
 
 constexpr std::chrono::seconds kLockWait(10);
@@ -67,18 +99,18 @@ std::string SpaceCause(const std::string& newFile, off_t oldSize) {
 
 }  // namespace
 
-CallResult SafeWrite::WithCause(CallResult saved, const std::string& newFile) const {
+CallResult SafeWrite::Steps::WithCause(CallResult saved, const std::string& newFile) const {
   struct stat old;
   const off_t oldSize = exists_ && fstat(target_.get(), &old) == 0 ? old.st_size : 0;
   if (!saved.ok() && saved.detail.empty()) saved.detail = SpaceCause(newFile, oldSize);
   return saved;
 }
 
-CallResult SafeWrite::Refuse(const std::string& cause) const {
+CallResult SafeWrite::Steps::Refuse(const std::string& cause) const {
   return CallResult::Refused(cause, file_.shown);
 }
 
-CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
+CallResult SafeWrite::Steps::Begin(const ModuleFile& file, bool changesFile) {
   file_ = file;
   load_ = file;
   changesFile_ = changesFile;
@@ -95,7 +127,7 @@ CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
   }
 }
 
-CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool* again) {
+CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline, bool* again) {
   target_.reset();
   folderLock_.reset();
   windowsLock_.reset();
@@ -218,7 +250,7 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   return CallResult::Ok();
 }
 
-bool SafeWrite::StillHeld() const {
+bool SafeWrite::Steps::StillHeld() const {
   WalkedName again;
   std::string problem;
   if (WalkToFile(file_.shown, &again, &problem) != WalkOutcome::kFound ||
@@ -239,7 +271,7 @@ bool SafeWrite::StillHeld() const {
 
 // A file of several names, or one in a folder where this user may make no
 // file: the new bytes are made whole elsewhere first, then written into it.
-CallResult SafeWrite::WriteInPlace(const ModuleSave& save) {
+CallResult SafeWrite::Steps::WriteInPlace(const ModuleSave& save) {
   std::string problem;
   MarkedFolder beside;
   PipedFile spare;
@@ -258,7 +290,7 @@ CallResult SafeWrite::WriteInPlace(const ModuleSave& save) {
   return CallResult::Ok();
 }
 
-CallResult SafeWrite::Write(const ModuleSave& save) {
+CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
   if (direct_) return save(file_);
   if (inPlace_) return WriteInPlace(save);
   std::string problem;
@@ -299,5 +331,13 @@ CallResult SafeWrite::Write(const ModuleSave& save) {
   }
   return CallResult::Ok();
 }
+
+SafeWrite::SafeWrite() : steps_(std::make_unique<Steps>()) {}
+SafeWrite::~SafeWrite() = default;
+CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
+  return steps_->Begin(file, changesFile);
+}
+CallResult SafeWrite::Write(const ModuleSave& save) { return steps_->Write(save); }
+const ModuleFile& SafeWrite::fileToLoad() const { return steps_->load_; }
 
 }  // namespace cli

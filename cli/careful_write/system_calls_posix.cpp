@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "cli/careful_write/system_calls.h"
+#include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
 namespace {

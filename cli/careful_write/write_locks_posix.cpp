@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/careful_write/write_locks.h"
+#include "cli/careful_write/write_locks_posix.h"
 
 namespace cli {
 namespace {
