@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/careful_write/output_file.h"
+#include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
 namespace {
@@ -27,10 +28,10 @@ CallResult WriteToStream(const std::string& name, const std::string& bytes) {
   const auto deadline = std::chrono::steady_clock::now() + kReaderWait;
   int fd = -1;
   for (;;) {
-    fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = sys::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) break;
     if (errno != ENXIO) {
-      return CallResult::Fault(std::string("cannot open the output: ") + std::strerror(errno),
+      return CallResult::Fault(std::string("cannot open the output: ") + CauseText(errno),
                                name);
     }
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -40,10 +41,10 @@ CallResult WriteToStream(const std::string& name, const std::string& bytes) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  sys::fcntl(fd, F_SETFL, static_cast<long>(sys::fcntl(fd, F_GETFL, 0L) & ~O_NONBLOCK));
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t put = sys::write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<size_t>(put);
@@ -51,7 +52,7 @@ CallResult WriteToStream(const std::string& name, const std::string& bytes) {
   const int error = errno;
   close(fd);
   if (done < bytes.size()) {
-    return CallResult::Fault(std::string("cannot write the output: ") + std::strerror(error), name);
+    return CallResult::Fault(std::string("cannot write the output: ") + CauseText(error), name);
   }
   return CallResult::Ok();
 }

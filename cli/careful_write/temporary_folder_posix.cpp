@@ -8,6 +8,7 @@
 #include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/temporary_folder.h"
 #include "cli/careful_write/unique_fd_posix.h"
+#include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
 
@@ -30,9 +31,9 @@ TemporaryFolder::~TemporaryFolder() = default;  // the marked folder goes by its
 bool TemporaryFolder::Make(std::string_view file, std::string* problem) {
   std::string base = TemporaryBase();
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const UniqueFd parent(open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd parent(sys::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!parent.valid()) {
-    *problem = base + ": " + std::strerror(errno);
+    *problem = base + ": " + CauseText(errno);
     return false;
   }
   RemoveLeftoverFolders(parent.get(), kTemporaryFolderPrefix,

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/careful_write/system_calls.h"
+#include "cli/careful_write/system_calls_posix.h"
 #include "tests/cli/run_command.h"
 
 namespace {
@@ -243,7 +243,7 @@ TEST_F(SharedFolderTest, ANameSwappedBetweenEachCheckAndItsUseReachesNoVictim) {
         gSwap = {step, false, from.c_str(), to.c_str()};
         cli::CarefulCalls().step = SwapOnce;
         const CommandRun set = runStashbox({"set", name.string(), "b", "9"});
-        cli::CarefulCalls() = cli::SystemCarefulCalls();
+        cli::RestoreCarefulCalls();
         ++cases;
         swapped += gSwap.done ? 1 : 0;
         written += set.status == 0 ? 1 : 0;
@@ -475,7 +475,7 @@ const FailedCall kFailedCalls[] = {
 
 class FailedCallTest : public testing::TestWithParam<FailedCall> {
  protected:
-  void TearDown() override { cli::CarefulCalls() = cli::SystemCarefulCalls(); }
+  void TearDown() override { cli::RestoreCarefulCalls(); }
 };
 
 TEST_P(FailedCallTest, SaysWhatFailedAndWhetherTheFileChanged) {
@@ -487,7 +487,7 @@ TEST_P(FailedCallTest, SaysWhatFailedAndWhetherTheFileChanged) {
   const std::string before = readBytes(file);
   c.fail(cli::CarefulCalls());
   const CommandRun set = runStashbox({"set", file.string(), "a", "5"});
-  cli::CarefulCalls() = cli::SystemCarefulCalls();
+  cli::RestoreCarefulCalls();
   EXPECT_EQ(set.status, c.status) << set.err;
   EXPECT_EQ(set.err, "stashbox: " + file.string() + ": " + c.says + "\n");
   EXPECT_EQ(runStashbox({"load", file.string()}).out,
