@@ -62,6 +62,16 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::string WhatItHolds(mode_t mode) {
+  const char* what = S_ISDIR(mode)    ? "a folder"
+                     : S_ISFIFO(mode) ? "a FIFO"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "not a regular file";
+  return std::string("is ") + what + ", not a file that can be replaced";
+}
+
 std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The module opens files by name: it reaches the locked file and the new
@@ -162,7 +172,10 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
     *again = true;
     return CallResult::Ok();
   }
-  direct_ = (exists_ && !S_ISREG(info.st_mode)) || (changesFile_ && !exists_);
+  // The module would open such a name by its path, following whatever it
+  // holds by then: refused here, saying what it holds.
+  if (exists_ && !S_ISREG(info.st_mode)) return Refuse(WhatItHolds(info.st_mode));
+  direct_ = changesFile_ && !exists_;
   if (direct_) return CallResult::Ok();
   if (!DescriptorNamesWork(folder)) {
     return Refuse(

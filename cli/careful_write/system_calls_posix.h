@@ -22,6 +22,7 @@ enum class CarefulStep {
   kFileLocked,    // every lock taken, before the name is checked to hold the locked file
   kNewFileMade,   // the new file saved and synced, before the name is checked again
   kReplacing,     // the name checked, before the rename
+  kNodeOpened,    // the node -o names looked at through its descriptor, before it is opened to write
 };
 
 struct CarefulWriteCalls {
