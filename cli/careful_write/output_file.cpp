@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "cli/careful_write/safe_write.h"
-#include "client/session/exit_status.h"
+#include "cli/edge/exit_status.h"
 #include "client/session/utf8_path.h"
 
 namespace cli {

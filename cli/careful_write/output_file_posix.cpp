@@ -16,7 +16,7 @@
 #include "cli/careful_write/path_walk_posix.h"
 #include "cli/careful_write/system_calls_posix.h"
 #include "cli/careful_write/unique_fd_posix.h"
-#include "client/session/exit_status.h"
+#include "cli/edge/exit_status.h"
 
 namespace cli {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "cli/careful_write/file_names_windows.h"
 #include "cli/careful_write/output_file.h"
-#include "client/session/exit_status.h"
+#include "cli/edge/exit_status.h"
 #include "client/session/utf8_path.h"
 
 namespace cli {

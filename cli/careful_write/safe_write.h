@@ -5,7 +5,8 @@
 // time, a second waiting up to 10 seconds), refuses a file this user may not
 // write, and removes private folders that killed writes left there. Write
 // has the module save into a new private folder beside the file, then puts
-// the new file in the old one's place (replace_file_windows.h, safe_write_posix.cpp): in one step,
+// the new file in the old one's place (replace_file_windows.h,
+// safe_write_posix.cpp): in one step,
 // except for a file of several hard links, which is written into. Whatever
 // fails, the old file stays as it was and the private folder goes.
 //
@@ -18,7 +19,7 @@
 #include <string>
 
 #include "cli/client_names.h"
-#include "client/session/call_result.h"
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 
 namespace cli {
