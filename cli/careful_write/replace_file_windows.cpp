@@ -45,8 +45,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 std::string FolderOf(const std::string& path) {
   const size_t last = path.find_last_of("\\/");
   const bool drive = path.size() >= 2 && path[1] == ':';
