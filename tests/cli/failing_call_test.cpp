@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, FailingCallTest, testing::ValuesIn(AllCases(
 // out, instead of taking the failure for a change of the name and trying
 // again.
 TEST(FewDescriptorsTest, EachLimitSaysTooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   const TempDir folder;
   for (int limit = 5; limit <= 11; ++limit) {
     const fs::path file = folder.path() / ("f" + std::to_string(limit) + ".sbx");
