@@ -16,4 +16,8 @@ namespace cli {
 // output not written (exit status 3).
 CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
 
+// The bytes to a file through the careful write, after each platform has
+// taken the names that hold no file (output_file_posix.cpp, _windows.cpp).
+CallResult WriteOutputCarefully(const std::string& name, const std::string& bytes);
+
 }  // namespace cli
