@@ -1,3 +1,5 @@
+#include "cli/careful_write/marked_folder_posix.h"
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -9,10 +11,9 @@
 #include <ctime>
 #include <random>
 
-#include "cli/careful_write/marked_folder_posix.h"
 #include "cli/careful_write/private_write_names.h"
-#include "cli/careful_write/write_locks_posix.h"
 #include "cli/careful_write/system_calls_posix.h"
+#include "cli/careful_write/write_locks_posix.h"
 
 namespace cli {
 namespace {
@@ -123,23 +124,37 @@ void UnlinkRegular(int folder, std::string_view name) {
   if (name.empty()) return;
   const std::string file(name);
   struct stat info;
-  if (sys::fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+  if (sys::fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(info.st_mode)) {
     sys::unlinkat(folder, file.c_str(), 0);
   }
 }
 
-// A folder of ours in the temporary folder holds files of the names the
-// run chose (edit's text is named after the file).
-void RemoveRegularFiles(int folder) {
-  const int listed = sys::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return;
-  DIR* listing = fdopendir(listed);
-  if (listing == nullptr) {
-    close(listed);
-    return;
+// The mark's text: its first line, then, when the folder holds a file of
+// another name that the command put there, "also NAME". Only the names
+// the mark says are ever removed with the folder.
+std::string MarkText(std::string_view also) {
+  std::string text(kPrivateMarkLine);
+  if (!also.empty()) text += "also " + std::string(also) + "\n";
+  return text;
+}
+
+// The other name a mark of the command's own gives, "" for none; false
+// when the text is not such a mark.
+bool ReadMark(std::string_view text, std::string* also) {
+  if (text.substr(0, kPrivateMarkLine.size()) != kPrivateMarkLine) return false;
+  std::string_view rest = text.substr(kPrivateMarkLine.size());
+  also->clear();
+  if (rest.empty()) return true;
+  constexpr std::string_view kAlso = "also ";
+  if (rest.substr(0, kAlso.size()) != kAlso || rest.back() != '\n') return false;
+  const std::string_view name = rest.substr(kAlso.size(), rest.size() - kAlso.size() - 1);
+  if (name.empty() || name == "." || name == ".." || name == kPrivateMarkName ||
+      name.find('/') != std::string_view::npos || name.find('\n') != std::string_view::npos) {
+    return false;
   }
-  while (const dirent* entry = readdir(listing)) UnlinkRegular(folder, entry->d_name);
-  closedir(listing);
+  *also = name;
+  return true;
 }
 
 // Whether a time the file system gave is less than `age` ago. Measured on
@@ -153,32 +168,56 @@ bool YoungerThan(const struct timespec& changed, std::chrono::seconds age) {
   return since < age;
 }
 
-// How many names the folder holds, "." and ".." aside.
-int EntriesIn(int folder) {
+// Locks the mark, then writes what it says.
+bool WriteMark(int mark) {
+  return TryLockRange(mark, 0, 0) &&
+         sys::write(mark, kPrivateMarkLine.data(), kPrivateMarkLine.size()) ==
+             static_cast<ssize_t>(kPrivateMarkLine.size());
+}
+
+// Whether the folder holds nothing but the mark, the new file and `also`,
+// each a regular file.
+bool HoldsOnly(int folder, std::string_view also) {
   const int listed = sys::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return -1;
+  if (listed < 0) return false;
   DIR* listing = fdopendir(listed);
   if (listing == nullptr) {
     close(listed);
-    return -1;
+    return false;
   }
-  int count = 0;
+  bool only = true;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name = entry->d_name;
-    count += name == "." || name == ".." ? 0 : 1;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    only = only && (name == kPrivateMarkName || name == kPrivateFileName || name == also) &&
+           sys::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(info.st_mode);
   }
   closedir(listing);
-  return count;
+  return only;
 }
 
 }  // namespace
 
 MarkedFolder::~MarkedFolder() { Remove(); }
 
-bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* problem) {
+bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* problem, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
   // No signal between making the folder and arming its removal.
   const SignalsHeld whole;
   parent_ = UniqueFd(sys::fcntl(parent, F_DUPFD_CLOEXEC, 0L));
+  // The mark is made whole, locked and saying what it is, as a file of no
+  // name first, where the file system can: a kill then leaves either no
+  // mark or the whole of one, and a folder without one is never taken.
+  mark_ = UniqueFd(sys::openat(parent, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (mark_.valid() && !WriteMark(mark_.get())) {
+    *error = errno;
+    *problem = CauseText(errno);
+    mark_.reset();
+    return false;
+  }
   for (int attempt = 0;; ++attempt) {
     const std::string name = std::string(prefix) + RandomPart();
     if (sys::mkdirat(parent, name.c_str(), 0700) == 0) {
@@ -186,24 +225,33 @@ bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* proble
       break;
     }
     if (errno != EEXIST || attempt == 100) {
+      *error = errno;
       *problem = CauseText(errno);
+      mark_.reset();
       return false;
     }
   }
-  folder_ = UniqueFd(sys::openat(parent, name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder_.valid()) {
+  folder_ =
+      UniqueFd(sys::openat(parent, name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  bool marked = false;
+  if (folder_.valid() && mark_.valid()) {
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(mark_.get());
+    marked = sys::linkat(AT_FDCWD, unnamed.c_str(), folder_.get(), kPrivateMarkName.data(),
+                         AT_SYMLINK_FOLLOW) == 0;
+  } else if (folder_.valid()) {
+    // Locked before it says what it is, so that no cleanup takes a mark
+    // half made for a leftover.
     mark_ = UniqueFd(sys::openat(folder_.get(), kPrivateMarkName.data(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    marked = mark_.valid() && WriteMark(mark_.get());
   }
-  // Locked before it says what it is, so that no cleanup takes a mark
-  // half made for a leftover.
-  if (!mark_.valid() || !TryLockRange(mark_.get(), 0, 0) ||
-      sys::write(mark_.get(), kPrivateMarkLine.data(), kPrivateMarkLine.size()) !=
-          static_cast<ssize_t>(kPrivateMarkLine.size())) {
+  if (!marked) {
+    *error = errno;
     *problem = CauseText(errno);
     if (folder_.valid()) sys::unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
     sys::unlinkat(parent, name_.c_str(), AT_REMOVEDIR);
     folder_.reset();
+    mark_.reset();
     name_.clear();
     return false;
   }
@@ -229,6 +277,14 @@ std::string MarkedFolder::AnchoredName(std::string_view file) const {
 
 void MarkedFolder::AlsoRemove(std::string_view file) {
   extra_ = file;
+  // The mark says so too, so that a later run, finding the folder that a
+  // kill left, removes this file and nothing else.
+  const std::string text = MarkText(file);
+  if (mark_.valid() &&
+      (sys::pwrite(mark_.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+       sys::ftruncate(mark_.get(), static_cast<off_t>(text.size())) != 0)) {
+    sys::ftruncate(mark_.get(), 0);  // no mark of ours: the folder is kept, never emptied
+  }
   if (slot_ >= 0) {
     const SignalsHeld held;
     CopyInto(gArmed[slot_].extra, sizeof gArmed[slot_].extra, file);
@@ -267,8 +323,7 @@ void MarkedFolder::Remove() {
   name_.clear();
 }
 
-void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::seconds minAge,
-                           std::string_view also) {
+void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::seconds minAge) {
   const int listed = sys::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* listing = fdopendir(listed);
@@ -291,40 +346,32 @@ void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::sec
     const UniqueFd folder(
         sys::openat(parent, entry->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) continue;
+    // Only a folder that holds the command's own mark is the command's: a
+    // regular file of this user's with no other name, saying what it is.
+    // A folder of the same look without one (the user's own, or one that a
+    // kill left before its mark was written) is kept as it is.
     const UniqueFd mark(sys::openat(folder.get(), kPrivateMarkName.data(),
-                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    // A kill between making the folder and marking it leaves it empty, or
-    // with an empty mark alone: removing either loses nothing (rmdir takes
-    // only an empty folder).
-    if (!mark.valid() && errno == ENOENT) {
-      sys::unlinkat(parent, entry->d_name, AT_REMOVEDIR);
-      continue;
-    }
+                                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat marked;
-    if (mark.valid() && sys::fstat(mark.get(), &marked) == 0 && S_ISREG(marked.st_mode) &&
-        marked.st_size == 0 && marked.st_uid == geteuid() && EntriesIn(folder.get()) == 1 &&
-        TryLockRange(mark.get(), 0, 0)) {
-      sys::unlinkat(folder.get(), kPrivateMarkName.data(), 0);
-      sys::unlinkat(parent, entry->d_name, AT_REMOVEDIR);
-      continue;
-    }
     if (!mark.valid() || sys::fstat(mark.get(), &marked) != 0 || !S_ISREG(marked.st_mode) ||
-        marked.st_uid != geteuid() || (aged && YoungerThan(marked.st_mtim, minAge))) {
+        marked.st_nlink != 1 || marked.st_uid != geteuid() ||
+        (aged && YoungerThan(marked.st_mtim, minAge))) {
       continue;
     }
-    char line[64] = {};
-    const ssize_t got = sys::pread(mark.get(), line, sizeof line - 1, 0);
-    if (got < static_cast<ssize_t>(kPrivateMarkLine.size()) ||
-        std::string_view(line, kPrivateMarkLine.size()) != kPrivateMarkLine) {
+    char text[512] = {};
+    const ssize_t got = sys::pread(mark.get(), text, sizeof text, 0);
+    std::string also;
+    if (got <= 0 || static_cast<size_t>(got) == sizeof text ||
+        !ReadMark(std::string_view(text, static_cast<size_t>(got)), &also)) {
       continue;
     }
-    // A running command holds its mark locked.
-    if (!TryLockRange(mark.get(), 0, 0)) continue;
+    // A running command holds its mark locked; anything in the folder but
+    // what the command put there keeps it, and all it holds, as it is.
+    if (!HoldsOnly(folder.get(), also) || !TryLockRange(mark.get(), 0, 0)) continue;
     UnlinkRegular(folder.get(), kPrivateFileName);
     UnlinkRegular(folder.get(), also);
-    if (prefix == kTemporaryFolderPrefix) RemoveRegularFiles(folder.get());
     sys::unlinkat(folder.get(), kPrivateMarkName.data(), 0);
-    sys::unlinkat(parent, entry->d_name, AT_REMOVEDIR);  // fails, and keeps it, when it holds more
+    sys::unlinkat(parent, entry->d_name, AT_REMOVEDIR);
   }
   closedir(listing);
 }

@@ -22,9 +22,12 @@ class MarkedFolder {
   MarkedFolder& operator=(const MarkedFolder&) = delete;
 
   // Makes it in `parent` (a descriptor of a folder), named `prefix` and six
-  // letters or digits; false with *problem.
-  bool Make(int parent, std::string_view prefix, std::string* problem);
+  // letters or digits; false with *problem and *error (errno).
+  bool Make(int parent, std::string_view prefix, std::string* problem, int* error = nullptr);
   int fd() const { return folder_.get(); }
+  // The mark's descriptor, which holds its lock: a process that inherits
+  // it keeps the folder from being taken for a leftover while it runs.
+  int markFd() const { return mark_.get(); }
   const std::string& name() const { return name_; }
   // A name of `file` in it that the module can open, short whatever the
   // folder's path: /proc/self/fd/N/FILE.
@@ -49,12 +52,14 @@ class MarkedFolder {
 };
 
 // Removes the command's own folders that killed runs left in `parent`: named
-// `prefix` and six letters or digits, this user's, marked, the mark not
-// locked by a running command, and older than `minAge`; with `minAge` zero
-// (a folder that the caller holds locked against other writers) no age is
-// asked at all, whatever the folder's times say. Only the new file, `also`
-// and the mark are removed from one; a folder holding anything else stays.
-void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::seconds minAge,
-                           std::string_view also = {});
+// `prefix` and six letters or digits, this user's, holding the command's
+// mark (a regular file of this user's with one link, that says it is the
+// command's and which other file the run put there), the mark not locked
+// by a running command, and older than `minAge`; with `minAge` zero (a
+// folder that the caller holds locked against other writers) no age is
+// asked at all, whatever the folder's times say. Only the new file, the
+// file the mark names and the mark are removed; a folder that holds
+// anything else, or no such mark, stays with all it holds.
+void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::seconds minAge);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/careful_write/piped_file.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -9,34 +10,31 @@
 
 namespace cli {
 
-CallResult PipedFile::MakeEmpty() {
-  std::string problem;
-  if (!folder_.Make("piped.sbx", &problem)) {
-    return CallResult::Fault("cannot make a temporary folder for the piped file: " + problem);
-  }
-  return CallResult::Ok();
-}
+CallResult PipedFile::MakeEmpty() { return folder_.Open("piped.sbx"); }
 
-bool PipedFile::fillFromInput(Streams& io, std::string* bytes) {
+int PipedFile::fillFromInput(Streams& io, std::string* bytes) {
   bytes->assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
   if (io.in.bad()) {
     io.err << "stashbox: cannot read standard input\n";
-    return false;
+    return kExitUsage;
   }
-  if (Report(MakeEmpty(), io.err) != kExitOk) return false;
-  std::ofstream out(PathFromUtf8(folder_.file()), std::ios::binary);
+  if (const int status = Report(MakeEmpty(), io.err); status != kExitOk) return status;
+  // Through the folder's descriptor, a new file that no one else made.
+  std::ofstream out(PathFromUtf8(folder_.anchored()), std::ios::binary);
   out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
   if (!out.flush()) {
-    io.err << "stashbox: cannot keep standard input in " << folder_.file() << '\n';
-    return false;
+    const int error = errno;
+    io.err << "stashbox: cannot keep standard input in " << ShownName(folder_.file()) << ": "
+           << SystemCauseWords(error != 0 ? error : EIO) << '\n';
+    return kExitModuleFault;
   }
-  return true;
+  return kExitOk;
 }
 
 bool PipedFile::copyToOutput(Streams& io) const {
   std::string bytes;
-  if (!ReadWholeFile(folder_.file(), &bytes)) {
-    io.err << "stashbox: cannot read back the saved file " << folder_.file() << '\n';
+  if (!ReadWholeFile(folder_.anchored(), &bytes)) {
+    io.err << "stashbox: cannot read back the saved file " << ShownName(folder_.file()) << '\n';
     return false;
   }
   io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

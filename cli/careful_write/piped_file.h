@@ -2,16 +2,17 @@
 // can read, or the file the module writes goes to standard output. The
 // file lies in a new folder of the temporary folder that only this user
 // can reach (temporary_folder.h), removed with it when the PipedFile goes
-// or a signal ends the command.
+// or a signal ends the command; the command and the module reach it only
+// through the folder's descriptor.
 #pragma once
 
 #include <string>
 
-#include "cli/edge/command_result.h"
-#include "client/session/module_calls.h"
-#include "cli/edge/streams.h"
 #include "cli/careful_write/temporary_folder.h"
 #include "cli/client_names.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/streams.h"
+#include "client/session/module_calls.h"
 
 namespace cli {
 
@@ -27,12 +28,12 @@ class PipedFile {
   // A file for the module to write, or why no folder for it can be made.
   CallResult MakeEmpty();
   // Standard input's bytes, also kept in *bytes, in a file for the module
-  // to read.
-  bool fillFromInput(Streams& io, std::string* bytes);
+  // to read: the exit status, the failure reported on io.err.
+  int fillFromInput(Streams& io, std::string* bytes);
   // Copies the file to standard output.
   bool copyToOutput(Streams& io) const;
 
-  ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
+  ModuleFile ModuleFileFor(const char* shown) const { return {folder_.anchored(), false, shown}; }
 
  private:
   TemporaryFolder folder_;

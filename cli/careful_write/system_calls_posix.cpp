@@ -79,6 +79,9 @@ int Unlinkat(int folder, const char* name, int flags) { return ::unlinkat(folder
 int Renameat(int fromFolder, const char* from, int toFolder, const char* to) {
   return ::renameat(fromFolder, from, toFolder, to);
 }
+int Linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  return ::linkat(fromFolder, from, toFolder, to, flags);
+}
 int Flock(int fd, int operation) { return ::flock(fd, operation); }
 int Fcntl(int fd, int command, void* arg) {
   switch (command) {
@@ -109,9 +112,9 @@ int Fsync(int fd) { return ::fsync(fd); }
 void NoStep(CarefulStep) {}
 
 const CarefulWriteCalls kSystem = {
-    Open,     Openat,    Fstat, Fstatat, Faccessat,      Readlinkat, Mkdirat, Unlinkat,
-    Renameat, Flock,     Fcntl, Fchmod,  Fchown,         Fallocate,  Pread,   Pwrite,
-    Write,    Ftruncate, Fsync, CopyAcl, CopyAttributes, NoStep};
+    Open,  Openat, Fstat,  Fstatat, Faccessat, Readlinkat, Mkdirat,   Unlinkat,
+    Renameat, Linkat, Flock,  Fcntl,   Fchmod,    Fchown,     Fallocate, Pread,
+    Pwrite,   Write,  Ftruncate, Fsync, CopyAcl,  CopyAttributes, NoStep};
 CarefulWriteCalls gCalls = kSystem;
 
 }  // namespace

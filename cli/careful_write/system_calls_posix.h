@@ -35,6 +35,7 @@ struct CarefulWriteCalls {
   int (*mkdirat)(int folder, const char* name, mode_t mode);
   int (*unlinkat)(int folder, const char* name, int flags);
   int (*renameat)(int fromFolder, const char* from, int toFolder, const char* to);
+  int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
   int (*flock)(int fd, int operation);
   // fcntl with a struct flock* (the locks) or an int (the others) as arg.
   int (*fcntl)(int fd, int command, void* arg);
@@ -93,6 +94,9 @@ inline int unlinkat(int folder, const char* name, int flags) {
 }
 inline int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
   return CarefulCalls().renameat(fromFolder, from, toFolder, to);
+}
+inline int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  return CarefulCalls().linkat(fromFolder, from, toFolder, to, flags);
 }
 inline int flock(int fd, int operation) { return CarefulCalls().flock(fd, operation); }
 inline int fcntl(int fd, int command, void* arg) { return CarefulCalls().fcntl(fd, command, arg); }

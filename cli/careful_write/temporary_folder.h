@@ -3,18 +3,23 @@
 // while it works: standard input given as "-", the new bytes of an
 // in-place write, the text that edit hands to the editor.
 //
-// On POSIX it is a marked folder (marked_folder_posix.h) named "stashbox-" and
-// six letters or digits: it goes with its file when the object goes and
+// On POSIX the temporary folder is trusted only when no other user can
+// rename anything in it or in a folder above it: each of them this user's
+// or root's, and writable by no one else unless sticky (as /tmp is). The
+// folder made there is a marked folder (marked_folder_posix.h) named
+// "stashbox-" and six letters or digits, which the command reaches only
+// through its descriptor; it goes with its file when the object goes and
 // when SIGINT, SIGTERM or SIGHUP ends the command first, and each new one
 // first removes those of this user that a kill left, unlocked and older
 // than a minute. A folder that is kept loses its mark first, so that no
 // cleanup ever takes it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include <memory>
+#include "cli/edge/command_result.h"
 
 namespace cli {
 
@@ -25,10 +30,23 @@ class TemporaryFolder {
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
-  // Makes the folder for one file of the given name; false with *problem.
+  // Makes the folder for one file of the given name. A temporary folder
+  // that is not safe is refused (exit status 1); one that takes no folder
+  // (full, read-only) is a system failure (exit status 3); both name it.
+  CallResult Open(std::string_view file);
+  // The same, false with *problem (the message's text).
   bool Make(std::string_view file, std::string* problem);
-  // The file's name (UTF-8), empty before Make.
+  // The file's real path (UTF-8), for messages and for another program
+  // (the editor); empty before Make.
   const std::string& file() const { return file_; }
+  // The name under which this process reaches the file: through the
+  // folder's descriptor (/proc/self/fd/N/NAME on Linux), whatever happens
+  // to the path meanwhile.
+  const std::string& anchored() const { return anchored_; }
+  // The descriptor that holds the folder's mark locked, -1 for none: a
+  // program that inherits it keeps the folder from any cleanup while it
+  // runs.
+  int markDescriptor() const;
   // The folder and its file stay when the object goes: the user's now.
   void Keep();
   // The same only when a signal ends the command, which then prints
@@ -40,6 +58,7 @@ class TemporaryFolder {
   struct Held;
   std::unique_ptr<Held> held_;
   std::string file_;
+  std::string anchored_;
 };
 
 // How old a folder in the temporary folder must be before a later run may

@@ -20,15 +20,23 @@ TemporaryFolder::~TemporaryFolder() {
   std::filesystem::remove_all(PathFromUtf8(held_->folder), ignored);
 }
 
-bool TemporaryFolder::Make(std::string_view file, std::string* problem) {
+CallResult TemporaryFolder::Open(std::string_view file) {
   held_->folder = MakePrivateFolder();
   if (held_->folder.empty()) {
-    *problem = "no folder can be made in the temporary folder";
-    return false;
+    return CallResult::Fault("no folder can be made in the temporary folder");
   }
   file_ = Utf8FromPath(PathFromUtf8(held_->folder) / PathFromUtf8(std::string(file)));
-  return true;
+  anchored_ = file_;
+  return CallResult::Ok();
 }
+
+bool TemporaryFolder::Make(std::string_view file, std::string* problem) {
+  const CallResult made = Open(file);
+  if (!made.ok()) *problem = made.Text();
+  return made.ok();
+}
+
+int TemporaryFolder::markDescriptor() const { return -1; }
 
 void TemporaryFolder::Keep() { held_->kept = true; }
 void TemporaryFolder::KeepOnSignal(const std::string&) {}

@@ -23,7 +23,7 @@ int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::st
   ModuleFile file = ModuleFileFor(name, false);
   if (name == "-") {
     std::string bytes;
-    if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
+    if (const int status = piped.fillFromInput(io, &bytes); status != kExitOk) return status;
     file = piped.ModuleFileFor(kStandardInput);
   }
   const int status = Report(LoadExplained(calls, file, value), io.err);

@@ -114,10 +114,8 @@ class EditRun {
     } else if (const CallResult loaded = LoadExplained(calls_, file_, value_); !loaded.ok()) {
       return Report(loaded, io_.err);
     }
-    if (std::string problem; !text_.Make(TextFileName(file_.shown), &problem)) {
-      io_.err << "stashbox: cannot make a temporary folder for the text to edit: " << problem
-              << '\n';
-      return kExitModuleFault;
+    if (const CallResult made = text_.Open(TextFileName(file_.shown)); !made.ok()) {
+      return Report(made, io_.err);
     }
     textFile_ = text_.file();
     const std::string original = PrettyValueText(calls_.host(), value_.get()) + "\n";
@@ -218,7 +216,7 @@ class EditRun {
   }
 
   int Edit(const std::string& text, std::string* edited) {
-    if (!WriteText(textFile_, text)) {
+    if (!WriteText(text_.anchored(), text)) {
       io_.err << "stashbox: cannot write the text to edit into " << textFile_ << '\n';
       return kExitModuleFault;
     }
@@ -227,7 +225,7 @@ class EditRun {
     std::string problem;
     // A hangup or SIGTERM while the editor runs keeps what the user typed.
     text_.KeepOnSignal("\nstashbox: the edited text is kept in " + textFile_ + "\n");
-    const bool ran = RunEditor(editor, textFile_, &status, &problem);
+    const bool ran = RunEditor(editor, textFile_, text_.markDescriptor(), &status, &problem);
     text_.KeepOnSignal("");
     if (!ran) {
       io_.err << "stashbox: " << problem << "; " << file_.shown << " is as it was\n";
@@ -239,7 +237,7 @@ class EditRun {
       return kExitResultCode;
     }
     std::string bytes;
-    if (!ReadWholeFile(textFile_, &bytes)) {
+    if (!ReadWholeFile(text_.anchored(), &bytes)) {
       io_.err << "stashbox: cannot read back the edited text " << textFile_ << "; "
               << file_.shown << " is as it was\n";
       return kExitResultCode;

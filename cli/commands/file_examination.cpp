@@ -52,8 +52,8 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
   if (name == "-") {
     // Standard input is kept whole: the module reads it from a file.
     std::string bytes;
-    if (!piped.fillFromInput(io, &bytes)) {
-      e.status = kExitUsage;
+    if (const int status = piped.fillFromInput(io, &bytes); status != kExitOk) {
+      e.status = status;
       return e;
     }
     file = piped.ModuleFileFor(kStandardInput);

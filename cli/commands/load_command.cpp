@@ -17,7 +17,7 @@ int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {
   ModuleFile file = ModuleFileFor(command.file, command.prefsFolder);
   if (command.file == "-") {
     std::string bytes;
-    if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
+    if (const int status = piped.fillFromInput(io, &bytes); status != kExitOk) return status;
     file = piped.ModuleFileFor(kStandardInput);
   }
   HeldValue value(calls.host());

@@ -47,7 +47,7 @@ class PathRun {
     file_ = ModuleFileFor(command_.file, command_.prefsFolder);
     if (command_.file == "-") {
       std::string bytes;
-      if (!input_.fillFromInput(io_, &bytes)) return kExitUsage;
+      if (const int status = input_.fillFromInput(io_, &bytes); status != kExitOk) return status;
       file_ = input_.ModuleFileFor(kStandardInput);
     } else if (changes && ToOtherFile()) {
       // FILE is only read; OUT is the file written, refused or locked

@@ -13,8 +13,13 @@ namespace cli {
 std::string EditorCommand();
 
 // Runs the editor on the file (UTF-8) and waits for it: true with the
-// exit status, false with `problem` when it could not be started.
-bool RunEditor(const std::string& command, const std::string& file, int* status,
+// exit status, false with `problem` when it could not be started. The
+// editor inherits standard input, output and error and `inherited` (a
+// descriptor, -1 for none: the lock that keeps the text's folder from any
+// cleanup while the editor runs, even when the command is killed), and
+// starts with the signals at their defaults and none blocked, whatever
+// the command had changed.
+bool RunEditor(const std::string& command, const std::string& file, int inherited, int* status,
                std::string* problem);
 
 }  // namespace cli

@@ -56,14 +56,34 @@ std::string EditorCommand() {
   return "vi";
 }
 
-bool RunEditor(const std::string& command, const std::string& file, int* status,
+bool RunEditor(const std::string& command, const std::string& file, int inherited, int* status,
                std::string* problem) {
   // The shell reads the user's command; the file comes in as $1.
   const std::string script = command + " \"$1\"";
   const char* argv[] = {"sh", "-c", script.c_str(), "sh", file.c_str(), nullptr};
   pid_t child = 0;
+  // Every descriptor of the command's but these is closed on exec; a dup2
+  // onto itself keeps `inherited` open in the editor alone.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (inherited > STDERR_FILENO) posix_spawn_file_actions_adddup2(&actions, inherited, inherited);
+  // The command ignores SIGXFSZ (a write past the size limit is reported,
+  // not a kill) and blocks signals while it tidies: the editor gets none
+  // of that.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigfillset(&defaults);
+  sigdelset(&defaults, SIGKILL);
+  sigdelset(&defaults, SIGSTOP);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   const int failed =
-      posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
+      posix_spawn(&child, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
     *problem = std::string("cannot start /bin/sh: ") + std::strerror(failed);
     return false;

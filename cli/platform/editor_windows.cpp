@@ -24,7 +24,7 @@ std::string EditorCommand() {
   return "notepad";
 }
 
-bool RunEditor(const std::string& command, const std::string& file, int* status,
+bool RunEditor(const std::string& command, const std::string& file, int /*inherited*/, int* status,
                std::string* problem) {
   // cmd expands %NAME% even inside quotes, and a quote would end the
   // file's argument: such a name is refused rather than reinterpreted.

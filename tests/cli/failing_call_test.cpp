@@ -50,6 +50,7 @@ const FailingCall kCalls[] = {
     SBX_FAILING(open),    SBX_FAILING(openat),    SBX_FAILING(fstat),
     SBX_FAILING(fstatat), SBX_FAILING(faccessat), SBX_FAILING(readlinkat),
     SBX_FAILING(mkdirat), SBX_FAILING(unlinkat),  SBX_FAILING(renameat),
+    SBX_FAILING(linkat),
     SBX_FAILING(flock),   SBX_FAILING(fcntl),     SBX_FAILING(fchmod),
     SBX_FAILING(fchown),  SBX_FAILING(fallocate), SBX_FAILING(pread),
     SBX_FAILING(pwrite),  SBX_FAILING(write),     SBX_FAILING(ftruncate),
@@ -91,7 +92,9 @@ TEST_P(FailingCallTest, LeavesTheOldValueOrTheNewAndSaysWhy) {
     if (!either) {
       EXPECT_EQ(loaded.out, c.shape == Shape::kNew ? "" : std::string(kOld) + "\n") << failed.err;
     }
-    EXPECT_NE(failed.err.find("input/output error"), std::string::npos) << failed.err;
+    std::string said = failed.err;
+    for (char& c : said) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(said.find("input/output error"), std::string::npos) << failed.err;
   }
   // The next write removes what the failed one left.
   ASSERT_EQ(runStashbox({"save", file.string(), kOld}).status, 0);

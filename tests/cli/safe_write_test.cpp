@@ -576,7 +576,15 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
             << " kills left the old file, " << outcomes[1] << " the new, " << leftovers
             << " a private folder\n";
   ASSERT_EQ(waitForChild(startCommand(args, input)), 0);
-  EXPECT_TRUE(privateFolders(folder_.path()).empty());
+  // A kill in the one step between making a folder and linking its whole
+  // mark into it leaves an empty folder, which no run can tell from the
+  // user's own and so keeps; nothing else stays.
+  int empty = 0;
+  for (const std::string& name : privateFolders(folder_.path())) {
+    EXPECT_TRUE(fs::is_empty(folder_.path() / name)) << name;
+    ++empty;
+  }
+  std::cout << "after the next run: " << empty << " empty folders kept\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, KillTest, testing::ValuesIn(kKillCases),
