@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   cli::UseBinaryStandardStreams();
+  cli::ReportFileSizeLimit();
   cli::Streams io{std::cin, std::cout, std::cerr, cli::StandardOutputIsTerminal(),
                   cli::StandardInputIsTerminal()};
   try {

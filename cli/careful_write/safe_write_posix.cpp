@@ -4,22 +4,24 @@
 // it is replaced.
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "cli/edge/command_result.h"
 #include "cli/careful_write/file_contents_posix.h"
 #include "cli/careful_write/marked_folder_posix.h"
+#include "cli/careful_write/path_walk_posix.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/private_write_names.h"
-#include "cli/careful_write/path_walk_posix.h"
 #include "cli/careful_write/safe_write.h"
 #include "cli/careful_write/system_calls_posix.h"
 #include "cli/careful_write/unique_fd_posix.h"
 #include "cli/careful_write/write_locks_posix.h"
+#include "cli/edge/command_result.h"
 
 namespace cli {
 
@@ -50,6 +52,7 @@ class SafeWrite::Steps {
   UniqueFd target_;       // the file itself, locked (when it exists)
   UniqueFd folderLock_;   // the folder, flock'ed (when it can be read)
   UniqueFd windowsLock_;  // the Windows build's lock file, when it is there
+  WriteLockNote noted_;   // this process's readers meet these locks
   bool exists_ = false;
   bool inPlace_ = false;
 };
@@ -73,6 +76,21 @@ std::string WhatItHolds(mode_t mode) {
   return std::string("is ") + what + ", not a file that can be replaced";
 }
 
+// Why a file that even its owner may not open for writing is so, where an
+// attribute says it: "" otherwise.
+std::string WriteRefusingAttribute(int folder, const char* name) {
+  const UniqueFd file(sys::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  int flags = 0;
+  if (!file.valid() || sys::getFileFlags(file.get(), &flags) != 0) return "";
+  if ((flags & FS_IMMUTABLE_FL) != 0) {
+    return "the file is immutable (chattr +i): no one may change it until that is taken off";
+  }
+  if ((flags & FS_APPEND_FL) != 0) {
+    return "the file is append-only (chattr +a): it may only grow, never be rewritten";
+  }
+  return "";
+}
+
 std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The module opens files by name: it reaches the locked file and the new
@@ -87,9 +105,10 @@ bool MayWriteFolder(int folder) {
   return sys::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-std::string Busy(const std::string& holder, bool folder) {
-  return holder + " has been writing " + (folder ? "in the file's folder" : "the file") +
-         " for " + std::to_string(kLockWait.count()) + " seconds; try again later";
+std::string Busy(const std::string& holder, bool folder, bool reading = false) {
+  return holder + " has been " + (reading ? "reading" : "writing") + " " +
+         (folder ? "in the file's folder" : "the file") + " for " +
+         std::to_string(kLockWait.count()) + " seconds; try again later";
 }
 
 // The module says only that its save failed (6007 "write error"); the
@@ -97,18 +116,19 @@ std::string Busy(const std::string& holder, bool folder) {
 // take as many bytes as the old one holds (the module may have removed
 // what it wrote), or no block is free at all.
 std::string SpaceCause(const std::string& newFile, off_t oldSize) {
-  const UniqueFd fd(sys::open(newFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                         0600));
+  const UniqueFd fd(
+      sys::open(newFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
   struct stat info;
   if (fd.valid() && sys::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
     const off_t wanted = std::max<off_t>(oldSize, info.st_size + (1 << 16));
     if (sys::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, wanted) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT)) {
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
       return CauseText(errno);
     }
     return "";
   }
-  return errno == ENOSPC || errno == EDQUOT || errno == EROFS ? CauseText(errno) : "";
+  return errno == ENOSPC || errno == EDQUOT || errno == EROFS || errno == EFBIG ? CauseText(errno)
+                                                                                : "";
 }
 
 }  // namespace
@@ -116,7 +136,18 @@ std::string SpaceCause(const std::string& newFile, off_t oldSize) {
 CallResult SafeWrite::Steps::WithCause(CallResult saved, const std::string& newFile) const {
   struct stat old;
   const off_t oldSize = exists_ && sys::fstat(target_.get(), &old) == 0 ? old.st_size : 0;
-  if (!saved.ok() && saved.detail.empty()) saved.detail = SpaceCause(newFile, oldSize);
+  if (!saved.ok() && saved.detail.empty() && !newFile.empty()) {
+    saved.detail = SpaceCause(newFile, oldSize);
+  }
+  // The module says no more than that a write failed; under a size limit
+  // (the command ignores SIGXFSZ so as to get here) that is the likely
+  // cause.
+  struct rlimit limit;
+  if (!saved.ok() && saved.detail.empty() && saved.code && getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+      limit.rlim_cur != RLIM_INFINITY) {
+    saved.detail = "this process may write files of at most " + std::to_string(limit.rlim_cur) +
+                   " bytes: ulimit -f";
+  }
   return saved;
 }
 
@@ -146,6 +177,7 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
   target_.reset();
   folderLock_.reset();
   windowsLock_.reset();
+  noted_.Clear();
   walked_ = {};
   direct_ = exists_ = inPlace_ = false;
   load_ = file_;
@@ -193,6 +225,12 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
         return CallResult::Ok();
       }
       if (errno == EROFS) return Refuse("read-only file system: the file cannot be written");
+      if (errno == EPERM) {
+        if (const std::string attribute = WriteRefusingAttribute(folder, name);
+            !attribute.empty()) {
+          return Refuse(attribute);
+        }
+      }
       if (errno == EACCES || errno == EPERM) {
         return Refuse("permission denied: this user may not write the file");
       }
@@ -219,6 +257,7 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
   // lock guards it.
   folderLock_ = UniqueFd(sys::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderLock_.valid()) {
+    noted_.Note();  // no wait for a reader's lock from here on
     switch (LockFolder(folderLock_.get(), deadline, &problem)) {
       case LockOutcome::kLocked:
         break;
@@ -235,8 +274,8 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
       UniqueFd(sys::openat(folder, lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!windowsLock_.valid() && errno == EACCES) {
     writable = false;
-    windowsLock_ =
-        UniqueFd(sys::openat(folder, lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    windowsLock_ = UniqueFd(
+        sys::openat(folder, lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   }
   struct stat lockInfo;
   if (windowsLock_.valid() &&
@@ -253,12 +292,15 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
         return Refuse("cannot lock the file's folder against other writers: " + problem);
     }
   }
+  noted_.Note();
   if (exists_) {
+    noted_.Note(info);
     switch (LockRange(target_.get(), kFileLockOffset, 1, true, deadline, &problem)) {
       case LockOutcome::kLocked:
         break;
       case LockOutcome::kBusy:
-        return Refuse(Busy(LockHolder(target_.get()), false));
+        return Refuse(Busy(LockHolder(target_.get()), false,
+                           HolderOf(target_.get(), kFileLockOffset, 1).reading));
       case LockOutcome::kFailed:
         return Refuse("cannot lock the file against other writers: " + problem);
     }
@@ -301,7 +343,8 @@ SafeWrite::Steps::Held SafeWrite::Steps::StillHeld(std::string* problem) const {
   }
   if (again.name != walked_.name) return Held::kChanged;
   struct stat before, after, named;
-  if (sys::fstat(walked_.folder.get(), &before) != 0 || sys::fstat(again.folder.get(), &after) != 0) {
+  if (sys::fstat(walked_.folder.get(), &before) != 0 ||
+      sys::fstat(again.folder.get(), &after) != 0) {
     *problem = "cannot look at the file's folder: " + CauseText(errno);
     return Held::kFailed;
   }
@@ -343,7 +386,7 @@ CallResult SafeWrite::Steps::WriteInPlace(const ModuleSave& save) {
 }
 
 CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
-  if (direct_) return save(file_);
+  if (direct_) return WithCause(save(file_), {});
   if (inPlace_) return WriteInPlace(save);
   std::string problem;
   MarkedFolder folder;
@@ -356,7 +399,8 @@ CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
     return WithCause(saved, anchored);
   }
   const std::string newName(kPrivateFileName);
-  const UniqueFd fresh(sys::openat(folder.fd(), newName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fresh(
+      sys::openat(folder.fd(), newName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fresh.valid()) return Refuse("cannot open the new file: " + CauseText(errno));
   if (exists_ && !KeepWhatTheFileCarries(target_.get(), fresh.get(), &problem)) {
     return Refuse(problem + "; the file is as it was");
@@ -375,8 +419,8 @@ CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
       return Refuse(problem + "; the file is as it was");
   }
   CarefulCalls().step(CarefulStep::kReplacing);
-  if (sys::renameat(folder.fd(), newName.c_str(), walked_.folder.get(),
-                              walked_.name.c_str()) != 0) {
+  if (sys::renameat(folder.fd(), newName.c_str(), walked_.folder.get(), walked_.name.c_str()) !=
+      0) {
     return Refuse("cannot replace the file: " + CauseText(errno) + "; the file is as it was");
   }
   // Replaced: the write has succeeded, and a script must not make it

@@ -5,8 +5,11 @@
 #include <attr/libattr.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,12 +112,14 @@ ssize_t Write(int fd, const void* buffer, size_t size) { return ::write(fd, buff
 int Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int Fsync(int fd) { return ::fsync(fd); }
 
+int GetFileFlags(int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); }
+
 void NoStep(CarefulStep) {}
 
 const CarefulWriteCalls kSystem = {
-    Open,  Openat, Fstat,  Fstatat, Faccessat, Readlinkat, Mkdirat,   Unlinkat,
-    Renameat, Linkat, Flock,  Fcntl,   Fchmod,    Fchown,     Fallocate, Pread,
-    Pwrite,   Write,  Ftruncate, Fsync, CopyAcl,  CopyAttributes, NoStep};
+    Open,     Openat, Fstat,     Fstatat, Faccessat, Readlinkat,     Mkdirat,      Unlinkat,
+    Renameat, Linkat, Flock,     Fcntl,   Fchmod,    Fchown,         Fallocate,    Pread,
+    Pwrite,   Write,  Ftruncate, Fsync,   CopyAcl,   CopyAttributes, GetFileFlags, NoStep};
 CarefulWriteCalls gCalls = kSystem;
 
 }  // namespace
@@ -125,6 +130,12 @@ std::string CauseText(int error) {
   if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
       std::islower(static_cast<unsigned char>(text[1]))) {
     text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  }
+  // The limit that made a file too large, where it is this process's.
+  struct rlimit limit;
+  if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    text += " (this process may write files of at most " + std::to_string(limit.rlim_cur) +
+            " bytes: ulimit -f)";
   }
   return text;
 }

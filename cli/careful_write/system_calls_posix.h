@@ -22,7 +22,7 @@ enum class CarefulStep {
   kFileLocked,    // every lock taken, before the name is checked to hold the locked file
   kNewFileMade,   // the new file saved and synced, before the name is checked again
   kReplacing,     // the name checked, before the rename
-  kNodeOpened,    // the node -o names looked at through its descriptor, before it is opened to write
+  kNodeOpened,  // the node -o names looked at through its descriptor, before it is opened to write
 };
 
 struct CarefulWriteCalls {
@@ -53,6 +53,8 @@ struct CarefulWriteCalls {
   // Copies the extended attributes this process may set: 0, or -1 with
   // errno.
   int (*copyAttributes)(int from, int to);
+  // The file's attributes as chattr sets them (ioctl FS_IOC_GETFLAGS).
+  int (*getFileFlags)(int fd, int* flags);
   // Nothing, but where a test steps in.
   void (*step)(CarefulStep step);
 };
@@ -121,6 +123,7 @@ inline ssize_t write(int fd, const void* buffer, size_t size) {
 }
 inline int ftruncate(int fd, off_t length) { return CarefulCalls().ftruncate(fd, length); }
 inline int fsync(int fd) { return CarefulCalls().fsync(fd); }
+inline int getFileFlags(int fd, int* flags) { return CarefulCalls().getFileFlags(fd, flags); }
 }  // namespace sys
 
 }  // namespace cli

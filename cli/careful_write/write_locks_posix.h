@@ -8,6 +8,8 @@
 // module opens and closes the same file in this process.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <string>
 
@@ -23,8 +25,9 @@ using LockDeadline = std::chrono::steady_clock::time_point;
 // of all offsets). A descriptor open only for reading takes a shared lock.
 LockOutcome LockRange(int fd, long long offset, long long length, bool forWriting,
                       LockDeadline deadline, std::string* problem);
-// Whether the range can be locked now (then it is, until fd closes).
-bool TryLockRange(int fd, long long offset, long long length);
+// Whether the range can be locked now (then it is, until fd closes):
+// exclusively, or shared.
+bool TryLockRange(int fd, long long offset, long long length, bool exclusive = true);
 // flock on a descriptor of the folder opened for reading.
 LockOutcome LockFolder(int folder, LockDeadline deadline, std::string* problem);
 
@@ -33,4 +36,34 @@ LockOutcome LockFolder(int folder, LockDeadline deadline, std::string* problem);
 // "another process".
 std::string LockHolder(int fd);
 
+// Who holds a lock that meets one of [offset, offset + length) of the
+// file, and whether it is a reader's (shared) or a writer's.
+struct LockHolding {
+  std::string who;  // as LockHolder says
+  bool reading = false;
+};
+LockHolding HolderOf(int fd, long long offset, long long length);
+
+// The files this process holds writers' locks on, so that a read of one
+// in the same process (whose own lock would meet them) reads under them,
+// and a read of another never waits while they are held.
+class WriteLockNote {
+ public:
+  WriteLockNote() = default;
+  ~WriteLockNote() { Clear(); }
+  WriteLockNote(const WriteLockNote&) = delete;
+  WriteLockNote& operator=(const WriteLockNote&) = delete;
+
+  // Some lock is held (a folder's); with a file, that file's too.
+  void Note();
+  void Note(const struct stat& file);
+  void Clear();
+
+ private:
+  bool noted_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+bool HoldsWriteLock(dev_t device, ino_t inode);
+bool HoldsAnyWriteLock();
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include "cli/edge/value_arguments.h"
 #include "client/session/open_problem.h"
 #include "cli/careful_write/piped_file.h"
+#include "cli/careful_write/read_lock.h"
 #include "persist/saved_value_format.h"
 #include "scripting/error_code.h"
 #include "valuetext/grouped_number.h"
@@ -47,6 +48,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
                         const ExplainOptions& options, std::ostream* out) {
   Examination e;
   PipedFile piped;
+  ReadLock lock;
   ModuleFile file = ModuleFileFor(name, false);
   e.shown = file.shown;
   if (name == "-") {
@@ -77,8 +79,15 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     e.load = CallResult::Usage(problem, e.shown);
     return e;
   } else {
+    // Walked and loaded under the reader's lock, as one file.
+    if (const CallResult locked = lock.Take(file); !locked.ok()) {
+      e.load = locked;
+      e.status = locked.status;
+      return e;
+    }
+    file = lock.fileToLoad();
     FileBytes source;
-    if (source.open(name)) {
+    if (source.open(file.name)) {
       e.walk = ExplainFile(source, options, out);
       e.walked = true;
       e.tablePosition = TablePosition(source);
@@ -95,7 +104,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
 }
 
 CallResult LoadExplained(ModuleCalls& calls, const ModuleFile& file, HeldValue& value) {
-  CallResult loaded = calls.Load(file, value);
+  CallResult loaded = LoadLocked(calls, file, value);
   if (!loaded.code || !loaded.detail.empty()) return loaded;
   FileBytes source;
   if (!source.open(file.prefsFolder ? file.shown : file.name)) return loaded;

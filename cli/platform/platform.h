@@ -17,8 +17,13 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // that UTF-8 as the characters it stands for.
 void UseBinaryStandardStreams();
 
-// A new, empty folder in the temporary folder that only this user can
-// reach (UTF-8), or empty when none can be made.
+// A write past the size limit (ulimit -f) fails with its cause instead of
+// killing the command with SIGXFSZ, so that the command can say so and
+// leave the file as it was. Nothing on Windows.
+void ReportFileSizeLimit();
+
+// Windows: a new, empty folder in the temporary folder that only this user
+// can reach (UTF-8), or empty when none can be made.
 std::string MakePrivateFolder();
 
 }  // namespace cli

@@ -42,6 +42,8 @@ void UseBinaryStandardStreams() {
   WriteConsolesInWholeStrings();
 }
 
+void ReportFileSizeLimit() {}
+
 std::string MakePrivateFolder() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);

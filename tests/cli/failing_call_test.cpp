@@ -55,6 +55,7 @@ const FailingCall kCalls[] = {
     SBX_FAILING(fchown),  SBX_FAILING(fallocate), SBX_FAILING(pread),
     SBX_FAILING(pwrite),  SBX_FAILING(write),     SBX_FAILING(ftruncate),
     SBX_FAILING(fsync),   SBX_FAILING(copyAcl),   SBX_FAILING(copyAttributes),
+    SBX_FAILING(getFileFlags),
 };
 
 enum class Shape { kReplaced, kHardLinked, kNew };

@@ -504,6 +504,8 @@ TEST_F(SharedFolderTest, AnotherUsersFifoOrItsSwapForALinkIsNeverWritten) {
     rename(link.c_str(), name.c_str());
     usleep(300);
   });
+  // On a busy machine the attacker may take a while to begin.
+  for (int i = 0; i < 500 && !fs::exists(fs::symlink_status(name)); ++i) usleep(10000);
   int refused = 0, victims = 0;
   const int tries = 200;
   for (int i = 0; i < tries; ++i) {

@@ -1,0 +1,86 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/read_lock.h"
+#include "cli/careful_write/system_calls_posix.h"
+#include "cli/careful_write/unique_fd_posix.h"
+#include "cli/careful_write/write_locks_posix.h"
+
+namespace cli {
+
+struct ReadLock::Held {
+  UniqueFd file;
+};
+
+namespace {
+
+constexpr std::chrono::seconds kLockWait(10);
+// Opens of a name whose file is replaced while the lock is awaited: each
+// time the newer file is read instead.
+constexpr int kMaxOpens = 5;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+ReadLock::ReadLock() : held_(std::make_unique<Held>()) {}
+ReadLock::~ReadLock() = default;
+
+CallResult ReadLock::Take(const ModuleFile& file) {
+  load_ = file;
+  held_->file.reset();
+  const std::string name = file.prefsFolder ? file.shown : file.name;
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (int opens = 1;; ++opens) {
+    // A reader follows links, as users expect of one.
+    UniqueFd fd(sys::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    // What cannot be opened, or holds no regular file, the module answers.
+    if (!fd.valid() || sys::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return CallResult::Ok();
+    }
+    if (HoldsWriteLock(info.st_dev, info.st_ino)) return CallResult::Ok();  // under that lock
+    std::string problem;
+    const LockOutcome locked =
+        HoldsAnyWriteLock()
+            ? (TryLockRange(fd.get(), kFileLockOffset, 1, false) ? LockOutcome::kLocked
+                                                                 : LockOutcome::kBusy)
+            : LockRange(fd.get(), kFileLockOffset, 1, false, deadline, &problem);
+    if (locked == LockOutcome::kFailed) {
+      return CallResult::Refused("cannot lock the file against writers: " + problem, file.shown);
+    }
+    if (locked == LockOutcome::kBusy) {
+      const std::string who = HolderOf(fd.get(), kFileLockOffset, 1).who;
+      return CallResult::Refused(
+          HoldsAnyWriteLock()
+              ? who + " is writing the file, which this write reads; try again later"
+              : who + " has been writing the file for " + std::to_string(kLockWait.count()) +
+                    " seconds; try again later",
+          file.shown);
+    }
+    // A file that a writer replaced while the lock was awaited is old: the
+    // name's new file is read instead.
+    struct stat named;
+    if (opens < kMaxOpens && stat(name.c_str(), &named) == 0 && !SameFile(named, info)) continue;
+    held_->file = std::move(fd);
+    load_ = {"/proc/self/fd/" + std::to_string(held_->file.get()), false, file.shown};
+    struct stat through;
+    // Without /proc the module reads the name, still under the lock.
+    if (stat(load_.name.c_str(), &through) != 0 || !SameFile(through, info)) load_ = file;
+    return CallResult::Ok();
+  }
+}
+
+CallResult LoadLocked(ModuleCalls& calls, const ModuleFile& file, HeldValue& value) {
+  ReadLock lock;
+  if (CallResult locked = lock.Take(file); !locked.ok()) return locked;
+  return calls.Load(lock.fileToLoad(), value);
+}
+
+}  // namespace cli

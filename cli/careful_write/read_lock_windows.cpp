@@ -1,0 +1,19 @@
+#include "cli/careful_write/read_lock.h"
+
+namespace cli {
+
+struct ReadLock::Held {};
+
+ReadLock::ReadLock() = default;
+ReadLock::~ReadLock() = default;
+
+CallResult ReadLock::Take(const ModuleFile& file) {
+  load_ = file;
+  return CallResult::Ok();
+}
+
+CallResult LoadLocked(ModuleCalls& calls, const ModuleFile& file, HeldValue& value) {
+  return calls.Load(file, value);
+}
+
+}  // namespace cli
