@@ -22,7 +22,7 @@ scope=${1:-all}
 
 packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-dev
   nlohmann-json3-dev groff-base libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
-  libdtl-dev libacl1-dev libattr1-dev acl attr
+  libdtl-dev libacl1-dev libattr1-dev acl attr strace e2fsprogs
   python3 python3-dev pybind11-dev python3-pytest python3-hypothesis python3-msgpack
   python3-mypy python3-venv python3-setuptools python3-wheel jq
   dpkg-dev file lintian man-db python3-wheel-whl"

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "cli/careful_write/path_walk_posix.h"
 #include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/read_lock.h"
 #include "cli/careful_write/system_calls_posix.h"
@@ -27,6 +28,27 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The file at the name, opened for reading through the folder its walk
+// holds; none when the walk does not find one.
+UniqueFd OpenWalked(const std::string& name) {
+  for (int walks = 0; walks < kMaxOpens; ++walks) {
+    WalkedName walked;
+    std::string problem;
+    switch (WalkToFile(name, &walked, &problem)) {
+      case WalkOutcome::kFound:
+        break;
+      case WalkOutcome::kChanged:
+        continue;
+      default:
+        return UniqueFd();
+    }
+    UniqueFd fd(sys::openat(walked.folder.get(), walked.name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.valid() || errno != ELOOP) return fd;  // ELOOP: a link came since the walk
+  }
+  return UniqueFd();
+}
+
 }  // namespace
 
 ReadLock::ReadLock() : held_(std::make_unique<Held>()) {}
@@ -38,10 +60,11 @@ CallResult ReadLock::Take(const ModuleFile& file) {
   const std::string name = file.prefsFolder ? file.shown : file.name;
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   for (int opens = 1;; ++opens) {
-    // A reader follows links, as users expect of one.
-    UniqueFd fd(sys::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Walked as a write walks, so that a subcommand that later writes the
+    // file reads it through the same folder; what the walk cannot reach
+    // (or refuses) the module answers for.
+    UniqueFd fd = OpenWalked(name);
     struct stat info;
-    // What cannot be opened, or holds no regular file, the module answers.
     if (!fd.valid() || sys::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
       return CallResult::Ok();
     }
@@ -66,8 +89,12 @@ CallResult ReadLock::Take(const ModuleFile& file) {
     }
     // A file that a writer replaced while the lock was awaited is old: the
     // name's new file is read instead.
+    const UniqueFd now = OpenWalked(name);
     struct stat named;
-    if (opens < kMaxOpens && stat(name.c_str(), &named) == 0 && !SameFile(named, info)) continue;
+    if (opens < kMaxOpens && now.valid() && sys::fstat(now.get(), &named) == 0 &&
+        !SameFile(named, info)) {
+      continue;
+    }
     held_->file = std::move(fd);
     load_ = {"/proc/self/fd/" + std::to_string(held_->file.get()), false, file.shown};
     struct stat through;

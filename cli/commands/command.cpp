@@ -5,6 +5,7 @@
 
 #include "cli/edge/command_result.h"
 #include "cli/careful_write/output_file.h"
+#include "cli/careful_write/walked_names.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/same_file.h"
 #include "client/session/file_kind.h"
@@ -232,7 +233,7 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   // and FILE stays, unless OUT is FILE itself.
   std::string changedOutput;
   if (row->changesFile && outputGiven && in.Text("FILE") != "-" &&
-      !SameFile(ModuleFileFor(in.Text("FILE"), InPrefsFolder(*row, in)).shown, output)) {
+      !NamesSameFile(ModuleFileFor(in.Text("FILE"), InPrefsFolder(*row, in)).shown, output)) {
     changedOutput = output;
   }
   // Otherwise -o OUT: the output is kept and written once the subcommand is
@@ -240,7 +241,7 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   // A changed file for a FIFO or a device goes there as standard output's
   // bytes do, written straight to it.
   const bool changedToStream =
-      !changedOutput.empty() && changedOutput != "-" && NotRegularFile(changedOutput);
+      !changedOutput.empty() && changedOutput != "-" && HoldsNoRegularFile(changedOutput);
   if (changedToStream) changedOutput = "-";
   const bool toFile = outputGiven && output != "-" &&
                       ((changedOutput.empty() && !(row->changesFile && in.Text("FILE") != "-")) ||

@@ -16,6 +16,7 @@
 #include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
+#include "cli/careful_write/walked_names.h"
 #include "client/forms/pretty_print.h"
 #include "cli/edge/value_text_error.h"
 #include "cli/careful_write/safe_write.h"
@@ -94,10 +95,7 @@ class EditRun {
       return UsageError(io_.err, "edit needs a file to write back; standard input is none");
     }
     file_ = ModuleFileFor(command_.file, command_.prefsFolder);
-    std::error_code failed;
-    isNew_ = !std::filesystem::exists(PathFromUtf8(file_.prefsFolder ? file_.shown : file_.name),
-                                      failed) &&
-             !failed;
+    isNew_ = !NameExists(file_.prefsFolder ? file_.shown : file_.name);
     // A file this user may not write is refused before the editor opens.
     if (command_.output != "-") {
       SafeWrite probe;
@@ -165,9 +163,7 @@ class EditRun {
     if (!command_.output.empty()) return SaveToOutput(changed, valueRefused);
     SafeWrite write;
     if (CallResult begun = write.Begin(file_, !isNew_); !begun.ok()) return begun;
-    std::error_code failed;
-    if (isNew_ && std::filesystem::exists(
-                      PathFromUtf8(file_.prefsFolder ? file_.shown : file_.name), failed)) {
+    if (isNew_ && NameExists(file_.prefsFolder ? file_.shown : file_.name)) {
       return CallResult::Refused(
           "the file was made while it was being edited; it is as the other writer left it",
           file_.shown);
