@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   cli::UseBinaryStandardStreams();
-  cli::ReportFileSizeLimit();
+  cli::SetUpSignals();
   cli::Streams io{std::cin, std::cout, std::cerr, cli::StandardOutputIsTerminal(),
                   cli::StandardInputIsTerminal()};
   try {

@@ -26,25 +26,66 @@ HANDLE OpenToLook(const std::wstring& path) {
                      nullptr);
 }
 
-// What the console handler needs to remove the private folder; it runs on a
-// thread of its own when Ctrl+C or Ctrl+Break ends the command.
-std::wstring gHandlerFolder;
-std::wstring gHandlerFile;
-std::wstring gHandlerMark;
-HANDLE gMark = INVALID_HANDLE_VALUE;
-volatile LONG gHandlerArmed = 0;
+// What the console handler needs to remove the private folders; it runs on
+// a thread of its own when Ctrl+C or Ctrl+Break ends the command.
+struct Armed {
+  std::wstring folder;
+  std::wstring file;
+  std::wstring also;
+  std::wstring mark;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  volatile LONG armed = 0;
+};
+constexpr int kSlots = 4;
+Armed gArmed[kSlots];
 
-void RemoveArmedFolder() {
-  DeleteFileW(gHandlerFile.c_str());
-  if (gMark != INVALID_HANDLE_VALUE) CloseHandle(gMark);
-  gMark = INVALID_HANDLE_VALUE;
-  DeleteFileW(gHandlerMark.c_str());
-  RemoveDirectoryW(gHandlerFolder.c_str());
+bool Gone(const std::wstring& path) {
+  if (path.empty()) return true;
+  DeleteFileW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// The new file first: the module may hold it open still, and then the
+// folder keeps its mark, for the next run to remove it by.
+void RemoveArmedFolder(Armed& armed) {
+  const bool emptied = Gone(armed.file) && Gone(armed.also);
+  if (armed.handle != INVALID_HANDLE_VALUE) CloseHandle(armed.handle);
+  armed.handle = INVALID_HANDLE_VALUE;
+  if (!emptied) return;
+  DeleteFileW(armed.mark.c_str());
+  RemoveDirectoryW(armed.folder.c_str());
 }
 
 BOOL WINAPI RemoveOnControl(DWORD /*event*/) {
-  if (InterlockedCompareExchange(&gHandlerArmed, 0, 1) == 1) RemoveArmedFolder();
-  return FALSE;  // the default handler ends the process
+  for (Armed& armed : gArmed) {
+    if (InterlockedCompareExchange(&armed.armed, 0, 1) == 1) RemoveArmedFolder(armed);
+  }
+  return FALSE;  // the next handler ends the process
+}
+
+std::string MarkText(std::string_view also) {
+  std::string text(kPrivateMarkLine);
+  if (!also.empty()) text += "also " + std::string(also) + "\n";
+  return text;
+}
+
+// The other name a mark of the command's own gives, "" for none; false
+// when the text is not such a mark.
+bool ReadMark(std::string_view text, std::string* also) {
+  if (!text.starts_with(kPrivateMarkLine)) return false;
+  std::string_view rest = text.substr(kPrivateMarkLine.size());
+  also->clear();
+  if (rest.empty()) return true;
+  constexpr std::string_view kAlso = "also ";
+  if (!rest.starts_with(kAlso) || rest.back() != '\n') return false;
+  const std::string_view name = rest.substr(kAlso.size(), rest.size() - kAlso.size() - 1);
+  if (name.empty() || name == "." || name == ".." || name == kPrivateMarkName ||
+      name.find_first_of("/\\:\n") != std::string_view::npos) {
+    return false;
+  }
+  *also = name;
+  return true;
 }
 
 bool LockWhole(HANDLE file) {
@@ -56,16 +97,16 @@ bool LockWhole(HANDLE file) {
 // The mark, made first in a new private folder and held locked while the
 // write lives: the next writer knows the folder for the command's own by it,
 // and for a leftover only once the lock is free.
-HANDLE MakeMark(const std::wstring& mark) {
+HANDLE MakeMark(const std::wstring& mark, std::string_view also) {
+  const std::string text = MarkText(also);
   HANDLE file =
       CreateFileW(mark.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   DWORD put = 0;
   if (!LockWhole(file) ||
-      !WriteFile(file, kPrivateMarkLine.data(), static_cast<DWORD>(kPrivateMarkLine.size()), &put,
-                 nullptr) ||
-      put != kPrivateMarkLine.size()) {
+      !WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||
+      put != text.size()) {
     CloseHandle(file);
     DeleteFileW(mark.c_str());
     return INVALID_HANDLE_VALUE;
@@ -75,7 +116,7 @@ HANDLE MakeMark(const std::wstring& mark) {
 
 // The leftover's mark when it is one of ours that no running write holds,
 // opened and locked; INVALID_HANDLE_VALUE otherwise.
-HANDLE TakeLeftoverMark(const std::wstring& folder) {
+HANDLE TakeLeftoverMark(const std::wstring& folder, std::string* also) {
   const std::wstring mark = folder + L"\\" + WideFromUtf8(std::string(kPrivateMarkName));
   HANDLE file = CreateFileW(mark.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -86,7 +127,7 @@ HANDLE TakeLeftoverMark(const std::wstring& folder) {
   const bool folderFound =
       folderHandle != INVALID_HANDLE_VALUE && FinalPathOf(folderHandle, &folderPath);
   if (folderHandle != INVALID_HANDLE_VALUE) CloseHandle(folderHandle);
-  char line[64] = {};
+  char line[512] = {};
   DWORD got = 0;
   // A mark that leads elsewhere is a link, not the command's; where the
   // system cannot say (Wine beyond 260 characters), the mark is taken as
@@ -98,8 +139,8 @@ HANDLE TakeLeftoverMark(const std::wstring& folder) {
       GetFileInformationByHandle(file, &info) &&
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
       info.nNumberOfLinks == 1 && here && LockWhole(file) &&
-      ReadFile(file, line, sizeof line, &got, nullptr) &&
-      std::string_view(line, got).starts_with(kPrivateMarkLine);
+      ReadFile(file, line, sizeof line, &got, nullptr) && got < sizeof line &&
+      ReadMark(std::string_view(line, got), also);
   if (!ours) {
     CloseHandle(file);
     return INVALID_HANDLE_VALUE;
@@ -113,74 +154,130 @@ bool IsRegularFileAt(const std::wstring& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
+// Whether the folder holds nothing but the mark, the new file and `also`,
+// each a regular file.
+bool HoldsOnly(const std::wstring& folder, const std::string& also) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool only = true;
+  do {
+    const std::string name = Utf8FromWide(found.cFileName);
+    if (name == "." || name == "..") continue;
+    only =
+        only && (name == kPrivateMarkName || name == kPrivateFileName || name == also) &&
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return only;
+}
+
+bool IsOurs(const std::string& name, std::string_view prefix) {
+  return prefix == kTemporaryFolderPrefix ? IsTemporaryFolderName(name)
+                                          : IsLeftoverPrivateFolder(name);
+}
+
 }  // namespace
 
 MarkedFolder::~MarkedFolder() { Remove(); }
 
-bool MarkedFolder::Make(const std::string& parent, std::string* problem) {
+bool MarkedFolder::Make(const std::string& parent, std::string* problem, std::string_view prefix,
+                        std::string_view also) {
+  if (prefix.empty()) prefix = kPrivateFolderPrefix;
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
+  int slot = -1;
+  for (int i = 0; i < kSlots && slot < 0; ++i) {
+    if (gArmed[i].armed == 0 && gArmed[i].handle == INVALID_HANDLE_VALUE) slot = i;
+  }
+  if (slot < 0) {
+    *problem = "too many private folders at once";
+    return false;
+  }
+  Armed& armed = gArmed[slot];
   // As mkdtemp does: six letters or digits, and a name that exists already
   // is never taken over.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name(kPrivateFolderPrefix);
+    std::string name(prefix);
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     const std::string folder = InFolder(parent, name);
     if (CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr)) {
       folder_ = folder;
       file_ = InFolder(folder_, kPrivateFileName);
-      gHandlerFolder = WideFromUtf8(folder_);
-      gHandlerFile = WideFromUtf8(file_);
-      gHandlerMark = WideFromUtf8(InFolder(folder_, kPrivateMarkName));
-      gMark = MakeMark(gHandlerMark);
-      if (gMark == INVALID_HANDLE_VALUE) {
-        *problem =
-            "cannot mark the private folder beside the file: " + WindowsErrorText(GetLastError());
-        RemoveDirectoryW(gHandlerFolder.c_str());
+      armed.folder = WideFromUtf8(folder_);
+      armed.file = WideFromUtf8(file_);
+      armed.also = also.empty() ? std::wstring() : WideFromUtf8(InFolder(folder_, also));
+      armed.mark = WideFromUtf8(InFolder(folder_, kPrivateMarkName));
+      armed.handle = MakeMark(armed.mark, also);
+      if (armed.handle == INVALID_HANDLE_VALUE) {
+        *problem = "cannot mark the private folder: " + WindowsErrorText(GetLastError());
+        RemoveDirectoryW(armed.folder.c_str());
         folder_.clear();
         return false;
       }
-      InterlockedExchange(&gHandlerArmed, 1);
+      slot_ = slot;
+      InterlockedExchange(&armed.armed, 1);
       SetConsoleCtrlHandler(RemoveOnControl, TRUE);
       return true;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  *problem = "cannot make a private folder beside the file: " + WindowsErrorText(GetLastError());
+  *problem = "cannot make a private folder: " + WindowsErrorText(GetLastError());
   return false;
 }
 
-void MarkedFolder::Remove() {
-  if (folder_.empty()) return;
-  if (InterlockedCompareExchange(&gHandlerArmed, 0, 1) == 1) RemoveArmedFolder();
-  SetConsoleCtrlHandler(RemoveOnControl, FALSE);
+void MarkedFolder::Keep() {
+  if (folder_.empty() || slot_ < 0) return;
+  Armed& armed = gArmed[slot_];
+  if (InterlockedCompareExchange(&armed.armed, 0, 1) == 1) {
+    CloseHandle(armed.handle);
+    armed.handle = INVALID_HANDLE_VALUE;
+    DeleteFileW(armed.mark.c_str());
+  }
   folder_.clear();
+  slot_ = -1;
 }
 
-void RemoveLeftoverFolders(const std::string& folder) {
+void MarkedFolder::Remove() {
+  if (folder_.empty() || slot_ < 0) return;
+  Armed& armed = gArmed[slot_];
+  if (InterlockedCompareExchange(&armed.armed, 0, 1) == 1) RemoveArmedFolder(armed);
+  armed.handle = INVALID_HANDLE_VALUE;
+  folder_.clear();
+  slot_ = -1;
+}
+
+void RemoveLeftoverFolders(const std::string& folder, std::string_view prefix) {
+  if (prefix.empty()) prefix = kPrivateFolderPrefix;
   WIN32_FIND_DATAW found;
-  const std::wstring pattern =
-      WideFromUtf8(InFolder(folder, std::string(kPrivateFolderPrefix) + "*"));
+  const std::wstring pattern = WideFromUtf8(InFolder(folder, std::string(prefix) + "*"));
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::string name = Utf8FromWide(found.cFileName);
-    if (!IsLeftoverPrivateFolder(name) ||
-        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+    if (!IsOurs(name, prefix) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       continue;
     }
-    // Only a folder that a write of the command marked, and whose writer is
-    // gone: a user's own folder of that name has no mark, and a running
-    // write holds its mark locked.
+    // Only a folder that the command marked, whose run is gone, and that
+    // holds only what the command put there: a user's own folder of that
+    // name has no mark, and a running command holds its mark locked.
     const std::wstring leftover = WideFromUtf8(InFolder(folder, name));
-    HANDLE mark = TakeLeftoverMark(leftover);
+    std::string also;
+    HANDLE mark = TakeLeftoverMark(leftover, &also);
     if (mark == INVALID_HANDLE_VALUE) continue;
-    const std::wstring file = leftover + L"\\" + WideFromUtf8(std::string(kPrivateFileName));
-    if (IsRegularFileAt(file)) DeleteFileW(file.c_str());
+    if (!HoldsOnly(leftover, also)) {
+      CloseHandle(mark);
+      continue;
+    }
+    for (const std::string& made : {std::string(kPrivateFileName), also}) {
+      if (made.empty()) continue;
+      const std::wstring file = leftover + L"\\" + WideFromUtf8(made);
+      if (IsRegularFileAt(file)) DeleteFileW(file.c_str());
+    }
     CloseHandle(mark);
     DeleteFileW((leftover + L"\\" + WideFromUtf8(std::string(kPrivateMarkName))).c_str());
-    RemoveDirectoryW(leftover.c_str());  // fails, and keeps it, when it holds anything else
+    RemoveDirectoryW(leftover.c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }

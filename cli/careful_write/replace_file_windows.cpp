@@ -7,9 +7,13 @@
 // hard links written in place, as on POSIX systems.
 #include <io.h>
 #include <windows.h>
+// clang-format off
+#include <aclapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "cli/careful_write/private_write_names.h"
@@ -133,6 +137,29 @@ bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
   return ok;
 }
 
+// Whether the new file has the old one's access list already. A rename
+// gives the file the access of a new file (under Wine, the mode its
+// server's umask makes, whatever this process's); a file whose access
+// differs is written in place instead, which keeps its mode, owner and
+// access list. (Giving the new file the old one's list is no cure: Wine
+// turns a 644 file's list into mode 775.)
+bool HasOldAccess(const std::wstring& old, const std::wstring& fresh) {
+  PACL oldAcl = nullptr, newAcl = nullptr;
+  PSECURITY_DESCRIPTOR oldDescriptor = nullptr, newDescriptor = nullptr;
+  bool same = false;
+  if (GetNamedSecurityInfoW(old.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &oldAcl, nullptr, &oldDescriptor) == ERROR_SUCCESS &&
+      GetNamedSecurityInfoW(fresh.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &newAcl, nullptr, &newDescriptor) == ERROR_SUCCESS) {
+    same = oldAcl == nullptr ? newAcl == nullptr
+                             : newAcl != nullptr && newAcl->AclSize == oldAcl->AclSize &&
+                                   std::memcmp(newAcl, oldAcl, oldAcl->AclSize) == 0;
+  }
+  if (oldDescriptor != nullptr) LocalFree(oldDescriptor);
+  if (newDescriptor != nullptr) LocalFree(newDescriptor);
+  return same;
+}
+
 }  // namespace
 
 bool WalkToFile(const std::string& path, WalkedName* target, std::string* problem) {
@@ -182,6 +209,8 @@ bool IsFolder(const std::string& folder) {
 bool ReplaceWith(const WalkedName& target, const std::string& newFile, std::string* problem) {
   const std::wstring fresh = WideFromUtf8(newFile);
   const std::wstring old = WideFromUtf8(target.path);
+  // Looked at before the new file is held open without sharing.
+  const bool keptAccess = !RunsUnderWine() || !target.exists || HasOldAccess(old, fresh);
   HANDLE file = CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -197,7 +226,9 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile, std::stri
     if (!ok) *problem = "cannot look at the file: " + WriteErrorText(GetLastError(), target.path);
     if (look != INVALID_HANDLE_VALUE) CloseHandle(look);
   }
-  const bool inPlace = ok && target.exists && oldInfo.nNumberOfLinks > 1;
+  // Under Wine a rename gives the file the access a new file gets: a file
+  // of other access is written in place, as hard-linked files are.
+  const bool inPlace = ok && target.exists && (oldInfo.nNumberOfLinks > 1 || !keptAccess);
   if (inPlace) ok = CopyInto(file, target.path, problem);
   CloseHandle(file);
   if (!ok || inPlace) return ok;
@@ -225,7 +256,12 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile, std::stri
                               nullptr, nullptr) != 0;
   });
   if (!replaced) {
-    *problem = "cannot replace the file: " + WriteErrorText(GetLastError(), target.path);
+    DWORD error = GetLastError();
+    // This user may write the file and make files in its folder (the new
+    // one is there): a rename still refused as access denied is another
+    // program's hold on the file.
+    if (error == ERROR_ACCESS_DENIED && MayWriteFile(target.path)) error = ERROR_SHARING_VIOLATION;
+    *problem = "cannot replace the file: " + WriteErrorText(error, target.path);
     return false;
   }
   return true;

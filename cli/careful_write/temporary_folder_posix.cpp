@@ -65,8 +65,10 @@ CallResult Unsafe(const Base& base, const std::string& where, const std::string&
       {});
 }
 
+// The system's failure (exit status 3), in the careful write's words.
 CallResult Failed(const Base& base, const std::string& doing, int error) {
-  return client::Outcome::SystemFailure(doing + " in", base.shown, error);
+  return CallResult::Fault("cannot " + doing + " in " + ShownName(base.shown) + ": " +
+                           CauseText(error));
 }
 
 // The temporary folder's descriptor, once it and every folder above it

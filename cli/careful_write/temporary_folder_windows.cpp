@@ -1,31 +1,29 @@
-#include <filesystem>
-#include <system_error>
-
+// Windows: the folder is a marked folder (marked_folder_windows.h) in the
+// user's temporary folder, which is the user's own; each new one first
+// removes those that killed runs left there.
+#include "cli/careful_write/marked_folder_windows.h"
+#include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/temporary_folder.h"
 #include "cli/platform/platform.h"
-#include "client/session/utf8_path.h"
 
 namespace cli {
 
 struct TemporaryFolder::Held {
-  std::string folder;
-  bool kept = false;
+  MarkedFolder folder;
 };
 
 TemporaryFolder::TemporaryFolder() : held_(std::make_unique<Held>()) {}
-
-TemporaryFolder::~TemporaryFolder() {
-  if (held_->folder.empty() || held_->kept) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(PathFromUtf8(held_->folder), ignored);
-}
+TemporaryFolder::~TemporaryFolder() = default;  // the marked folder goes by itself
 
 CallResult TemporaryFolder::Open(std::string_view file) {
-  held_->folder = MakePrivateFolder();
-  if (held_->folder.empty()) {
-    return CallResult::Fault("no folder can be made in the temporary folder");
+  const std::string base = TemporaryFolderPath();
+  if (base.empty()) return CallResult::Fault("the user's temporary folder cannot be found");
+  RemoveLeftoverFolders(base, kTemporaryFolderPrefix);
+  std::string problem;
+  if (!held_->folder.Make(base, &problem, kTemporaryFolderPrefix, file)) {
+    return CallResult::Fault("in the temporary folder " + base + ": " + problem);
   }
-  file_ = Utf8FromPath(PathFromUtf8(held_->folder) / PathFromUtf8(std::string(file)));
+  file_ = held_->folder.folder() + "\\" + std::string(file);
   anchored_ = file_;
   return CallResult::Ok();
 }
@@ -38,7 +36,7 @@ bool TemporaryFolder::Make(std::string_view file, std::string* problem) {
 
 int TemporaryFolder::markDescriptor() const { return -1; }
 
-void TemporaryFolder::Keep() { held_->kept = true; }
+void TemporaryFolder::Keep() { held_->folder.Keep(); }
 void TemporaryFolder::KeepOnSignal(const std::string&) {}
 
 }  // namespace cli

@@ -1,11 +1,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/careful_write/file_names_windows.h"
 #include "cli/careful_write/walked_names.h"
+#include "cli/platform/wide_text_windows.h"
 #include "client/session/file_kind.h"
-#include "client/session/utf8_path.h"
+#include "hostsim/utf8_path.h"
 
 namespace cli {
+
+using hostsim::PathFromUtf8;
 
 bool NameExists(const std::string& name) {
   std::error_code failed;
@@ -13,7 +17,8 @@ bool NameExists(const std::string& name) {
 }
 
 bool HoldsNoRegularFile(const std::string& name) {
-  return client::NotRegularFile(name).has_value();
+  // A device name (NUL, CON ...) is written as a device, in any folder.
+  return IsReservedDeviceName(name) || client::NotRegularFile(name).has_value();
 }
 
 bool NamesSameFile(const std::string& first, const std::string& second) {

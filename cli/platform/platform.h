@@ -17,13 +17,14 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // that UTF-8 as the characters it stands for.
 void UseBinaryStandardStreams();
 
-// A write past the size limit (ulimit -f) fails with its cause instead of
-// killing the command with SIGXFSZ, so that the command can say so and
-// leave the file as it was. Nothing on Windows.
-void ReportFileSizeLimit();
+// How the command meets signals. POSIX: a write past the size limit
+// (ulimit -f) fails with its cause instead of killing the command with
+// SIGXFSZ, so that the command can say so and leave the file as it was.
+// Windows: Ctrl+C and Ctrl+Break end the command with the console's
+// status for them, never 0, under Wine too.
+void SetUpSignals();
 
-// Windows: a new, empty folder in the temporary folder that only this user
-// can reach (UTF-8), or empty when none can be made.
-std::string MakePrivateFolder();
+// Windows: the user's temporary folder (UTF-8, %TEMP%), or empty.
+std::string TemporaryFolderPath();
 
 }  // namespace cli

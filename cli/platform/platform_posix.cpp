@@ -12,6 +12,6 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 void UseBinaryStandardStreams() {}
 
-void ReportFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
+void SetUpSignals() { signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace cli

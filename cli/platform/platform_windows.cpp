@@ -42,23 +42,25 @@ void UseBinaryStandardStreams() {
   WriteConsolesInWholeStrings();
 }
 
-void ReportFileSizeLimit() {}
+namespace {
 
-std::string MakePrivateFolder() {
+// Last in the chain of handlers (a write's own removes its folder first).
+BOOL WINAPI EndOnControl(DWORD /*event*/) {
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
+}
+
+}  // namespace
+
+void SetUpSignals() { SetConsoleCtrlHandler(EndOnControl, TRUE); }
+
+std::string TemporaryFolderPath() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
   if (length == 0 || length > MAX_PATH) return {};
-  // The temporary folder is the user's own; a name that exists already is
-  // never taken over.
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::wstring folder = std::wstring(base) + L"stashbox-" +
-                                std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(random());
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return ToUtf8(folder.c_str());
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
-  }
-  return {};
+  std::wstring folder(base, length);
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return ToUtf8(folder.c_str());
 }
 
 }  // namespace cli

@@ -11,6 +11,13 @@
 #   - two Windows writers at once lose no change, and a writer killed at a
 #     random moment leaves the old file or the new one, whole, and nothing
 #     that the next write does not remove;
+#   - a file that others may not read stays so after a write (600, 640),
+#     and one that they may (644) keeps that mode;
+#   - -o NUL is taken by every writing subcommand;
+#   - Ctrl+C (SIGINT, which Wine gives the program as one) during a write
+#     ends the command with a status that is not 0 and leaves nothing that
+#     the next write keeps; a killed piped write's folder in %TEMP% goes
+#     with the next run, and a user's folder of that look stays;
 #   - as root, where a small tmpfs can be mounted: a hard-linked file that
 #     a full disk keeps from growing in place is left as it was.
 set -u
@@ -143,6 +150,74 @@ for leftover in .stashbox-*; do
   [ -n "$(ls -A "$leftover")" ] && fail "the kills left $leftover, which the next write kept"
 done
 rm -f k.sbx
+
+# A file's mode: a rename would give it the mode of a new file.
+for mode in 600 640 644; do
+  run save m.sbx '[#a: 1]' || fail "save for mode $mode"
+  chmod "$mode" m.sbx
+  run set m.sbx a 2 || fail "set of a $mode file"
+  [ "$(stat -c %a m.sbx)" = "$mode" ] || fail "a $mode file became $(stat -c %a m.sbx)"
+  [ "$(loaded m.sbx)" = "[#a: 2]" ] || fail "the $mode file has not the new value"
+done
+rm -f m.sbx
+
+# The device NUL as -o OUT: written as a device, the file as it was.
+run save n.sbx '[#a: [1], #b: 2]' || fail "save for NUL"
+for args in "set n.sbx b 3" "insert n.sbx a.1 7" "remove n.sbx b" "save - 1"; do
+  # shellcheck disable=SC2086
+  run $args -o NUL || fail "$args -o NUL"
+done
+[ "$(loaded n.sbx)" = "[#a: [1], #b: 2]" ] || fail "a write to NUL changed the file"
+rm -f n.sbx
+
+# Ctrl+C during writes of a big value: never status 0, nothing kept.
+awk 'BEGIN { printf "\""; for (i = 0; i < 8000000; i++) printf "x"; print "\"" }' >big.txt
+run save c.sbx '[#a: 1]' || fail "save for Ctrl+C"
+interrupts=0
+zero=0
+while [ "$interrupts" -lt 6 ]; do
+  sh "$wine_run" "$exe" set c.sbx a - <big.txt >/dev/null 2>&1 &
+  writer=$!
+  sleep "0.$((3 + interrupts))"
+  kill -INT "$writer" 2>/dev/null
+  wait "$writer"
+  [ $? -eq 0 ] && zero=$((zero + 1))
+  interrupts=$((interrupts + 1))
+done
+echo "$interrupts Ctrl+C: $zero ended with status 0"
+[ "$zero" -eq 0 ] || fail "Ctrl+C ended $zero writes with status 0"
+run set c.sbx a 2 || fail "the write after Ctrl+C"
+for leftover in .stashbox-*; do
+  [ -e "$leftover" ] || continue
+  fail "Ctrl+C left $leftover, which the next write kept"
+done
+rm -f c.sbx
+
+# %TEMP%: a piped write killed there leaves its marked folder, which the
+# next run that makes one removes; a folder of the same look that is the
+# user's stays.
+# The prefix as the Wine runner chooses it.
+prefix=${WINEPREFIX:-${TMPDIR:-/tmp}/stashbox-wine-$(id -u)}
+temp=$(find "$prefix/drive_c/users" -maxdepth 4 -type d -iname temp 2>/dev/null | head -n 1)
+if [ -n "$temp" ]; then
+  mkdir -p "$temp/stashbox-Ab12CD" && echo mine >"$temp/stashbox-Ab12CD/notes"
+  run save p.sbx '[#a: 1]'
+  sh "$wine_run" "$exe" set - a - <big.txt >/dev/null 2>&1 &
+  writer=$!
+  sleep 0.6
+  kill -9 "$writer" 2>/dev/null
+  wait "$writer"
+  sh "$wine_run" "$exe" load - <p.sbx >/dev/null 2>err.txt || fail "the piped load after the kill"
+  for left in "$temp"/stashbox-*; do
+    [ "$left" = "$temp/stashbox-Ab12CD" ] && continue
+    [ -d "$left" ] && [ -n "$(ls -A "$left")" ] && fail "a killed run's $left stayed in %TEMP%"
+  done
+  [ "$(cat "$temp/stashbox-Ab12CD/notes")" = mine ] || fail "the user's folder in %TEMP% was removed"
+  rm -rf "$temp/stashbox-Ab12CD" p.sbx
+else
+  echo "skipped %TEMP%: not found in the Wine prefix"
+fi
+rm -f big.txt
 
 # A full disk during an in-place write: 20 KB hard-linked, set to 30 KB on a
 # 64 KB file system, where the new file beside it leaves too little room.
