@@ -1,53 +1,27 @@
-#include "client/forms/json_value.h"
-
-#include <charconv>
+// The JSON form's document to a Lingo value.
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <system_error>
 #include <vector>
 
+#include "client/forms/json_document.h"
+#include "client/forms/json_kinds.h"
+#include "client/forms/json_value.h"
 #include "client/forms/value_access.h"
-#include "client/forms/value_walk.h"
 #include "persist/byte_order.h"
 #include "persist/saved_value_format.h"
-#include "valuetext/double_text.h"
 #include "valuetext/grouped_number.h"
-#include "valuetext/hex_text.h"
 #include "valuetext/windows1252.h"
 
 namespace client {
 namespace {
 
+using json_form::JsonKind;
+using json_form::JsonKindOf;
+using json_form::kJsonKinds;
+using json_form::kMaxJsonLists;
 using nlohmann::json;
-
-// The kinds that JSON writes in a form of their own; every other kind the
-// file stores is {"type": CODE, "bytes": HEX}.
-struct JsonKind {
-  ValueType code;
-  const char* key;  // of the one-member object, or nullptr for a plain JSON value
-};
-
-constexpr JsonKind kJsonKinds[] = {
-    {format::kVoid, nullptr},   {format::kInteger, nullptr}, {format::kSymbol, "symbol"},
-    {format::kString, nullptr}, {format::kFloat, nullptr},   {format::kList, nullptr},
-    {format::kPoint, "point"},  {format::kRect, "rect"},     {format::kPropList, "proplist"},
-};
-
-constexpr const JsonKind* JsonKindOf(ValueType code) {
-  for (const JsonKind& kind : kJsonKinds) {
-    if (kind.code == code) return &kind;
-  }
-  return nullptr;
-}
-
-// Lists nested one level past the file's limit still reach the module,
-// which refuses them naming the limit; nothing deeper is built.
-constexpr uint32_t kMaxJsonLists = format::kMaxNesting + 1;
-
-std::string HexOf(const uint8_t* bytes, size_t size) { return valuetext::HexText(bytes, size); }
 
 bool BytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   if (hex.size() % 2 != 0) return false;
@@ -67,332 +41,6 @@ bool BytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
   }
   return true;
 }
-
-json FloatJson(double number) {
-  if (std::isfinite(number)) return number;
-  if (std::isinf(number)) return {{"float", number > 0 ? "inf" : "-inf"}};
-  uint8_t b[8];
-  StoreDouble(b, number);
-  return {{"float", "nan"}, {"bits", HexOf(b, 8)}};
-}
-
-// The payload of a kind without a JSON form of its own, as the file
-// stores it.
-std::vector<uint8_t> PayloadBytes(hostsim::Host& host, const HostValue& value,
-                                  const format::RecordKind& kind) {
-  std::vector<uint8_t> bytes(kind.fixedSize);
-  switch (kind.payload) {
-    case format::Payload::kHandleBytes: {
-      HostHandle handle = nullptr;
-      const bool lent = kind.code == format::kHandle20;
-      if (lent) {
-        host.mediaValues()->GetType20Handle(&value, &handle);
-      } else {
-        host.mediaValues()->GetType5Handle(&value, &handle);
-      }
-      bytes.clear();
-      if (handle == nullptr) break;
-      const uint32_t size = host.memory()->HandleSize(handle);
-      const auto* block = static_cast<const uint8_t*>(host.memory()->LockHandle(handle));
-      if (block != nullptr) bytes.assign(block, block + size);
-      host.memory()->UnlockHandle(handle);
-      // Type 5 hands out a copy of its own; type 20 lends its handle.
-      if (!lent) host.memory()->FreeHandle(handle);
-      break;
-    }
-    case format::Payload::kWords: {  // type 11: the only such kind without a form of its own
-      HostWordPair pair{};
-      host.miscValues()->GetType11Record(&value, &pair);
-      for (uint32_t i = 0; i < kind.words && i < 2; ++i) StoreBe32(&bytes[4 * i], pair.w[i]);
-      break;
-    }
-    case format::Payload::kInt16: {
-      int16_t number = 0;
-      if (kind.code == format::kShort12) host.miscValues()->GetType12Value(&value, &number);
-      if (kind.code == format::kShort16) host.miscValues()->GetType16Value(&value, &number);
-      if (kind.code == format::kShort17) host.miscValues()->GetType17Value(&value, &number);
-      StoreBe16(bytes.data(), static_cast<uint16_t>(number));
-      break;
-    }
-    case format::Payload::kHostBytes4: {
-      HostQuad quad{};
-      host.longValues()->GetType18Value(&value, &quad);
-      std::memcpy(bytes.data(), quad.bytes, kind.fixedSize);
-      break;
-    }
-    case format::Payload::kDouble: {  // type 19
-      double number = 0;
-      host.doubleValues()->GetType19Value(&value, &number);
-      StoreDouble(bytes.data(), number);
-      break;
-    }
-    default:
-      break;
-  }
-  return bytes;
-}
-
-// A value that is not a list, or an empty list.
-json ScalarJson(hostsim::Host& host, const HostValue& value) {
-  const ValueType type = TypeOf(host, value);
-  const format::RecordKind kind = format::KindOf(type);
-  if (kind.payload == format::Payload::kUnstorable) return {{"type", type}};
-  const JsonKind* form = JsonKindOf(type);
-  if (form == nullptr) {
-    const std::vector<uint8_t> bytes = PayloadBytes(host, value, kind);
-    return {{"type", type}, {"bytes", HexOf(bytes.data(), bytes.size())}};
-  }
-  switch (kind.payload) {
-    case format::Payload::kNone:
-      return nullptr;
-    case format::Payload::kInt32:
-      return static_cast<int32_t>(value.payload);  // the host keeps integers in the payload
-    case format::Payload::kDouble: {
-      double number = 0;
-      host.values()->ValueToFloat(&value, &number);
-      return FloatJson(number);
-    }
-    case format::Payload::kText:
-      return valuetext::Windows1252ToUtf8(host.stringOf(value).value_or(""));
-    case format::Payload::kSymbolIndex:
-      return {{form->key, valuetext::Windows1252ToUtf8(SymbolName(host, SymbolOf(value)))}};
-    case format::Payload::kWords: {
-      json words = json::array();
-      if (kind.words == 2) {
-        HostPoint point{};
-        host.values()->ValueToPoint(&value, &point);
-        for (int32_t v : point.v) words.push_back(v);
-      } else {
-        HostRect rect{};
-        host.values()->ValueToRect(&value, &rect);
-        for (int32_t v : rect.v) words.push_back(v);
-      }
-      return {{form->key, std::move(words)}};
-    }
-    case format::Payload::kPropList:
-      return {{form->key, json::array()}};
-    default:  // an empty list
-      return json::array();
-  }
-}
-
-// Prints as the value is walked. Each list's JSON nesting level decides
-// its indentation: a property list is three levels, {"proplist": [[...]]}.
-class JsonWriter : public ValueVisitor {
- public:
-  JsonWriter(hostsim::Host& host, bool pretty, std::ostream& out)
-      : host_(host), pretty_(pretty), out_(out) {}
-  ~JsonWriter() override { flush(); }
-
-  void Scalar(const HostValue& value, int) override {
-    const std::string text = ScalarJson(host_, value).dump(pretty_ ? 2 : -1);
-    if (!pretty_) {
-      buffer_ += text;
-    } else {
-      const std::string indent = newLine(childLevel());
-      for (char c : text) {  // a JSON text holds a line end only between its parts
-        if (c == '\n') {
-          buffer_ += indent;
-        } else {
-          buffer_ += c;
-        }
-      }
-    }
-    spill();
-  }
-
-  void BeginList(ValueType type, int32_t, int) override {
-    const int level = childLevel();
-    if (type == kTypePropList) {
-      buffer_ += pretty_ ? "{" + newLine(level + 1) + "\"proplist\": [" : "{\"proplist\":[";
-    } else {
-      buffer_ += '[';
-    }
-    lists_.push_back({type, level});
-  }
-
-  void BeforeEntry(int32_t index, int) override {
-    const List& list = lists_.back();
-    if (list.type != kTypePropList) {
-      if (index > 1) buffer_ += ',';
-      buffer_ += newLine(list.level + 1);
-      return;
-    }
-    if (index > 1) buffer_ += newLine(list.level + 2) + "],";
-    buffer_ += newLine(list.level + 2) + "[" + newLine(list.level + 3);
-  }
-
-  void BeforeValue(int) override { buffer_ += "," + newLine(lists_.back().level + 3); }
-
-  void EndList(ValueType type, int32_t, int) override {
-    const int level = lists_.back().level;
-    if (type == kTypePropList) {
-      buffer_ += newLine(level + 2) + "]" + newLine(level + 1) + "]" + newLine(level) + "}";
-    } else {
-      buffer_ += newLine(level) + "]";
-    }
-    lists_.pop_back();
-    spill();
-  }
-
-  bool Going() const override { return out_.good(); }
-
-  void flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
- private:
-  struct List {
-    ValueType type;
-    int level;
-  };
-
-  // The level of the next value: inside the innermost list.
-  int childLevel() const {
-    if (lists_.empty()) return 0;
-    return lists_.back().level + (lists_.back().type == kTypePropList ? 3 : 1);
-  }
-
-  std::string newLine(int level) const {
-    return pretty_ ? "\n" + std::string(2 * static_cast<size_t>(level), ' ') : std::string();
-  }
-
-  void spill() {
-    if (buffer_.size() >= (size_t{1} << 16)) flush();
-  }
-
-  hostsim::Host& host_;
-  bool pretty_;
-  std::ostream& out_;
-  std::string buffer_;
-  std::vector<List> lists_;
-};
-
-// JSON text to a document, keeping the place of the value being read so
-// that a number out of range and text that is not JSON name it; a number
-// that no 64-bit float holds is refused as value text refuses it.
-class DocumentReader {
- public:
-  bool null() { return put(nullptr); }
-  bool boolean(bool b) { return put(b); }
-  bool number_integer(json::number_integer_t n) { return put(n); }
-  bool number_unsigned(json::number_unsigned_t n) { return put(n); }
-  bool number_float(json::number_float_t, const std::string& text) {
-    if (text.find_first_of(".eE") == std::string::npos) {
-      return refuse("the integer " + text + " does not fit in 32 bits");
-    }
-    double number = 0;
-    // Value text's own reader, so that both refuse the same numbers.
-    const auto read = valuetext::DoubleFromText(text.data(), text.data() + text.size(), number);
-    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
-      return refuse("float out of range: " + text);
-    }
-    return put(number);
-  }
-  bool string(std::string& s) { return put(std::move(s)); }
-  bool binary(json::binary_t&) { return refuse("binary data has no Lingo kind"); }
-  bool start_object(size_t) { return open(json::object()); }
-  bool key(std::string& k) {
-    places_.back() = k;
-    return true;
-  }
-  bool end_object() { return close(); }
-  bool start_array(size_t) { return open(json::array()); }
-  bool end_array() { return close(); }
-  bool parse_error(size_t position, const std::string& token,
-                   const nlohmann::detail::exception& failure) {
-    // The library's error ids: 406 is a number no double holds.
-    if (failure.id == 406) return refuse("float out of range: " + token);
-    // The library counts the byte it stopped at from 1.
-    offset_ = position > length_ ? length_ : position - 1;
-    what_ = position > length_ ? "the JSON text ends too early"
-            // JSON's grammar lets a string hold half of a UTF-16 pair, which
-            // stands for no character.
-            : std::string_view(failure.what()).find("surrogate") != std::string_view::npos
-                ? "a string holds a lone surrogate (half of a UTF-16 pair), which is no character"
-                : "this is not JSON";
-    problem_ = "at byte " + std::to_string(position) + ": " + what_;
-    return false;
-  }
-
-  explicit DocumentReader(size_t length) : length_(length) {}
-
-  json& document() { return root_; }
-  const std::string& problem() const { return problem_; }
-  JsonProblem parts() const {
-    if (offset_) return {what_, "", offset_};
-    return {what_, where_, std::nullopt};
-  }
-
- private:
-  // The JSON pointer of the value about to be read.
-  std::string pointer() const {
-    std::string out;
-    for (size_t i = 0; i < open_.size(); ++i) {
-      out += '/';
-      if (open_[i]->is_array()) {
-        // An outer array holds the open value already.
-        const size_t size = open_[i]->size();
-        out += std::to_string(i + 1 < open_.size() ? size - 1 : size);
-        continue;
-      }
-      for (char c : places_[i]) {
-        out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-      }
-    }
-    return out.empty() ? "the top" : out;
-  }
-
-  bool refuse(const std::string& what) {
-    where_ = pointer();
-    what_ = what;
-    problem_ = "at " + where_ + ": " + what;
-    return false;
-  }
-
-  json* place(json value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    json& container = *open_.back();
-    if (container.is_array()) {
-      container.push_back(std::move(value));
-      return &container.back();
-    }
-    json& member = container[places_.back()];
-    member = std::move(value);
-    return &member;
-  }
-
-  bool put(json value) {
-    place(std::move(value));
-    return true;
-  }
-
-  bool open(json container) {
-    json* made = place(std::move(container));
-    open_.push_back(made);
-    places_.emplace_back();
-    return true;
-  }
-
-  bool close() {
-    open_.pop_back();
-    places_.pop_back();
-    return true;
-  }
-
-  size_t length_;
-  json root_;
-  std::vector<json*> open_;          // the arrays and objects being read
-  std::vector<std::string> places_;  // of each object, the key being read
-  std::string problem_;
-  std::string what_;
-  std::string where_;
-  std::optional<size_t> offset_;
-};
 
 // The document to a value, lists with an explicit stack: a level of JSON
 // is never a level of recursion.
@@ -648,8 +296,7 @@ class FromJson {
         break;
       }
       case format::Payload::kDouble:  // type 19
-        status = host_.doubleValues()->MakeType19Value(
-            LoadDouble(b.data()), out);
+        status = host_.doubleValues()->MakeType19Value(LoadDouble(b.data()), out);
         break;
       case format::Payload::kInt16: {
         const auto number = static_cast<int16_t>(LoadBe16(b.data()));
@@ -713,34 +360,13 @@ class FromJson {
   std::string where_;
 };
 
-}  // namespace
-
-void WriteJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out) {
-  JsonWriter writer(host, pretty, out);
-  WalkValue(host, value, writer);
-}
-
-std::string JsonText(hostsim::Host& host, const HostValue& value) {
-  std::ostringstream out;
-  WriteJson(host, value, false, out);
-  return out.str();
-}
-
-namespace {
-
 // Both forms of the problem, for the two callers.
 bool ReadJson(hostsim::Host& host, std::string_view text, HostValue* value, std::string* problem,
               JsonProblem* parts) {
-  DocumentReader reader(text.size());
-  // The parser keeps its own stack of the open arrays and objects: no
-  // recursion, however deep the text.
-  if (!json::sax_parse(text.begin(), text.end(), &reader)) {
-    *problem = reader.problem();
-    *parts = reader.parts();
-    return false;
-  }
+  json document;
+  if (!ReadJsonDocument(text, &document, problem, parts)) return false;
   FromJson maker(host);
-  if (maker.run(reader.document(), value)) return true;
+  if (maker.run(document, value)) return true;
   *problem = maker.problem();
   *parts = maker.parts();
   return false;
