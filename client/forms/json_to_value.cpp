@@ -74,7 +74,7 @@ class FromJson {
   }
 
   const std::string& problem() const { return problem_; }
-  JsonProblem parts() const { return {what_, where_, std::nullopt}; }
+  JsonProblem parts() const { return {what_, where_, std::nullopt, ordinaryJson_}; }
 
  private:
   struct Frame {
@@ -181,6 +181,7 @@ class FromJson {
       case json::value_t::object:
         return object(j, where, out);
       default:
+        ordinaryJson_ = j.is_boolean();
         return fail(where, std::string("a JSON ") + j.type_name() + " has no Lingo kind");
     }
   }
@@ -316,6 +317,7 @@ class FromJson {
     if (j.contains("type")) return typed(j, where, out);
     if (j.contains("float")) return floatObject(j, where, out);
     if (j.size() != 1) {
+      ordinaryJson_ = true;
       return fail(
           where,
           R"(an object is one of {"symbol": ...}, {"point": ...}, {"rect": ...}, {"proplist": ...}, {"float": ...}, {"type": ...})");
@@ -327,7 +329,10 @@ class FromJson {
     for (const JsonKind& kind : kJsonKinds) {
       if (kind.key != nullptr && key == kind.key) form = &kind;
     }
-    if (form == nullptr) return fail(where, "no Lingo kind is written {\"" + key + "\": ...}");
+    if (form == nullptr) {
+      ordinaryJson_ = true;
+      return fail(where, "no Lingo kind is written {\"" + key + "\": ...}");
+    }
     const format::RecordKind kind = format::KindOf(form->code);
     switch (kind.payload) {
       case format::Payload::kSymbolIndex: {
@@ -358,11 +363,13 @@ class FromJson {
   std::string problem_;
   std::string what_;
   std::string where_;
+  bool ordinaryJson_ = false;
 };
 
-// Both forms of the problem, for the two callers.
-bool ReadJson(hostsim::Host& host, std::string_view text, HostValue* value, std::string* problem,
-              JsonProblem* parts) {
+}  // namespace
+
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value, std::string* problem,
+                 JsonProblem* parts) {
   json document;
   if (!ReadJsonDocument(text, &document, problem, parts)) return false;
   FromJson maker(host);
@@ -372,18 +379,16 @@ bool ReadJson(hostsim::Host& host, std::string_view text, HostValue* value, std:
   return false;
 }
 
-}  // namespace
-
 bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
                  std::string* problem) {
   JsonProblem parts;
-  return ReadJson(host, text, value, problem, &parts);
+  return JsonToValue(host, text, value, problem, &parts);
 }
 
 bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
                  JsonProblem* problem) {
   std::string message;
-  return ReadJson(host, text, value, &message, problem);
+  return JsonToValue(host, text, value, &message, problem);
 }
 
 }  // namespace client

@@ -19,6 +19,17 @@ const std::string* KeyName(const Json& key) {
   return nullptr;
 }
 
+// Two names that read back as one property: a name read as a symbol
+// compares without regard to ASCII case, as symbols do.
+std::string ReadBackIdentity(const std::string& name) {
+  if (!IsPlainSymbolName(name)) return name;
+  std::string folded = name;
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
 // The lossless form made plain.
 Json Plain(const Json& tagged) {
   if (tagged.is_array()) {
@@ -36,7 +47,7 @@ Json Plain(const Json& tagged) {
     bool named = true;
     for (const Json& pair : pairs) {
       const std::string* name = KeyName(pair[0]);
-      if (name == nullptr || !names.insert(*name).second) {
+      if (name == nullptr || !names.insert(ReadBackIdentity(*name)).second) {
         named = false;
         break;
       }

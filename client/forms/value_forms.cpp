@@ -4,8 +4,8 @@
 
 #include "client/forms/json_value.h"
 #include "client/forms/plain_json.h"
-#include "client/session/lingo_call.h"
 #include "client/forms/pretty_print.h"
+#include "client/session/lingo_call.h"
 
 namespace client {
 
@@ -20,9 +20,9 @@ void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std
   out << '\n';
 }
 
-bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
-               Streams& io, HostValue* value) {
-  if (!json) return ValueArgument(host, argument, value, io);
+bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument,
+               ValueInput input, Streams& io, HostValue* value) {
+  if (input == ValueInput::kValueText) return ValueArgument(host, argument, value, io);
   std::string text = argument;
   const bool fromStdin = argument == "-";
   if (fromStdin) {
@@ -33,12 +33,19 @@ bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& 
     }
   }
   const std::string source = fromStdin ? name + " (standard input)" : name;
-  std::string problem;
-  if (!JsonToValue(host, text, value, &problem)) {
+  if (input == ValueInput::kPlainJson) {
+    std::string problem;
+    if (PlainJsonToValue(host, text, value, &problem)) return true;
     io.err << "stashbox: cannot read " << source << " as JSON: " << problem << '\n';
     return false;
   }
-  return true;
+  std::string message;
+  JsonProblem problem;
+  if (JsonToValue(host, text, value, &message, &problem)) return true;
+  io.err << "stashbox: cannot read " << source << " as JSON: " << message;
+  if (problem.ordinaryJson) io.err << " (--plain-json reads ordinary JSON)";
+  io.err << '\n';
+  return false;
 }
 
 }  // namespace client
