@@ -5,7 +5,8 @@
 #          CLI11, nlohmann-json, groff for the man page's test, Google
 #          Benchmark, msgpack-c, dtl for diff, libacl and libattr with their
 #          tools for the careful write, Python with pybind11, pytest,
-#          hypothesis and msgpack for the Python package)
+#          hypothesis and msgpack for the Python package, jq and time for
+#          the command's benchmark)
 #   web    linux, and the WebAssembly build and its tests: emscripten, Node
 #          and npm (the browser test's driver comes from npm), Chromium
 #   all    (the default) linux and web, the Windows cross compiler, Wine,
@@ -19,7 +20,7 @@ packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-de
   nlohmann-json3-dev groff-base libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
   libdtl-dev libacl1-dev libattr1-dev acl attr
   python3 python3-dev pybind11-dev python3-pytest python3-hypothesis python3-msgpack
-  python3-venv python3-setuptools python3-wheel"
+  python3-venv python3-setuptools python3-wheel jq time"
 web_packages="emscripten nodejs npm chromium"
 case $scope in
   linux) ;;

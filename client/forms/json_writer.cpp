@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/forms/json_kinds.h"
+#include "client/forms/json_text.h"
 #include "client/forms/json_value.h"
 #include "client/forms/value_access.h"
 #include "client/forms/value_walk.h"
@@ -131,6 +132,39 @@ json ScalarJson(hostsim::Host& host, const HostValue& value) {
   }
 }
 
+}  // namespace
+
+bool AppendSimpleJson(hostsim::Host& host, const HostValue& value, bool symbols, std::string& out) {
+  switch (TypeOf(host, value)) {
+    case format::kVoid:
+      out += "null";
+      return true;
+    case format::kInteger:
+      AppendJsonInteger(out, static_cast<int32_t>(value.payload));
+      return true;
+    case format::kFloat: {
+      double number = 0;
+      host.values()->ValueToFloat(&value, &number);
+      if (!std::isfinite(number)) return false;
+      AppendJsonFloat(out, number);
+      return true;
+    }
+    case format::kString:
+      AppendJsonString(out, host.stringOf(value).value_or(""));
+      return true;
+    case format::kSymbol:
+      if (!symbols) return false;
+      out += "{\"symbol\":";
+      AppendJsonString(out, SymbolName(host, SymbolOf(value)));
+      out += '}';
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
 // Prints as the value is walked. Each list's JSON nesting level decides
 // its indentation: a property list is three levels, {"proplist": [[...]]}.
 class JsonWriter : public ValueVisitor {
@@ -140,6 +174,10 @@ class JsonWriter : public ValueVisitor {
   ~JsonWriter() override { flush(); }
 
   void Scalar(const HostValue& value, int) override {
+    if (AppendSimpleJson(host_, value, !pretty_, buffer_)) {
+      spill();
+      return;
+    }
     const std::string text = ScalarJson(host_, value).dump(pretty_ ? 2 : -1);
     if (!pretty_) {
       buffer_ += text;

@@ -30,6 +30,7 @@
 // then printed again, a value's plain JSON is the same text.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@
 
 namespace client {
 
+// Writes the plain JSON while walking the value (no whole text is built):
+// compact, or indented by two spaces a level with `pretty`.
+void WritePlainJson(hostsim::Host& host, const HostValue& value, bool pretty, std::ostream& out);
 std::string PlainJsonText(hostsim::Host& host, const HostValue& value, bool pretty);
 
 // The value that ordinary JSON makes, holding one reference; false with the

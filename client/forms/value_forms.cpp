@@ -5,13 +5,14 @@
 #include "client/forms/json_value.h"
 #include "client/forms/plain_json.h"
 #include "client/forms/pretty_print.h"
+#include "client/forms/whole_stream.h"
 #include "client/session/lingo_call.h"
 
 namespace client {
 
 void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out) {
   if (form.plainJson) {
-    out << PlainJsonText(host, value, form.pretty);
+    WritePlainJson(host, value, form.pretty, out);
   } else if (form.json) {
     WriteJson(host, value, form.pretty, out);
   } else {
@@ -23,11 +24,11 @@ void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std
 bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument,
                ValueInput input, Streams& io, HostValue* value) {
   if (input == ValueInput::kValueText) return ValueArgument(host, argument, value, io);
-  std::string text = argument;
+  std::string text;
   const bool fromStdin = argument == "-";
+  if (!fromStdin) text = argument;
   if (fromStdin) {
-    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-    if (io.in.bad()) {
+    if (!ReadWholeStream(io.in, &text)) {
       UsageError(io.err, "cannot read " + name + " from standard input");
       return false;
     }

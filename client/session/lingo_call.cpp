@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/forms/value_text_error.h"
+#include "client/forms/whole_stream.h"
 #include "client/session/call_result.h"
 #include "client/session/exit_status.h"
 #include "host/value_types.h"
@@ -60,11 +61,11 @@ bool FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* val
 
 bool ValueArgument(hostsim::Host& host, const std::string& argument, HostValue* value,
                    Streams& io) {
-  std::string text = argument;
+  std::string text;
   const bool fromStdin = argument == "-";
+  if (!fromStdin) text = argument;
   if (fromStdin) {
-    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-    if (io.in.bad()) {
+    if (!ReadWholeStream(io.in, &text)) {
       UsageError(io.err, "cannot read VALUE from standard input");
       return false;
     }
