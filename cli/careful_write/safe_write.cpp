@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/windows_file_names.h"
 #include "client/session/utf8_path.h"

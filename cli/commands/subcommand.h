@@ -4,7 +4,7 @@
 // The parser, --help of each subcommand, stashbox help, the man page and
 // the shell completions are all made from it (cli/command.cpp,
 // cli/manual_page.h, cli/completion_scripts.h): a new subcommand is a row
-// in cli/subcommand_table.cpp and a file with its handler.
+// in cli/commands/subcommand_table.cpp and a file with its handler.
 #pragma once
 
 #include <functional>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 #include "cli/client_names.h"
 
 namespace cli {

@@ -5,7 +5,7 @@
 
 #include "cli/commands/commands.h"
 #include "cli/commands/help_text.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
 #include "cli/commands/subcommand.h"
 
 namespace cli {
