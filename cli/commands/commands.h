@@ -27,6 +27,7 @@ struct SaveCommand {
   bool hasCreator = false;
   std::string creator;
   bool json = false;
+  bool plainJson = false;  // VALUE is ordinary JSON
 };
 
 struct LoadCommand {
@@ -82,7 +83,7 @@ struct PathCommand {
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;  // get only
-  bool plainJson = false;  // get only
+  bool plainJson = false;  // get's output; set's and insert's VALUE
   std::string output;   // -o OUT of set, insert, remove: "-" standard output
 };
 

@@ -16,6 +16,7 @@
 #include "cli/careful_write/safe_write.h"
 #include "client/forms/value_forms.h"
 #include "client/forms/value_path.h"
+#include "client/forms/whole_stream.h"
 
 namespace cli {
 namespace {
@@ -129,14 +130,14 @@ int Change(ModuleCalls& calls, const PathCommand& command, Streams& io,
   // nothing, and again into the file's host once the file is loaded, so
   // that the file's spelling of a symbol wins over VALUE's; a symbol new to
   // the file keeps the spelling VALUE gives it.
+  ValueInput input = ValueInput::kValueText;
+  if (!removes && !InputForm(command.json, command.plainJson, io.err, &input)) return kExitUsage;
   std::string text;
-  if (!removes && command.value == "-") {
-    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-  }
+  if (!removes && command.value == "-") client::ReadWholeStream(io.in, &text);
   const auto read = [&](hostsim::Host& into, HostValue* value) {
     std::istringstream again(text);
     Streams replay{again, io.out, io.err, io.outIsTerminal, false};
-    return ReadValue(into, "VALUE", command.value, command.json, replay, value);
+    return ReadValue(into, "VALUE", command.value, input, replay, value);
   };
   if (!removes) {
     hostsim::Host scratch(hostsim::HostMode::kLean);

@@ -47,7 +47,9 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   }
   HeldValue name(host), value(host), options(host), privateOptions(host);
   if (!FileNameArgument(host, file.name, name.slot(), io.err)) return kExitUsage;
-  if (!ReadValue(host, "VALUE", command.value, command.json, io, value.slot())) return kExitUsage;
+  ValueInput input = ValueInput::kValueText;
+  if (!InputForm(command.json, command.plainJson, io.err, &input)) return kExitUsage;
+  if (!ReadValue(host, "VALUE", command.value, input, io, value.slot())) return kExitUsage;
   // Without an option flag the call has two arguments, as a script that
   // gives no options makes it.
   const bool hasOptions = command.prefsFolder || command.hasType || command.hasCreator;

@@ -54,12 +54,15 @@ PathCommand PathArguments(const Invocation& in, bool hasValue, const RunContext*
   if (hasValue) {
     command.value = in.Text("VALUE");
     command.json = in.Flag("--json");
+    command.plainJson = in.Flag("--plain-json");
   }
   return command;
 }
 
 std::vector<Subcommand> MakeTable() {
   std::vector<Subcommand> table;
+  const Parameter plainJsonValue =
+      Flag("--plain-json", "VALUE is ordinary JSON, such as jq prints (see 'stashbox help values')");
   table.push_back(
       {"error",
        help::kError,
@@ -73,14 +76,17 @@ std::vector<Subcommand> MakeTable() {
       {"save",
        help::kSave,
        {File("writes the file to standard output"), Argument("VALUE", kValueHelp), PrefsFolder(),
-        Flag("--json", "VALUE is JSON, not value text"),
+        Flag("--json", "VALUE is JSON, not value text"), plainJsonValue,
         Option("--type", "TEXT", "#type: \"TEXT\", the Mac file type, which the module ignores"),
         Option("--creator", "TEXT",
                "#creator: \"TEXT\", the Mac file creator, which the module ignores")},
        {{"stashbox save settings.sbx '[#level: 3, #name: \"Ada\"]'", "saves a property list"},
         {"stashbox save settings.sbx '[#level: 3]' --prefs-folder",
          "saves it in the preferences folder"},
-        {"stashbox save copy.sbx - --json < value.json", "saves the JSON form read from standard input"}},
+        {"stashbox save copy.sbx - --json < value.json", "saves the JSON form read from standard input"},
+        {"stashbox load settings.sbx --plain-json | jq '.level = 4' | stashbox save settings.sbx - "
+         "--plain-json",
+         "a change made by jq saved back"}},
        Lines({help::kSaveFooter, help::kReplacing, help::kPrefsFolder}),
        [](const Invocation& in, RunContext& c) {
          SaveCommand command;
@@ -88,6 +94,7 @@ std::vector<Subcommand> MakeTable() {
          command.value = in.Text("VALUE");
          command.prefsFolder = in.Flag("--prefs-folder");
          command.json = in.Flag("--json");
+         command.plainJson = in.Flag("--plain-json");
          command.hasType = in.Given("--type");
          command.type = in.Text("--type");
          command.hasCreator = in.Given("--creator");
@@ -218,7 +225,8 @@ std::vector<Subcommand> MakeTable() {
   table.push_back(
       {"set",
        help::kSet,
-       {File(kReadsInput), Argument("PATH", kPathHelp), valueWord, PrefsFolder(), jsonValue},
+       {File(kReadsInput), Argument("PATH", kPathHelp), valueWord, PrefsFolder(), jsonValue,
+        plainJsonValue},
        {{"stashbox set prefs.sbx window.width 800", "replaces a value"},
         {"stashbox set prefs.sbx recent.3 '\"c.txt\"'", "the position after the last appends"},
         {"stashbox set prefs.sbx window.depth 24", "a missing last property is added"}},
@@ -232,7 +240,8 @@ std::vector<Subcommand> MakeTable() {
   table.push_back(
       {"insert",
        help::kInsert,
-       {File(kReadsInput), Argument("PATH", kPathHelp), valueWord, PrefsFolder(), jsonValue},
+       {File(kReadsInput), Argument("PATH", kPathHelp), valueWord, PrefsFolder(), jsonValue,
+        plainJsonValue},
        {{"stashbox insert prefs.sbx recent.1 '\"z.txt\"'", "before the first entry"},
         {"stashbox insert prefs.sbx recent.-1 '\"y.txt\"'", "before the last entry"}},
        changeDetails,
