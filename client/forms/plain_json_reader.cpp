@@ -50,7 +50,7 @@ class PlainReader {
     // Value text's own reader, so that both read the same digits alike.
     const auto read = valuetext::DoubleFromText(text.data(), text.data() + text.size(), number);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
-      return refuse("the number " + text + " is out of a float's range");
+      return refuse("float out of range: " + text);
     }
     return real(number);
   }
@@ -71,7 +71,7 @@ class PlainReader {
   bool parse_error(size_t position, const std::string& token,
                    const nlohmann::detail::exception& failure) {
     // The library's error ids: 406 is a number no double holds.
-    if (failure.id == 406) return refuse("the number " + token + " is out of a float's range");
+    if (failure.id == 406) return refuse("float out of range: " + token);
     // The library counts the byte it stopped at from 1.
     problem_.offset = position > length_ ? length_ : position - 1;
     problem_.what = position > length_ ? "the JSON text ends too early"

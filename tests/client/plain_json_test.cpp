@@ -69,7 +69,8 @@ const Refusal kRefusals[] = {
     {R"([1, {"k": [0, "\u0000"]}])", "at /1/k/1: a string cannot hold \\u0000"},
     {R"({"a~b/c": "\u4e00"})", "at /a~0b~1c: "},
     {R"({"\u4e00": 1})", "at /\xE4\xB8\x80: "},
-    {"[1e400]", "at /0: the number 1e400 is out of a float's range"},
+    {"[1e400]", "at /0: float out of range: 1e400"},
+    {"[1e-400]", "at /0: float out of range: 1e-400"},
     {"[1, 2", "at byte 6: the JSON text ends too early"},
     {"[1,]", "at byte 4: this is not JSON"},
 };
