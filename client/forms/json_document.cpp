@@ -1,5 +1,6 @@
 #include "client/forms/json_document.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -11,15 +12,16 @@ namespace {
 
 using nlohmann::json;
 
-// JSON text to a document, keeping the place of the value being read so
-// that a number out of range and text that is not JSON name it; a number
-// that no 64-bit float holds is refused as value text refuses it.
-class DocumentReader {
+// JSON text checked and its shape noted, keeping the place of the value
+// being read so that a number out of range and text that is not JSON name
+// it; a number that no 64-bit float holds is refused as value text refuses
+// it.
+class ShapeReader {
  public:
-  bool null() { return put(nullptr); }
-  bool boolean(bool b) { return put(b); }
-  bool number_integer(json::number_integer_t n) { return put(n); }
-  bool number_unsigned(json::number_unsigned_t n) { return put(n); }
+  bool null() { return put(); }
+  bool boolean(bool) { return put(); }
+  bool number_integer(json::number_integer_t) { return put(); }
+  bool number_unsigned(json::number_unsigned_t) { return put(); }
   bool number_float(json::number_float_t, const std::string& text) {
     if (text.find_first_of(".eE") == std::string::npos) {
       return refuse("the integer " + text + " does not fit in 32 bits");
@@ -30,18 +32,49 @@ class DocumentReader {
     if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
       return refuse("float out of range: " + text);
     }
-    return put(number);
+    return put();
   }
-  bool string(std::string& s) { return put(std::move(s)); }
+  bool string(std::string&) { return put(); }
   bool binary(json::binary_t&) { return refuse("binary data has no Lingo kind"); }
-  bool start_object(size_t) { return open(json::object()); }
+  bool start_object(size_t) {
+    put();
+    shape_->proplistForms.push_back(false);
+    open_.push_back({false, 0, shape_->proplistForms.size() - 1, false, false});
+    places_.emplace_back();
+    return true;
+  }
   bool key(std::string& k) {
+    Open& object = open_.back();
+    // As a document keeps the last of a repeated key, the members are
+    // counted by their distinct names.
+    bool repeated = false;
+    if (k == "proplist") {
+      repeated = object.hasProplist;
+      object.hasProplist = true;
+    }
+    if (!repeated) ++object.count;
+    if (repeated) object.repeatedKey = true;
     places_.back() = k;
     return true;
   }
-  bool end_object() { return close(); }
-  bool start_array(size_t) { return open(json::array()); }
-  bool end_array() { return close(); }
+  bool end_object() {
+    const Open& object = open_.back();
+    shape_->proplistForms[object.ordinal] =
+        object.hasProplist && object.count == 1 && !object.repeatedKey;
+    return close();
+  }
+  bool start_array(size_t) {
+    put();
+    shape_->arraySizes.push_back(0);
+    open_.push_back({true, 0, shape_->arraySizes.size() - 1, false, false});
+    places_.emplace_back();
+    return true;
+  }
+  bool end_array() {
+    const Open& array = open_.back();
+    shape_->arraySizes[array.ordinal] = static_cast<uint32_t>(array.count);
+    return close();
+  }
   bool parse_error(size_t position, const std::string& token,
                    const nlohmann::detail::exception& failure) {
     // The library's error ids: 406 is a number no double holds.
@@ -58,9 +91,8 @@ class DocumentReader {
     return false;
   }
 
-  explicit DocumentReader(size_t length) : length_(length) {}
+  ShapeReader(size_t length, JsonShape* shape) : length_(length), shape_(shape) {}
 
-  json& document() { return root_; }
   const std::string& problem() const { return problem_; }
   JsonProblem parts() const {
     if (offset_) return {what_, "", offset_};
@@ -73,9 +105,9 @@ class DocumentReader {
     std::string out;
     for (size_t i = 0; i < open_.size(); ++i) {
       out += '/';
-      if (open_[i]->is_array()) {
+      if (open_[i].array) {
         // An outer array holds the open value already.
-        const size_t size = open_[i]->size();
+        const size_t size = open_[i].count;
         out += std::to_string(i + 1 < open_.size() ? size - 1 : size);
         continue;
       }
@@ -93,30 +125,9 @@ class DocumentReader {
     return false;
   }
 
-  json* place(json value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    json& container = *open_.back();
-    if (container.is_array()) {
-      container.push_back(std::move(value));
-      return &container.back();
-    }
-    json& member = container[places_.back()];
-    member = std::move(value);
-    return &member;
-  }
-
-  bool put(json value) {
-    place(std::move(value));
-    return true;
-  }
-
-  bool open(json container) {
-    json* made = place(std::move(container));
-    open_.push_back(made);
-    places_.emplace_back();
+  // A value begins: an array's entries are counted.
+  bool put() {
+    if (!open_.empty() && open_.back().array) ++open_.back().count;
     return true;
   }
 
@@ -126,9 +137,18 @@ class DocumentReader {
     return true;
   }
 
+  struct Open {
+    bool array;
+    size_t count;    // an array's entries, an object's distinct members
+    size_t ordinal;  // in the shape's list of arrays or of objects
+    // Of an object: "proplist" seen, and seen more than once.
+    bool hasProplist;
+    bool repeatedKey;
+  };
+
   size_t length_;
-  json root_;
-  std::vector<json*> open_;          // the arrays and objects being read
+  JsonShape* shape_;
+  std::vector<Open> open_;           // the arrays and objects being read
   std::vector<std::string> places_;  // of each object, the key being read
   std::string problem_;
   std::string what_;
@@ -138,9 +158,9 @@ class DocumentReader {
 
 }  // namespace
 
-bool ReadJsonDocument(std::string_view text, json* document, std::string* problem,
-                      JsonProblem* parts) {
-  DocumentReader reader(text.size());
+bool ReadJsonShape(std::string_view text, JsonShape* shape, std::string* problem,
+                   JsonProblem* parts) {
+  ShapeReader reader(text.size(), shape);
   // The parser keeps its own stack of the open arrays and objects: no
   // recursion, however deep the text.
   if (!json::sax_parse(text.begin(), text.end(), &reader)) {
@@ -148,7 +168,6 @@ bool ReadJsonDocument(std::string_view text, json* document, std::string* proble
     *parts = reader.parts();
     return false;
   }
-  *document = std::move(reader.document());
   return true;
 }
 
