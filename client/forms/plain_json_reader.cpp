@@ -56,7 +56,7 @@ class PlainReader {
   }
   bool string(std::string& s) {
     HeldValue value(host_);
-    if (!hostString(s, value.slot())) return false;
+    if (!hostString(s, value.slot(), &s)) return false;
     return place(std::move(value));
   }
   bool binary(json::binary_t&) { return refuse("binary data has no Lingo kind"); }
@@ -109,12 +109,15 @@ class PlainReader {
 
   bool put(HostValue value) { return place(HeldValue(host_, value)); }
 
-  bool hostString(const std::string& utf8, HostValue* out) {
+  // `spent`, the parser's text of the string, is let go once converted, so
+  // that a long string is not held three times over.
+  bool hostString(const std::string& utf8, HostValue* out, std::string* spent = nullptr) {
     std::string bytes;
     std::string why;
     if (!valuetext::Utf8ToWindows1252(utf8, &bytes, &why)) return refuse(why);
     // The host makes strings from zero-terminated text.
     if (bytes.find('\0') != std::string::npos) return refuse("a string cannot hold \\u0000");
+    if (spent != nullptr) std::string().swap(*spent);
     host_.values()->MakeStringValue(bytes.c_str(), out);
     return true;
   }
