@@ -1,9 +1,12 @@
 #!/bin/sh
 # bench-command.sh: whole runs of the stashbox command on large values, as
 # a user runs it: each row is one process from start to exit, its wall
-# time (the median of RUNS runs) and its peak resident memory, and that
-# memory over the size of the file it reads or writes. Beside them, jq -c .
-# and Python's json module on the same data as JSON, for reference.
+# time (the median of RUNS runs), its peak resident memory, that memory
+# over the size of the value's file, and whether it is within twice the
+# file plus the text read or written (a diff's text is the second file),
+# beside what a run that reads no file takes.
+# Beside them, jq -c . and Python's json module on the same data as JSON,
+# for reference (the memory over the JSON's size).
 #
 # The values (SIZE_MB, default 100, sets their size):
 #   string    one string of SIZE_MB megabytes
@@ -96,10 +99,11 @@ if "$STASHBOX" save probe.sbx - --plain-json <records.json 2>/dev/null; then pla
 
 size() { wc -c <"$1" | tr -d ' '; }
 
-# row LABEL FILE COMMAND: runs COMMAND (a shell command) RUNS times; FILE
-# is the file whose size the memory is compared with.
+# row LABEL FILE TEXT COMMAND: runs COMMAND (a shell command) RUNS times.
+# The memory goal is at most twice FILE (the value's file) plus TEXT (the
+# text read or written, looked at after the run); "-" for none.
 row() {
-  label=$1 file=$2 command=$3
+  label=$1 file=$2 text=$3 command=$4
   times="" peak=0 i=1
   while [ "$i" -le "$runs" ]; do
     /usr/bin/time -f '%e %M' -o time.out sh -c "$command" >/dev/null
@@ -109,30 +113,45 @@ row() {
     i=$((i + 1))
   done
   median=$(echo "$times" | tr ' ' '\n' | grep . | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
-  awk -v label="$label" -v t="$median" -v kb="$peak" -v bytes="$(size "$file")" 'BEGIN {
-    printf "| %-40s | %8.2f | %8.0f | %6.2f |\n", label, t, kb / 1024, kb * 1024 / bytes
+  text_bytes=0
+  [ "$text" = - ] || text_bytes=$(size "$text")
+  awk -v label="$label" -v t="$median" -v kb="$peak" -v file="$(size "$file")" -v text="$text_bytes" \
+    -v base="$base_kb" -v judged="$judged" 'BEGIN {
+    bound = base * 1024 + 2 * file + text
+    within = judged == "no" ? "-" : kb * 1024 <= bound ? "yes" : "no"
+    printf "| %-42s | %8.2f | %8.0f | %11.2f | %6s |\n", label, t, kb / 1024, kb * 1024 / file, within
   }'
 }
 
+# The memory of a run that reads no file (the program and the module), which
+# the goal allows beside the file and its text.
+/usr/bin/time -f '%M' -o time.out "$STASHBOX" error 5002 >/dev/null
+base_kb=$(cat time.out)
+judged=yes
+
 echo "stashbox command, $runs run(s) each (median time), $(uname -m), $(nproc) processors, ${size_mb} MB values:"
-echo "| run                                      | time (s) | peak MiB | peak / file |"
-echo "|------------------------------------------|----------|----------|-------------|"
+echo "| run                                        | time (s) | peak MiB | peak / file | within |"
+echo "|--------------------------------------------|----------|----------|-------------|--------|"
 s=$STASHBOX
 for value in string integers records; do
-  row "$value: save (value text)" "$value.txt" "'$s' save out.sbx - <$value.txt"
-  row "$value: load (value text)" "$value.sbx" "'$s' load $value.sbx >out.txt"
-  row "$value: load --json" "$value.sbx" "'$s' load $value.sbx --json >out.json"
-  row "$value: load --plain-json" "$value.sbx" "'$s' load $value.sbx --plain-json >out.json"
-  row "$value: check (the module's load)" "$value.sbx" "'$s' check $value.sbx"
-  row "$value: diff of equal files" "$value.sbx" "'$s' diff $value.sbx $value-copy.sbx"
+  row "$value: save (value text)" "$value.sbx" "$value.txt" "'$s' save out.sbx - <$value.txt"
+  row "$value: load (value text)" "$value.sbx" out.txt "'$s' load $value.sbx >out.txt"
+  row "$value: load --json" "$value.sbx" out.json "'$s' load $value.sbx --json >out.json"
+  row "$value: load --plain-json" "$value.sbx" out.json "'$s' load $value.sbx --plain-json >out.json"
+  row "$value: check (the module's load)" "$value.sbx" - "'$s' check $value.sbx"
+  row "$value: diff of equal files" "$value.sbx" "$value.sbx" "'$s' diff $value.sbx $value-copy.sbx"
   if [ "$value" != records ]; then
-    row "$value: save --json" "$value.json" "'$s' save out.sbx - --json <$value.json"
+    row "$value: save --json" "$value.sbx" "$value.json" "'$s' save out.sbx - --json <$value.json"
   fi
   if [ "$plain_in" = yes ]; then
-    row "$value: save --plain-json" "$value.json" "'$s' save out.sbx - --plain-json <$value.json"
+    row "$value: save --plain-json" "$value.sbx" "$value.json" \
+      "'$s' save out.sbx - --plain-json <$value.json"
   fi
-  row "$value: jq -c ." "$value.json" "jq -c . $value.json >out.json"
-  row "$value: python3 json load and dump" "$value.json" \
+  judged=no
+  row "$value: jq -c . (the JSON)" "$value.json" - "jq -c . $value.json >out.json"
+  row "$value: python3 json load and dump" "$value.json" - \
     "python3 -c 'import json, sys; json.dump(json.load(open(sys.argv[1])), sys.stdout)' $value.json >out.json"
+  judged=yes
 done
-row "integers: diff with 2 changes" integers.sbx "'$s' diff integers.sbx integers2.sbx; test \$? -eq 1"
+row "integers: diff with 2 changes" integers.sbx integers2.sbx \
+  "'$s' diff integers.sbx integers2.sbx; test \$? -eq 1"
