@@ -9,12 +9,12 @@
 
 int main(int argc, char** argv) {
   cli::UseBinaryStandardStreams();
-  cli::Streams io{std::cin, std::cout, std::cerr, cli::StandardOutputIsTerminal(),
+  client::Streams io{std::cin, std::cout, std::cerr, cli::StandardOutputIsTerminal(),
                   cli::StandardInputIsTerminal()};
   try {
     return cli::RunCommand(cli::Utf8Arguments(argc, argv), io);
   } catch (const std::exception& e) {
     std::cerr << "stashbox: internal error: " << e.what() << '\n';
-    return cli::kExitModuleFault;
+    return client::kExitModuleFault;
   }
 }

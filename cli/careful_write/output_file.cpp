@@ -17,7 +17,13 @@
 #include "client/session/utf8_path.h"
 #ifdef _WIN32
 #include "cli/careful_write/windows_file_names.h"
+
 #endif
+
+using client::CallResult;
+using client::ModuleFile;
+using client::kExitModuleFault;
+using hostsim::PathFromUtf8;
 
 namespace cli {
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "client/session/call_result.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
@@ -14,6 +13,6 @@ namespace cli {
 // (cli/safe_write.h): in its place at once, so that a reader never sees it
 // half written and a failure leaves the old file. Any failure is the
 // output not written (exit status 3).
-CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
+client::CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
 
 }  // namespace cli

@@ -6,6 +6,12 @@
 #include "client/session/exit_status.h"
 #include "client/session/utf8_path.h"
 
+using client::CallResult;
+using client::Report;
+using client::Streams;
+using client::kExitOk;
+using hostsim::PathFromUtf8;
+
 namespace cli {
 
 CallResult PipedFile::MakeEmpty() {

@@ -10,7 +10,6 @@
 #include "client/session/module_calls.h"
 #include "client/session/streams.h"
 #include "cli/careful_write/temporary_folder.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
@@ -24,14 +23,14 @@ class PipedFile {
   PipedFile& operator=(const PipedFile&) = delete;
 
   // A file for the module to write, or why no folder for it can be made.
-  CallResult MakeEmpty();
+  client::CallResult MakeEmpty();
   // Standard input's bytes, also kept in *bytes, in a file for the module
   // to read.
-  bool fillFromInput(Streams& io, std::string* bytes);
+  bool fillFromInput(client::Streams& io, std::string* bytes);
   // Copies the file to standard output.
-  bool copyToOutput(Streams& io) const;
+  bool copyToOutput(client::Streams& io) const;
 
-  ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
+  client::ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
 
  private:
   TemporaryFolder folder_;

@@ -8,6 +8,10 @@
 #include "client/session/utf8_path.h"
 #include "valuetext/windows1252.h"
 
+using client::CallResult;
+using client::ModuleFile;
+using hostsim::PathFromUtf8;
+
 namespace cli {
 namespace {
 

@@ -25,14 +25,13 @@
 #else
 #include "cli/careful_write/path_walk.h"
 #endif
-#include "cli/client_names.h"
 
 namespace cli {
 
 class SafeWrite {
  public:
   // The module's save of the new file under the name it is given.
-  using ModuleSave = std::function<CallResult(const ModuleFile& file)>;
+  using ModuleSave = std::function<client::CallResult(const client::ModuleFile& file)>;
 
   SafeWrite() = default;
   SafeWrite(const SafeWrite&) = delete;
@@ -42,37 +41,37 @@ class SafeWrite {
   // file, and the caller reports it with the module's results.
   // With `changesFile` a missing file is left to the module's load, which
   // answers that it is not found.
-  CallResult Begin(const ModuleFile& file, bool changesFile);
+  client::CallResult Begin(const client::ModuleFile& file, bool changesFile);
   // The save's own result when it fails, the old file as it was. Once the
   // new file has taken the old one's place the write has succeeded: what
   // fails after that is a warning (a CallResult that is ok, with a message).
-  CallResult Write(const ModuleSave& save);
+  client::CallResult Write(const ModuleSave& save);
   // The file as the subcommand loads it after Begin: the very file that
   // was checked and locked, whatever its name leads to by then (on Linux
   // /proc/self/fd/N of the locked file; elsewhere the file itself).
-  const ModuleFile& fileToLoad() const { return load_; }
+  const client::ModuleFile& fileToLoad() const { return load_; }
 
  private:
-  CallResult Refuse(const std::string& cause) const;
+  client::CallResult Refuse(const std::string& cause) const;
   // Finds the file behind any links and whether this user may replace it.
-  CallResult Examine();
-  CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
+  client::CallResult Examine();
+  client::CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
 
-  ModuleFile file_;
-  ModuleFile load_;
+  client::ModuleFile file_;
+  client::ModuleFile load_;
   bool changesFile_ = false;
   bool direct_ = false;  // the module saves under the file's own name
 #ifdef _WIN32
   ReplaceTarget target_;
   FolderLock lock_;
   // The lock on the file itself, which the Linux build honours too.
-  CallResult LockTheFile(std::chrono::steady_clock::time_point deadline);
+  client::CallResult LockTheFile(std::chrono::steady_clock::time_point deadline);
   LockedFile fileLock_;
 #else
   // A failed save with the system's cause, where it is the file system's.
-  CallResult WithCause(CallResult saved, const std::string& newFile) const;
-  CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
-  CallResult WriteInPlace(const ModuleSave& save);
+  client::CallResult WithCause(client::CallResult saved, const std::string& newFile) const;
+  client::CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
+  client::CallResult WriteInPlace(const ModuleSave& save);
   // Whether the folder still holds the file that was locked (or still no
   // file), by the same path.
   bool StillHeld() const;

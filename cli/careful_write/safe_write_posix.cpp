@@ -18,6 +18,9 @@
 #include "cli/careful_write/system_calls.h"
 #include "cli/careful_write/write_locks.h"
 
+using client::CallResult;
+using client::ModuleFile;
+
 namespace cli {
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include "cli/platform/platform.h"
 #include "client/session/utf8_path.h"
+
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;
 #else
 #include <fcntl.h>
 #include <stdlib.h>
@@ -15,6 +18,7 @@
 
 #include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/unique_fd.h"
+
 #endif
 
 namespace cli {

@@ -8,6 +8,17 @@
 #include "cli/careful_write/private_write_names.h"
 #include "client/session/utf8_path.h"
 
+using client::ExplainOptions;
+using client::ModuleCalls;
+using client::Report;
+using client::ShownName;
+using client::Streams;
+using client::kExitOk;
+using client::kExitResultCode;
+using client::kExitUsage;
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;
+
 namespace cli {
 namespace {
 

@@ -13,6 +13,18 @@
 #include "client/session/module_calls.h"
 #include "client/session/module_location.h"
 
+using client::CallResult;
+using client::DefaultModulePath;
+using client::ModuleCalls;
+using client::ModuleFileFor;
+using client::NotRegularFile;
+using client::Report;
+using client::Streams;
+using client::UsageError;
+using client::kExitModuleFault;
+using client::kExitOk;
+using client::kExitUsage;
+
 namespace cli {
 namespace {
 

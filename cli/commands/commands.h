@@ -10,7 +10,6 @@
 
 #include "client/session/module_calls.h"
 #include "client/session/streams.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
@@ -51,18 +50,18 @@ struct EditCommand {
 };
 
 // stashBoxGetError(CODE): prints the message.
-int RunError(ModuleCalls& calls, const ErrorCommand& command, Streams& io);
+int RunError(client::ModuleCalls& calls, const ErrorCommand& command, client::Streams& io);
 // savePropsToDisk(FILE, VALUE[, options]).
-int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io);
+int RunSave(client::ModuleCalls& calls, const SaveCommand& command, client::Streams& io);
 // loadPropsFromDisk(FILE[, options]): prints the value.
-int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io);
+int RunLoad(client::ModuleCalls& calls, const LoadCommand& command, client::Streams& io);
 
 // Compares the values of two files: kExitOk when equal, kExitDifferent
 // when not, kExitUsage when a file does not load.
-int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io);
+int RunDiff(client::ModuleCalls& calls, const DiffCommand& command, client::Streams& io);
 
 // The value of FILE in the user's editor, saved again when it changed.
-int RunEdit(ModuleCalls& calls, const EditCommand& command, Streams& io);
+int RunEdit(client::ModuleCalls& calls, const EditCommand& command, client::Streams& io);
 
 struct ExplainCommand {
   std::string file;
@@ -86,11 +85,11 @@ struct PathCommand {
   std::string output;   // -o OUT of set, insert, remove: "-" standard output
 };
 
-int RunExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io);
-int RunCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io);
-int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io);
-int RunSet(ModuleCalls& calls, const PathCommand& command, Streams& io);
-int RunInsert(ModuleCalls& calls, const PathCommand& command, Streams& io);
-int RunRemove(ModuleCalls& calls, const PathCommand& command, Streams& io);
+int RunExplain(client::ModuleCalls& calls, const ExplainCommand& command, client::Streams& io);
+int RunCheck(client::ModuleCalls& calls, const CheckCommand& command, client::Streams& io);
+int RunGet(client::ModuleCalls& calls, const PathCommand& command, client::Streams& io);
+int RunSet(client::ModuleCalls& calls, const PathCommand& command, client::Streams& io);
+int RunInsert(client::ModuleCalls& calls, const PathCommand& command, client::Streams& io);
+int RunRemove(client::ModuleCalls& calls, const PathCommand& command, client::Streams& io);
 
 }  // namespace cli

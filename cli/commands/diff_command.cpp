@@ -13,6 +13,26 @@
 #include "client/session/lingo_call.h"
 #include "client/session/module_calls.h"
 
+using client::CallResult;
+using client::DiffColours;
+using client::DiffValues;
+using client::DifferenceKindName;
+using client::DifferenceLine;
+using client::JsonText;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::Report;
+using client::Streams;
+using client::UsageError;
+using client::ValueDifference;
+using client::ValueWriter;
+using client::kExitDifferent;
+using client::kExitOk;
+using client::kExitResultCode;
+using client::kExitUsage;
+using hostsim::HeldValue;
+
 namespace cli {
 namespace {
 

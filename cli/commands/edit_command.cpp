@@ -22,6 +22,25 @@
 #include "client/session/utf8_path.h"
 #include "valuetext/parse_error.h"
 
+using client::CallResult;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::PlaceInText;
+using client::PrettyValueText;
+using client::Report;
+using client::ShownName;
+using client::Streams;
+using client::TextPlace;
+using client::UsageError;
+using client::WithoutColumn;
+using client::kExitModuleFault;
+using client::kExitOk;
+using client::kExitResultCode;
+using hostsim::HeldValue;
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;
+
 namespace cli {
 namespace {
 

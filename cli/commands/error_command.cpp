@@ -4,6 +4,13 @@
 #include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
 
+using client::CallResult;
+using client::ModuleCalls;
+using client::Report;
+using client::Streams;
+using client::UsageError;
+using client::kExitOk;
+
 namespace cli {
 namespace {
 

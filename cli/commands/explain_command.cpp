@@ -3,6 +3,14 @@
 #include "cli/commands/file_examination.h"
 #include "cli/platform/terminal_width.h"
 
+using client::ExplainOptions;
+using client::ModuleCalls;
+using client::Report;
+using client::Streams;
+using client::kExitOk;
+using client::kExitResultCode;
+using client::kExitUsage;
+
 namespace cli {
 
 int RunExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io) {

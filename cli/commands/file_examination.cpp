@@ -12,6 +12,23 @@
 #include "scripting/error_code.h"
 #include "valuetext/grouped_number.h"
 
+using client::CallResult;
+using client::ExplainFile;
+using client::ExplainOptions;
+using client::FileBytes;
+using client::FileDamage;
+using client::FileNameArgument;
+using client::FileVerdict;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::NotRegularFile;
+using client::OpenProblem;
+using client::Streams;
+using client::kExitResultCode;
+using client::kExitUsage;
+using hostsim::HeldValue;
+
 namespace cli {
 namespace {
 

@@ -11,17 +11,16 @@
 
 #include "client/inspect/file_explainer.h"
 #include "client/session/module_calls.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
 struct Examination {
   std::string shown;    // the file as messages name it
   bool walked = false;  // the command could read the bytes
-  FileVerdict walk;
+  client::FileVerdict walk;
   int status = 0;    // of the module's load (cli/exit_status.h)
   int32_t code = 0;  // with kExitResultCode
-  CallResult load;   // the module's load, its code and message
+  client::CallResult load;   // the module's load, its code and message
   // What the command found itself: why the module could not open the file
   // or take its name, or what the name holds instead of a regular file.
   std::string cause;
@@ -29,22 +28,22 @@ struct Examination {
   // the module reads into memory ends (0 when the header is cut).
   uint32_t tablePosition = 0;
   // The damage that the walk found and that gives the module's code.
-  std::optional<FileDamage> damage() const;
+  std::optional<client::FileDamage> damage() const;
 };
 
 // FILE, or "-" for standard input; with `out`, the explanation goes there
 // as the file is walked. A name the module cannot take is kExitUsage with
 // the cause, not reported.
-Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
-                        const ExplainOptions& options, std::ostream* out);
+Examination ExamineFile(client::ModuleCalls& calls, client::Streams& io, const std::string& name,
+                        const client::ExplainOptions& options, std::ostream* out);
 
 // The module's load of the file. When it fails with a code that a walk of
 // the file's bytes explains, the damage is its detail: "error 6005: problem
 // positioning stream (at byte 4: ...)", as check says it.
-CallResult LoadExplained(ModuleCalls& calls, const ModuleFile& file, HeldValue& value);
+client::CallResult LoadExplained(client::ModuleCalls& calls, const client::ModuleFile& file, hostsim::HeldValue& value);
 
 // The load's result, with the damage or the cause as its detail:
 // "error CODE: MESSAGE (at byte N: WHAT)" as its verdict.
-CallResult Verdict(const Examination& examination);
+client::CallResult Verdict(const Examination& examination);
 
 }  // namespace cli

@@ -6,6 +6,18 @@
 #include "cli/careful_write/piped_file.h"
 #include "client/forms/value_forms.h"
 
+using client::CallResult;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::PrintValue;
+using client::Report;
+using client::Streams;
+using client::UsageError;
+using client::kExitOk;
+using client::kExitUsage;
+using hostsim::HeldValue;
+
 namespace cli {
 
 int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {

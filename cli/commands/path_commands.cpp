@@ -16,6 +16,27 @@
 #include "client/forms/value_forms.h"
 #include "client/forms/value_path.h"
 
+using client::CallResult;
+using client::ChangedAt;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::ParsePath;
+using client::PathChange;
+using client::PathStep;
+using client::PrintValue;
+using client::ReadValue;
+using client::Report;
+using client::ShownName;
+using client::Streams;
+using client::UsageError;
+using client::ValueAt;
+using client::kExitModuleFault;
+using client::kExitOk;
+using client::kExitResultCode;
+using client::kExitUsage;
+using hostsim::HeldValue;
+
 namespace cli {
 namespace {
 

@@ -6,6 +6,24 @@
 #include "cli/careful_write/safe_write.h"
 #include "client/forms/value_forms.h"
 
+using client::AddPrefsFolderEntry;
+using client::AddProperty;
+using client::CallResult;
+using client::FileNameArgument;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::ReadValue;
+using client::Report;
+using client::Streams;
+using client::StringArgument;
+using client::UsageError;
+using client::kExitModuleFault;
+using client::kExitOk;
+using client::kExitUsage;
+using hostsim::HeldArguments;
+using hostsim::HeldValue;
+
 namespace cli {
 namespace {
 

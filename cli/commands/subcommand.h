@@ -14,7 +14,6 @@
 
 #include "client/session/module_calls.h"
 #include "client/session/streams.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
@@ -70,8 +69,8 @@ class Invocation {
 
 // What a handler runs with.
 struct RunContext {
-  ModuleCalls& calls;  // the module, opened on the first call
-  Streams& io;
+  client::ModuleCalls& calls;  // the module, opened on the first call
+  client::Streams& io;
   // -o OUT of a subcommand that changes its file: the changed file goes to
   // OUT and FILE stays as it was; empty without -o or when OUT is FILE.
   std::string output;

@@ -8,6 +8,8 @@
 #include "client/session/lingo_call.h"
 #include "cli/commands/subcommand.h"
 
+using client::UsageError;
+
 namespace cli {
 namespace {
 
