@@ -3,7 +3,8 @@
 #include <system_error>
 
 #include "client/session/exit_status.h"
-#include "cli/commands/commands.h"
+#include "cli/commands/parameters.h"
+#include "cli/commands/subcommand_list.h"
 #include "cli/commands/file_examination.h"
 #include "cli/careful_write/private_write_names.h"
 #include "client/session/utf8_path.h"
@@ -21,6 +22,11 @@ using hostsim::Utf8FromPath;
 
 namespace cli {
 namespace {
+
+struct CheckCommand {
+  std::vector<std::string> files;
+  bool quiet = false;  // only the files that fail
+};
 
 struct ToCheck {
   std::string name;
@@ -56,8 +62,6 @@ std::vector<ToCheck> FilesToCheck(const std::vector<std::string>& names) {
   return files;
 }
 
-}  // namespace
-
 int RunCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
   if (std::count(command.files.begin(), command.files.end(), "-") > 1) {
     io.err << "stashbox: standard input (-) can be checked once\n";
@@ -86,6 +90,36 @@ int RunCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
     worst = std::max(worst, kExitResultCode);
   }
   return worst;
+}
+
+constexpr const char* kDetails =
+    R"-(Prints "FILE: ok, SUMMARY" or "FILE: error CODE: MESSAGE (at byte N: WHAT)" for
+each file, loaded through the module; a folder stands for the files in it.
+Exit status 0 when all load, 1 when one does not, 2 when a file's name cannot
+be a Lingo string (that file gets a line of its own and the others are checked).
+)-";
+
+}  // namespace
+
+Subcommand CheckSubcommand() {
+  using namespace parameters;
+  Subcommand row{
+      "check",
+      "check that each FILE loads: one line per file",
+      {{Parameter::Kind::kArguments, "FILE",
+        "the files or folders; - reads one file from standard input", "", true, true},
+       Flag("-q,--quiet", "print only the files that do not load")},
+      {{"stashbox check saves/*.sbx", "one line per file"},
+       {"stashbox check --quiet saves", "only the files in the folder saves that do not load"}},
+      kDetails,
+      [](const Invocation& in, RunContext& c) {
+        CheckCommand command;
+        command.files = in.Texts("FILE");
+        command.quiet = in.Flag("--quiet");
+        return RunCheck(c.calls, command, c.io);
+      }};
+  row.inputs = {"FILE"};
+  return row;
 }
 
 }  // namespace cli

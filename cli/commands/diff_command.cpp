@@ -4,7 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/careful_write/piped_file.h"
-#include "cli/commands/commands.h"
+#include "cli/commands/parameters.h"
+#include "cli/commands/subcommand_list.h"
 #include "cli/commands/file_examination.h"
 #include "client/forms/diff_lines.h"
 #include "client/forms/json_value.h"
@@ -35,6 +36,13 @@ using hostsim::HeldValue;
 
 namespace cli {
 namespace {
+
+struct DiffCommand {
+  std::string first;
+  std::string second;
+  bool json = false;
+  bool quiet = false;  // the exit status alone
+};
 
 // Trouble is 2, as diff answers, whatever the module's code was.
 int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::string& name,
@@ -84,8 +92,8 @@ void PrintJson(const std::vector<ValueDifference>& differences, std::ostream& ou
   out << list.dump() << '\n';
 }
 
-}  // namespace
-
+// Compares the values of two files: kExitOk when equal, kExitDifferent
+// when not, kExitUsage when a file does not load.
 int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
   if (command.first == "-" && command.second == "-") {
     return UsageError(io.err, "only one of the two files can come from standard input");
@@ -117,6 +125,47 @@ int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
   }
   if (const CallResult closed = other.Close(); !closed.ok()) return Report(closed, io.err);
   return status;
+}
+
+constexpr const char* kDetails =
+    R"(Each difference on a line of its own, with the PATH that names it:
+  window.width: 640 -> 800      a value changed
+  + recent.3: "c.txt"           only B has it
+  - colour                      only A has it
+Each file is loaded on a host of its own, so a symbol's spelling counts.
+Property lists are compared by property (the key exactly), lists by their
+longest common subsequence, as git aligns lines; two long lists too unlike
+to align are compared by position, said on a line "# PATH: ...". A string of
+more than 80 characters shows an excerpt of each side from just before the
+first difference, with that position. On a terminal, what goes is red and
+what comes green, unless NO_COLOR is set. With --json, an array of
+{"path", "change": "changed" | "added" | "removed", "before", "after"} with the
+values in the JSON form ("at" and "lengths" with a long string's excerpts;
+"change": "compared by position" with "entries"). Exit status 0 when the
+values are equal, 1 when they differ, 2 when a file does not load (its code
+on stderr) or on a usage error.
+)";
+
+}  // namespace
+
+Subcommand DiffSubcommand() {
+  using namespace parameters;
+  Subcommand row{
+      "diff",
+      "compare the values of files A and B: one line per difference",
+      {Argument("A", "the first file; - reads it from standard input", true),
+       Argument("B", "the second file; - reads it from standard input", true),
+       Flag("--json", "print the differences as a JSON array"),
+       Flag("-q,--quiet", "print nothing; the exit status tells whether they differ")},
+      {{"stashbox diff old.sbx new.sbx", "window.width: 640 -> 800, one line per difference"},
+       {"stashbox diff old.sbx new.sbx --json", "the differences as a JSON array"}},
+      kDetails,
+      [](const Invocation& in, RunContext& c) {
+        DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json"), in.Flag("--quiet")};
+        return RunDiff(c.calls, command, c.io);
+      }};
+  row.inputs = {"A", "B"};
+  return row;
 }
 
 }  // namespace cli

@@ -2,9 +2,10 @@
 // says in one line what it does, lists its arguments and options, gives
 // examples and the longer details, and names the handler that runs it.
 // The parser, --help of each subcommand, stashbox help, the man page and
-// the shell completions are all made from it (cli/command.cpp,
-// cli/manual_page.h, cli/completion_scripts.h): a new subcommand is a row
-// in cli/subcommand_table.cpp and a file with its handler.
+// the shell completions are all made from it (cli/commands/command.cpp,
+// manual_page.h, completion_scripts.h): a new subcommand is one file,
+// cli/commands/NAME_command.cpp, that makes its row with its parameters,
+// help, examples and handler, and a line in subcommand_table.cpp.
 #pragma once
 
 #include <functional>
