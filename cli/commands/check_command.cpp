@@ -3,7 +3,9 @@
 #include <system_error>
 
 #include "client/session/exit_status.h"
+#include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
+#include "client/session/lingo_call.h"
 #include "cli/commands/subcommand_list.h"
 #include "cli/commands/file_examination.h"
 #include "cli/careful_write/private_write_names.h"
@@ -14,6 +16,7 @@ using client::ModuleCalls;
 using client::Report;
 using client::ShownName;
 using client::Streams;
+using client::UsageError;
 using client::kExitOk;
 using client::kExitResultCode;
 using client::kExitUsage;
@@ -26,6 +29,7 @@ namespace {
 struct CheckCommand {
   std::vector<std::string> files;
   bool quiet = false;  // only the files that fail
+  bool prefsFolder = false;  // the names lie in the preferences folder, not folders here
 };
 
 struct ToCheck {
@@ -35,11 +39,11 @@ struct ToCheck {
 
 // The names to check: a folder stands for the regular files in it, in the
 // order of their names (a shell on Windows expands no wildcards).
-std::vector<ToCheck> FilesToCheck(const std::vector<std::string>& names) {
+std::vector<ToCheck> FilesToCheck(const std::vector<std::string>& names, bool prefsFolder) {
   std::vector<ToCheck> files;
   for (const std::string& name : names) {
     std::error_code failed;
-    if (name == "-" || !std::filesystem::is_directory(PathFromUtf8(name), failed)) {
+    if (name == "-" || prefsFolder || !std::filesystem::is_directory(PathFromUtf8(name), failed)) {
       files.push_back({name});
       continue;
     }
@@ -67,13 +71,17 @@ int RunCheck(ModuleCalls& calls, const CheckCommand& command, Streams& io) {
     io.err << "stashbox: standard input (-) can be checked once\n";
     return kExitUsage;
   }
+  if (command.prefsFolder && std::count(command.files.begin(), command.files.end(), "-") > 0) {
+    return UsageError(io.err, "--prefs-folder names a file; standard input is none");
+  }
   int worst = kExitOk;
-  for (const ToCheck& file : FilesToCheck(command.files)) {
+  for (const ToCheck& file : FilesToCheck(command.files, command.prefsFolder)) {
     if (file.emptyFolder) {
-      io.out << ShownName(file.name) << ": no files in the folder\n";
+      if (!command.quiet) io.out << ShownName(file.name) << ": no files in the folder\n";
       continue;
     }
-    const Examination e = ExamineFile(calls, io, file.name, ExplainOptions{}, nullptr);
+    const Examination e =
+        ExamineFile(calls, io, file.name, ExplainOptions{}, nullptr, command.prefsFolder);
     if (e.status == kExitOk) {
       if (!command.quiet) io.out << ShownName(e.shown) << ": ok, " << e.walk.summary << '\n';
       continue;
@@ -108,14 +116,15 @@ Subcommand CheckSubcommand() {
       "check that each FILE loads: one line per file",
       {{Parameter::Kind::kArguments, "FILE",
         "the files or folders; - reads one file from standard input", "", true, true},
-       Flag("-q,--quiet", "print only the files that do not load")},
+       Flag("-q,--quiet", "print only the files that do not load"), PrefsFolder()},
       {{"stashbox check saves/*.sbx", "one line per file"},
        {"stashbox check --quiet saves", "only the files in the folder saves that do not load"}},
-      kDetails,
+      Lines({kDetails, help::kPrefsFolder}),
       [](const Invocation& in, RunContext& c) {
         CheckCommand command;
         command.files = in.Texts("FILE");
         command.quiet = in.Flag("--quiet");
+        command.prefsFolder = in.Flag("--prefs-folder");
         return RunCheck(c.calls, command, c.io);
       }};
   row.inputs = {"FILE"};

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <map>
 
+#include "cli/commands/colour_choice.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/output_routing.h"
 #include "cli/commands/parse_failure.h"
@@ -15,13 +16,13 @@
 
 using client::CallResult;
 using client::DefaultModulePath;
+using client::kExitModuleFault;
+using client::kExitOk;
+using client::kExitUsage;
 using client::ModuleCalls;
 using client::Report;
 using client::Streams;
 using client::UsageError;
-using client::kExitModuleFault;
-using client::kExitOk;
-using client::kExitUsage;
 
 namespace cli {
 namespace {
@@ -92,9 +93,40 @@ int Help(CLI::App& app, const std::string& topic, Streams& io) {
   return kExitOk;
 }
 
+// The command line without a -- that comes before the subcommand, which
+// ends the command's own options as it does a subcommand's.
+std::vector<std::string> WithoutLeadingDashes(std::vector<std::string> args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--") {
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+    if (!word.starts_with('-') || word == "-") break;
+    // An option of the command's that takes a value: its value is next.
+    for (const Parameter& p : CommandOptions()) {
+      if (p.kind == Parameter::Kind::kOption &&
+          (p.names + ",").find(word + ",") != std::string::npos) {
+        ++i;
+        break;
+      }
+    }
+  }
+  return args;
+}
+
+// Two options given together that contradict each other.
+std::string Conflict(const Subcommand& row, const Invocation& in) {
+  for (const auto& [one, other] : row.conflicts) {
+    if (in.Flag(one) && in.Flag(other)) return one + " and " + other + " cannot go together";
+  }
+  return {};
+}
+
 }  // namespace
 
-int RunCommand(const std::vector<std::string>& args, Streams& io) {
+int RunCommand(const std::vector<std::string>& given, Streams& io) {
+  const std::vector<std::string> args = WithoutLeadingDashes(given);
   CLI::App app(help::kCommand, "stashbox");
   // A word that begins with / is a file name on every system, never an
   // option; set before the subcommands, which take it over.
@@ -126,6 +158,12 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
+    // --help with words the parser does not know answers them, not the help.
+    const bool help = dynamic_cast<const CLI::CallForHelp*>(&e) != nullptr;
+    if (help && !app.remaining().empty()) {
+      io.err << ParseFailureMessage(&app, CLI::ExtrasError(app.remaining()), args);
+      return kExitUsage;
+    }
     const int status = app.exit(e, io.out, io.err);
     // --help and --version answer as every subcommand does when their
     // output cannot be written (a full disk, a closed pipe).
@@ -149,10 +187,18 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
            << "or give -o FILE or --force\n";
     return kExitUsage;
   }
+  if (const std::string conflict = Conflict(*row, in); !conflict.empty()) {
+    return UsageError(io.err, conflict);
+  }
   Streams runIo = routing.streamsFor(io);
+  const std::optional<bool> colour = ColourWanted(command.Text("--color"), runIo.outIsTerminal);
+  if (!colour) {
+    return UsageError(io.err,
+                      "--color takes auto, always or never, not '" + command.Text("--color") + "'");
+  }
 
   ModuleCalls calls(command.Text("--module"));
-  RunContext context{calls, runIo, routing.changedOutput()};
+  RunContext context{calls, runIo, routing.changedOutput(), *colour};
   int status = row->run ? row->run(in, context) : Help(app, in.Text("TOPIC"), runIo);
   if (const CallResult closed = calls.Close(); !closed.ok()) status = Report(closed, io.err);
   status = routing.finish(status, io.err);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/careful_write/piped_file.h"
+#include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
 #include "cli/commands/subcommand_list.h"
 #include "cli/commands/file_examination.h"
@@ -42,12 +43,14 @@ struct DiffCommand {
   std::string second;
   bool json = false;
   bool quiet = false;  // the exit status alone
+  bool colour = false;
+  bool prefsFolder = false;  // both files lie in the preferences folder
 };
 
 // Trouble is 2, as diff answers, whatever the module's code was.
 int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::string& name,
-                HeldValue& value) {
-  ModuleFile file = ModuleFileFor(name, false);
+                bool prefsFolder, HeldValue& value) {
+  ModuleFile file = ModuleFileFor(name, prefsFolder);
   if (name == "-") {
     std::string bytes;
     if (!piped.fillFromInput(io, &bytes)) return kExitUsage;
@@ -57,10 +60,9 @@ int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::st
   return status == kExitResultCode ? kExitUsage : status;
 }
 
-// On a terminal, as git colours its diff: what goes red, what comes green.
-DiffColours ColoursFor(const Streams& io) {
-  const char* noColour = std::getenv("NO_COLOR");
-  if (!io.outIsTerminal || (noColour != nullptr && *noColour != '\0')) return {};
+// As git colours its diff: what goes red, what comes green.
+DiffColours ColoursFor(bool colour) {
+  if (!colour) return {};
   return {"\x1b[31m", "\x1b[32m", "\x1b[36m", "\x1b[m"};
 }
 
@@ -98,6 +100,9 @@ int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
   if (command.first == "-" && command.second == "-") {
     return UsageError(io.err, "only one of the two files can come from standard input");
   }
+  if ((command.first == "-" || command.second == "-") && command.prefsFolder) {
+    return UsageError(io.err, "--prefs-folder names a file; standard input is none");
+  }
   // Each file on a host of its own: a host keeps the first spelling of a
   // symbol it meets, so one host would show the second file in the first
   // one's spelling.
@@ -106,8 +111,8 @@ int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
   {
     PipedFile piped;
     HeldValue first(calls.host()), second(other.host());
-    status = LoadForDiff(calls, io, piped, command.first, first);
-    if (status == kExitOk) status = LoadForDiff(other, io, piped, command.second, second);
+    status = LoadForDiff(calls, io, piped, command.first, command.prefsFolder, first);
+    if (status == kExitOk) status = LoadForDiff(other, io, piped, command.second, command.prefsFolder, second);
     if (status == kExitOk) {
       const ValueWriter write = [&](hostsim::Host& host, const HostValue& value) {
         return command.json ? JsonText(host, value) : host.print(value);
@@ -118,7 +123,7 @@ int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
       } else if (command.json) {
         PrintJson(differences, io.out);
       } else {
-        PrintText(differences, ColoursFor(io), io.out);
+        PrintText(differences, ColoursFor(command.colour), io.out);
       }
       status = differences.empty() ? kExitOk : kExitDifferent;
     }
@@ -156,12 +161,14 @@ Subcommand DiffSubcommand() {
       {Argument("A", "the first file; - reads it from standard input", true),
        Argument("B", "the second file; - reads it from standard input", true),
        Flag("--json", "print the differences as a JSON array"),
-       Flag("-q,--quiet", "print nothing; the exit status tells whether they differ")},
+       Flag("-q,--quiet", "print nothing; the exit status tells whether they differ"),
+       PrefsFolder()},
       {{"stashbox diff old.sbx new.sbx", "window.width: 640 -> 800, one line per difference"},
        {"stashbox diff old.sbx new.sbx --json", "the differences as a JSON array"}},
-      kDetails,
+      Lines({kDetails, help::kPrefsFolder}),
       [](const Invocation& in, RunContext& c) {
-        DiffCommand command{in.Text("A"), in.Text("B"), in.Flag("--json"), in.Flag("--quiet")};
+        DiffCommand command{in.Text("A"),      in.Text("B"), in.Flag("--json"),
+                            in.Flag("--quiet"), c.colour,     in.Flag("--prefs-folder")};
         return RunDiff(c.calls, command, c.io);
       }};
   row.inputs = {"A", "B"};

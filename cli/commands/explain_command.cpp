@@ -4,6 +4,7 @@
 
 #include "client/session/exit_status.h"
 #include "client/session/lingo_call.h"
+#include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
 #include "cli/commands/subcommand_list.h"
 #include "cli/commands/file_examination.h"
@@ -25,15 +26,19 @@ struct ExplainCommand {
   std::string file;
   bool full = false;            // long payloads whole
   uint32_t depth = UINT32_MAX;  // lists deeper than this on one line each
+  bool prefsFolder = false;
 };
 
 int RunExplain(ModuleCalls& calls, const ExplainCommand& command, Streams& io) {
+  if (command.file == "-" && command.prefsFolder) {
+    return UsageError(io.err, "--prefs-folder names a file; standard input is none");
+  }
   ExplainOptions options;
   options.full = command.full;
   options.depth = command.depth;
   // Lines are cut to a terminal's width; a file or a pipe gets them whole.
   if (io.outIsTerminal) options.width = TerminalWidth();
-  const Examination e = ExamineFile(calls, io, command.file, options, &io.out);
+  const Examination e = ExamineFile(calls, io, command.file, options, &io.out, command.prefsFolder);
   if (e.status == kExitUsage && !e.cause.empty()) {
     io.err << "stashbox: " << e.shown << ": " << e.cause << '\n';
     return kExitUsage;
@@ -61,15 +66,16 @@ Subcommand ExplainSubcommand() {
       "explain",
       "show every field of FILE: offset, bytes and meaning",
       {File(kReadsInput), Flag("--full", "show long payloads whole, not their ends"),
-       Option("--depth", "N", "show each list nested deeper than N on one line")},
+       Option("--depth", "N", "show each list nested deeper than N on one line"), PrefsFolder()},
       {{"stashbox explain settings.sbx", "one line per field: offset, bytes, meaning"},
        {"head -c 40 settings.sbx | stashbox explain -",
         "explains a damaged file: every byte, then the damage"}},
-      kDetails,
+      Lines({kDetails, help::kPrefsFolder}),
       [](const Invocation& in, RunContext& c) {
         ExplainCommand command;
         command.file = in.Text("FILE");
         command.full = in.Flag("--full");
+        command.prefsFolder = in.Flag("--prefs-folder");
         if (in.Given("--depth")) {
           const std::string depth = in.Text("--depth");
           const auto read =

@@ -60,10 +60,12 @@ std::optional<FileDamage> Examination::damage() const {
 }
 
 Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
-                        const ExplainOptions& options, std::ostream* out) {
+                        const ExplainOptions& options, std::ostream* out, bool prefsFolder) {
   Examination e;
   PipedFile piped;
-  ModuleFile file = ModuleFileFor(name, false);
+  ModuleFile file = ModuleFileFor(name, prefsFolder);
+  // The bytes are read where the module reads them.
+  const std::string& path = file.shown;
   e.shown = file.shown;
   if (name == "-") {
     // Standard input is kept whole: the module reads it from a file.
@@ -78,7 +80,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     e.walk = ExplainFile(source, options, out);
     e.walked = true;
     e.tablePosition = TablePosition(source);
-  } else if (const std::optional<std::string> kind = NotRegularFile(name)) {
+  } else if (const std::optional<std::string> kind = NotRegularFile(path)) {
     // The code the module's load gives for a name that holds no regular
     // file, without reading from it.
     e.code = error::kFileNotFound.value();
@@ -94,7 +96,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     return e;
   } else {
     FileBytes source;
-    if (source.open(name)) {
+    if (source.open(path)) {
       e.walk = ExplainFile(source, options, out);
       e.walked = true;
       e.tablePosition = TablePosition(source);
@@ -104,7 +106,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
   e.load = calls.Load(file, value);
   e.status = e.load.status;
   e.code = e.load.code.value_or(0);
-  if (e.status == kExitResultCode && !e.walked) e.cause = OpenProblem(name);
+  if (e.status == kExitResultCode && !e.walked) e.cause = OpenProblem(path);
   return e;
 }
 

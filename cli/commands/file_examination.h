@@ -33,9 +33,11 @@ struct Examination {
 
 // FILE, or "-" for standard input; with `out`, the explanation goes there
 // as the file is walked. A name the module cannot take is kExitUsage with
-// the cause, not reported.
+// the cause, not reported. With `prefsFolder`, FILE lies in the
+// preferences folder, as --prefs-folder puts it.
 Examination ExamineFile(client::ModuleCalls& calls, client::Streams& io, const std::string& name,
-                        const client::ExplainOptions& options, std::ostream* out);
+                        const client::ExplainOptions& options, std::ostream* out,
+                        bool prefsFolder = false);
 
 // The module's load of the file. When it fails with a code that a walk of
 // the file's bytes explains, the damage is its detail: "error 6005: problem

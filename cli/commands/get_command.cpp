@@ -26,6 +26,7 @@ Subcommand GetSubcommand() {
                    return GetAtPath(c.calls, command, c.io);
                  }};
   row.inputs = {"FILE"};
+  row.conflicts = {{"--json", "--plain-json"}};
   return row;
 }
 

@@ -96,6 +96,7 @@ inline constexpr const char* kEnvironment = R"(ENVIRONMENT
   HOME      the preferences folder is $HOME/.config otherwise
   TMPDIR    the folder for standard input's and output's file and edit's text
   NO_COLOR  when set and not empty, diff writes no colour on a terminal
+  TERM      dumb: diff writes no colour on a terminal (--color=always still does)
 )";
 
 inline constexpr const char* kFiles = R"(FILES

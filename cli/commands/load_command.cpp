@@ -83,6 +83,7 @@ Subcommand LoadSubcommand() {
         return RunLoad(c.calls, command, c.io);
       }};
   row.inputs = {"FILE"};
+  row.conflicts = {{"--json", "--plain-json"}};
   return row;
 }
 

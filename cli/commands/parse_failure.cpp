@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/commands/nearest_name.h"
 #include "cli/commands/subcommand.h"
 
 namespace cli {
@@ -82,6 +83,16 @@ size_t TimesGiven(const CLI::App* app, const CLI::App* sub, const Parameter& p) 
   return 0;
 }
 
+// "unknown subcommand lod; did you mean load? The subcommands are ..."
+std::string UnknownSubcommand(const std::string& word) {
+  std::vector<std::string> names;
+  for (const Subcommand& s : Subcommands()) names.push_back(s.name);
+  const std::optional<std::string> meant = NearestName(word, names);
+  if (!meant) return "unknown subcommand " + word + "; the subcommands are " + SubcommandList();
+  return "unknown subcommand " + word + "; did you mean " + *meant + "? The subcommands are " +
+         SubcommandList();
+}
+
 }  // namespace
 
 std::string ParseFailureMessage(const CLI::App* app, const CLI::Error& e,
@@ -94,9 +105,7 @@ std::string ParseFailureMessage(const CLI::App* app, const CLI::Error& e,
   const std::string usage = row != nullptr ? "; usage: stashbox " + row->Usage() : std::string();
   std::string what;
   if (chosen.empty() && !extra.empty()) {
-    what = extraOption ? "unknown option " + extra.front()
-                       : "unknown subcommand " + extra.front() + "; the subcommands are " +
-                             SubcommandList();
+    what = extraOption ? "unknown option " + extra.front() : UnknownSubcommand(extra.front());
   } else if (chosen.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
     what = "no subcommand given; the subcommands are " + SubcommandList();
   } else if (extraOption && dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {

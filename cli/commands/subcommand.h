@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct RunContext {
   // -o OUT of a subcommand that changes its file: the changed file goes to
   // OUT and FILE stays as it was; empty without -o or when OUT is FILE.
   std::string output;
+  // What the subcommand writes may be coloured (--color, NO_COLOR, TERM).
+  bool colour = false;
 };
 
 struct Subcommand {
@@ -92,6 +95,8 @@ struct Subcommand {
   std::vector<std::string> inputs = {};
   // -o OUT receives the changed file (set, insert, remove, edit).
   bool changesFile = false;
+  // Options that contradict each other: given together, a usage error.
+  std::vector<std::pair<std::string, std::string>> conflicts = {};
 
   // "save [OPTIONS] FILE VALUE"
   std::string Usage() const;

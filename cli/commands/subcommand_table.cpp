@@ -24,6 +24,8 @@ const std::vector<Parameter>& CommandOptions() {
              "set, insert, remove and edit write the changed file there and leave FILE",
              true),
       Flag("--force", "write a file's bytes to standard output even when it is a terminal"),
+      Option("--color", "WHEN",
+             "colour diff's output: auto (on a terminal, the default), always or never"),
       Flag("--version", "print the version and exit"),
       Flag("-h,--help", "print this help and exit"),
   };
