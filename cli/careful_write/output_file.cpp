@@ -12,17 +12,15 @@
 #include <thread>
 #endif
 
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "cli/careful_write/safe_write.h"
 #include "client/session/utf8_path.h"
 #ifdef _WIN32
 #include "cli/careful_write/windows_file_names.h"
-
 #endif
 
-using client::CallResult;
 using client::ModuleFile;
-using client::kExitModuleFault;
 using hostsim::PathFromUtf8;
 
 namespace cli {

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "client/session/call_result.h"
+#include "cli/edge/command_result.h"
 
 namespace cli {
 
 // Writes the bytes to the file (UTF-8 name) as set writes a file
-// (cli/safe_write.h): in its place at once, so that a reader never sees it
+// (cli/careful_write/safe_write.h): in its place at once, so that a reader never sees it
 // half written and a failure leaves the old file. Any failure is the
 // output not written (exit status 3).
-client::CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
+CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
 
 }  // namespace cli

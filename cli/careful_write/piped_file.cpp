@@ -3,13 +3,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "client/session/utf8_path.h"
 
-using client::CallResult;
-using client::Report;
-using client::Streams;
-using client::kExitOk;
 using hostsim::PathFromUtf8;
 
 namespace cli {

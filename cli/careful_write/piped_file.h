@@ -7,8 +7,9 @@
 
 #include <string>
 
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 #include "cli/careful_write/temporary_folder.h"
 
 namespace cli {
@@ -23,12 +24,12 @@ class PipedFile {
   PipedFile& operator=(const PipedFile&) = delete;
 
   // A file for the module to write, or why no folder for it can be made.
-  client::CallResult MakeEmpty();
+  CallResult MakeEmpty();
   // Standard input's bytes, also kept in *bytes, in a file for the module
   // to read.
-  bool fillFromInput(client::Streams& io, std::string* bytes);
+  bool fillFromInput(Streams& io, std::string* bytes);
   // Copies the file to standard output.
-  bool copyToOutput(client::Streams& io) const;
+  bool copyToOutput(Streams& io) const;
 
   client::ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
 

@@ -5,7 +5,7 @@
 // time, a second waiting up to 10 seconds), refuses a file this user may not
 // write, and removes private folders that killed writes left there. Write
 // has the module save into a new private folder beside the file, then puts
-// the new file in the old one's place (cli/replace_file.h): in one step,
+// the new file in the old one's place (cli/careful_write/replace_file.h): in one step,
 // except for a file of several hard links, which is written into. Whatever
 // fails, the old file stays as it was and the private folder goes.
 //
@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "client/session/call_result.h"
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/file_lock.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/replace_file.h"
@@ -31,7 +31,7 @@ namespace cli {
 class SafeWrite {
  public:
   // The module's save of the new file under the name it is given.
-  using ModuleSave = std::function<client::CallResult(const client::ModuleFile& file)>;
+  using ModuleSave = std::function<CallResult(const client::ModuleFile& file)>;
 
   SafeWrite() = default;
   SafeWrite(const SafeWrite&) = delete;
@@ -41,21 +41,21 @@ class SafeWrite {
   // file, and the caller reports it with the module's results.
   // With `changesFile` a missing file is left to the module's load, which
   // answers that it is not found.
-  client::CallResult Begin(const client::ModuleFile& file, bool changesFile);
+  CallResult Begin(const client::ModuleFile& file, bool changesFile);
   // The save's own result when it fails, the old file as it was. Once the
   // new file has taken the old one's place the write has succeeded: what
   // fails after that is a warning (a CallResult that is ok, with a message).
-  client::CallResult Write(const ModuleSave& save);
+  CallResult Write(const ModuleSave& save);
   // The file as the subcommand loads it after Begin: the very file that
   // was checked and locked, whatever its name leads to by then (on Linux
   // /proc/self/fd/N of the locked file; elsewhere the file itself).
   const client::ModuleFile& fileToLoad() const { return load_; }
 
  private:
-  client::CallResult Refuse(const std::string& cause) const;
+  CallResult Refuse(const std::string& cause) const;
   // Finds the file behind any links and whether this user may replace it.
-  client::CallResult Examine();
-  client::CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
+  CallResult Examine();
+  CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
 
   client::ModuleFile file_;
   client::ModuleFile load_;
@@ -65,13 +65,13 @@ class SafeWrite {
   ReplaceTarget target_;
   FolderLock lock_;
   // The lock on the file itself, which the Linux build honours too.
-  client::CallResult LockTheFile(std::chrono::steady_clock::time_point deadline);
+  CallResult LockTheFile(std::chrono::steady_clock::time_point deadline);
   LockedFile fileLock_;
 #else
   // A failed save with the system's cause, where it is the file system's.
-  client::CallResult WithCause(client::CallResult saved, const std::string& newFile) const;
-  client::CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
-  client::CallResult WriteInPlace(const ModuleSave& save);
+  CallResult WithCause(CallResult saved, const std::string& newFile) const;
+  CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
+  CallResult WriteInPlace(const ModuleSave& save);
   // Whether the folder still holds the file that was locked (or still no
   // file), by the same path.
   bool StillHeld() const;

@@ -2,10 +2,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/exit_status.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "cli/commands/subcommand_list.h"
 #include "cli/commands/file_examination.h"
 #include "cli/careful_write/private_write_names.h"
@@ -13,13 +14,6 @@
 
 using client::ExplainOptions;
 using client::ModuleCalls;
-using client::Report;
-using client::ShownName;
-using client::Streams;
-using client::UsageError;
-using client::kExitOk;
-using client::kExitResultCode;
-using client::kExitUsage;
 using hostsim::PathFromUtf8;
 using hostsim::Utf8FromPath;
 

@@ -8,21 +8,14 @@
 #include "cli/commands/output_routing.h"
 #include "cli/commands/parse_failure.h"
 #include "cli/commands/subcommand.h"
-#include "client/session/call_result.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 #include "client/session/module_location.h"
 
-using client::CallResult;
 using client::DefaultModulePath;
-using client::kExitModuleFault;
-using client::kExitOk;
-using client::kExitUsage;
 using client::ModuleCalls;
-using client::Report;
-using client::Streams;
-using client::UsageError;
 
 namespace cli {
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
@@ -11,11 +12,10 @@
 #include "client/forms/diff_lines.h"
 #include "client/forms/json_value.h"
 #include "client/forms/value_diff.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 
-using client::CallResult;
 using client::DiffColours;
 using client::DiffValues;
 using client::DifferenceKindName;
@@ -24,15 +24,8 @@ using client::JsonText;
 using client::ModuleCalls;
 using client::ModuleFile;
 using client::ModuleFileFor;
-using client::Report;
-using client::Streams;
-using client::UsageError;
 using client::ValueDifference;
 using client::ValueWriter;
-using client::kExitDifferent;
-using client::kExitOk;
-using client::kExitResultCode;
-using client::kExitUsage;
 using hostsim::HeldValue;
 
 namespace cli {

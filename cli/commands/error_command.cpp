@@ -2,15 +2,11 @@
 
 #include "cli/commands/parameters.h"
 #include "cli/commands/subcommand_list.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 
-using client::CallResult;
 using client::ModuleCalls;
-using client::Report;
-using client::Streams;
-using client::UsageError;
-using client::kExitOk;
 
 namespace cli {
 namespace {

@@ -2,8 +2,9 @@
 #include <cstdint>
 #include <system_error>
 
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
 #include "cli/commands/subcommand_list.h"
@@ -12,12 +13,6 @@
 
 using client::ExplainOptions;
 using client::ModuleCalls;
-using client::Report;
-using client::Streams;
-using client::UsageError;
-using client::kExitOk;
-using client::kExitResultCode;
-using client::kExitUsage;
 
 namespace cli {
 namespace {

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "cli/edge/command_result.h"
+#include "cli/edge/streams.h"
 #include "client/inspect/file_explainer.h"
 #include "client/session/module_calls.h"
 
@@ -18,9 +20,9 @@ struct Examination {
   std::string shown;    // the file as messages name it
   bool walked = false;  // the command could read the bytes
   client::FileVerdict walk;
-  int status = 0;    // of the module's load (cli/exit_status.h)
+  int status = 0;    // of the module's load (cli/edge/exit_status.h)
   int32_t code = 0;  // with kExitResultCode
-  client::CallResult load;   // the module's load, its code and message
+  CallResult load;   // the module's load, its code and message
   // What the command found itself: why the module could not open the file
   // or take its name, or what the name holds instead of a regular file.
   std::string cause;
@@ -35,17 +37,17 @@ struct Examination {
 // as the file is walked. A name the module cannot take is kExitUsage with
 // the cause, not reported. With `prefsFolder`, FILE lies in the
 // preferences folder, as --prefs-folder puts it.
-Examination ExamineFile(client::ModuleCalls& calls, client::Streams& io, const std::string& name,
+Examination ExamineFile(client::ModuleCalls& calls, Streams& io, const std::string& name,
                         const client::ExplainOptions& options, std::ostream* out,
                         bool prefsFolder = false);
 
 // The module's load of the file. When it fails with a code that a walk of
 // the file's bytes explains, the damage is its detail: "error 6005: problem
 // positioning stream (at byte 4: ...)", as check says it.
-client::CallResult LoadExplained(client::ModuleCalls& calls, const client::ModuleFile& file, hostsim::HeldValue& value);
+CallResult LoadExplained(client::ModuleCalls& calls, const client::ModuleFile& file, hostsim::HeldValue& value);
 
 // The load's result, with the damage or the cause as its detail:
 // "error CODE: MESSAGE (at byte N: WHAT)" as its verdict.
-client::CallResult Verdict(const Examination& examination);
+CallResult Verdict(const Examination& examination);
 
 }  // namespace cli

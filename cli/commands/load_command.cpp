@@ -1,6 +1,7 @@
 #include "cli/commands/file_examination.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/commands/help_text.h"
@@ -8,16 +9,10 @@
 #include "cli/commands/subcommand_list.h"
 #include "client/forms/value_forms.h"
 
-using client::CallResult;
 using client::ModuleCalls;
 using client::ModuleFile;
 using client::ModuleFileFor;
 using client::PrintValue;
-using client::Report;
-using client::Streams;
-using client::UsageError;
-using client::kExitOk;
-using client::kExitUsage;
 using hostsim::HeldValue;
 
 namespace cli {

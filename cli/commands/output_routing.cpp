@@ -6,19 +6,14 @@
 
 #include "cli/careful_write/output_file.h"
 #include "cli/commands/same_file.h"
-#include "client/session/call_result.h"
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "client/session/file_kind.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_location.h"
 
-using client::CallResult;
-using client::kExitModuleFault;
-using client::kExitOk;
 using client::ModuleFileFor;
 using client::NotRegularFile;
-using client::Report;
-using client::Streams;
 
 namespace cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/commands/subcommand.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 
 namespace cli {
 
@@ -28,7 +28,7 @@ class OutputRouting {
 
   // The streams the subcommand runs with: standard output kept for OUT,
   // or io's own.
-  client::Streams streamsFor(client::Streams& io);
+  Streams streamsFor(Streams& io);
 
   // Writes what was kept to OUT when the subcommand's status allows it;
   // returns the command's status.

@@ -4,18 +4,18 @@
 #include <sstream>
 #include <vector>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/exit_status.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
 #include "cli/commands/file_examination.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"
 #include "client/forms/value_forms.h"
 #include "client/forms/value_path.h"
 
-using client::CallResult;
 using client::ChangedAt;
 using client::ModuleCalls;
 using client::ModuleFile;
@@ -24,16 +24,7 @@ using client::ParsePath;
 using client::PathChange;
 using client::PathStep;
 using client::PrintValue;
-using client::ReadValue;
-using client::Report;
-using client::ShownName;
-using client::Streams;
-using client::UsageError;
 using client::ValueAt;
-using client::kExitModuleFault;
-using client::kExitOk;
-using client::kExitResultCode;
-using client::kExitUsage;
 using hostsim::HeldValue;
 
 namespace cli {

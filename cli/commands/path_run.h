@@ -8,7 +8,7 @@
 #include "cli/commands/subcommand.h"
 #include "client/forms/value_path.h"
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 
 namespace cli {
 
@@ -28,12 +28,12 @@ struct PathCommand {
 PathCommand PathArguments(const Invocation& in, bool hasValue, const RunContext* changes = nullptr);
 
 // Prints the value at PATH.
-int GetAtPath(client::ModuleCalls& calls, const PathCommand& command, client::Streams& io);
+int GetAtPath(client::ModuleCalls& calls, const PathCommand& command, Streams& io);
 
 // set, insert and remove: the value changed at PATH, saved again through
 // the module in the old file's place (cli/careful_write/safe_write.h); the
 // old file stays when the module refuses the new value.
-int ChangeAtPath(client::ModuleCalls& calls, const PathCommand& command, client::Streams& io,
+int ChangeAtPath(client::ModuleCalls& calls, const PathCommand& command, Streams& io,
                  client::PathChange how);
 
 // The details of set, insert and remove.

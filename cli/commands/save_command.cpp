@@ -1,5 +1,6 @@
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"
@@ -10,19 +11,9 @@
 
 using client::AddPrefsFolderEntry;
 using client::AddProperty;
-using client::CallResult;
-using client::FileNameArgument;
 using client::ModuleCalls;
 using client::ModuleFile;
 using client::ModuleFileFor;
-using client::ReadValue;
-using client::Report;
-using client::Streams;
-using client::StringArgument;
-using client::UsageError;
-using client::kExitModuleFault;
-using client::kExitOk;
-using client::kExitUsage;
 using hostsim::HeldArguments;
 using hostsim::HeldValue;
 
@@ -89,7 +80,7 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   if (hasPrivateOptions && !OptionsArgument(host, others, privateOptions.slot(), io.err)) {
     return kExitUsage;
   }
-  const auto saveAs = [&](const ModuleFile& saved) {
+  const auto saveAs = [&](const ModuleFile& saved) -> CallResult {
     HeldArguments args(host);
     if (saved.name == file.name) {
       args.add(name.take());
@@ -98,7 +89,7 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
       return calls.Save(args, file.shown);
     }
     HostValue argument = kVoidValue;
-    if (CallResult named = FileNameArgument(host, saved.name, &argument); !named.ok()) {
+    if (CallResult named = client::FileNameArgument(host, saved.name, &argument); !named.ok()) {
       return named;
     }
     args.add(argument);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 
 namespace cli {
 
@@ -72,7 +72,7 @@ class Invocation {
 // What a handler runs with.
 struct RunContext {
   client::ModuleCalls& calls;  // the module, opened on the first call
-  client::Streams& io;
+  Streams& io;
   // -o OUT of a subcommand that changes its file: the changed file goes to
   // OUT and FILE stays as it was; empty without -o or when OUT is FILE.
   std::string output;

@@ -28,6 +28,7 @@ from . import _types
 from ._types import (Double19, Error, Handle5, Handle20, OtherKind, Pair11, Point, PropList,
                      Quad18, Rect, Short12, Short16, Short17, Symbol, Unstorable)
 from . import _stashbox
+from ._version import __version__
 
 __all__ = [
     "loads", "load", "dumps", "dump", "message", "Error", "Symbol", "PropList", "Point", "Rect",

@@ -140,7 +140,7 @@ TEST_F(DiffFilesTest, ColoursOnlyATerminal) {
   const auto onTerminal = [&](bool terminal) {
     std::istringstream in;
     std::ostringstream out, err;
-    client::Streams io{in, out, err, terminal};
+    cli::Streams io{in, out, err, terminal};
     cli::RunCommand({"stashbox", "diff", a_, b_}, io);
     return out.str();
   };

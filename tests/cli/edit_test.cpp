@@ -58,7 +58,7 @@ class EditTest : public testing::Test {
     line.insert(line.end(), args.begin(), args.end());
     std::istringstream in(answers);
     std::ostringstream out, err;
-    client::Streams io{in, out, err, false, true};
+    cli::Streams io{in, out, err, false, true};
     const int status = cli::RunCommand(line, io);
     return {status, out.str(), err.str()};
   }

@@ -241,7 +241,7 @@ TEST_F(FailureTest, OutputThatCannotBeWrittenIsExitStatus3) {
   std::istringstream in;
   std::ostream out(nullptr);  // every write fails
   std::ostringstream err;
-  client::Streams io{in, out, err};
+  cli::Streams io{in, out, err};
   EXPECT_EQ(cli::RunCommand({"stashbox", "error", "5000"}, io), 3);
   EXPECT_EQ(err.str(), "stashbox: cannot write the output\n");
 }

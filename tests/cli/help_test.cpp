@@ -108,7 +108,7 @@ TEST(UnwritableOutputTest, HelpAndVersionAnswer3) {
     std::istringstream in;
     std::ostream full(nullptr);  // every write fails
     std::ostringstream err;
-    client::Streams io{in, full, err};
+    cli::Streams io{in, full, err};
     EXPECT_EQ(cli::RunCommand(args, io), 3) << args[1];
     EXPECT_EQ(err.str(), "stashbox: cannot write the output\n") << args[1];
   }

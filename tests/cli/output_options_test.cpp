@@ -35,7 +35,7 @@ class OutputOptionsTest : public testing::Test {
     line.insert(line.end(), args.begin(), args.end());
     std::istringstream in(input);
     std::ostringstream out, err;
-    client::Streams io{in, out, err, true};
+    cli::Streams io{in, out, err, true};
     const int status = cli::RunCommand(line, io);
     return {status, out.str(), err.str()};
   }

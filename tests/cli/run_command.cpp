@@ -13,7 +13,7 @@ CommandRun runStashbox(const std::vector<std::string>& args, const std::string& 
   commandLine.insert(commandLine.end(), args.begin(), args.end());
   std::istringstream in(input);
   std::ostringstream out, err;
-  client::Streams io{in, out, err};
+  cli::Streams io{in, out, err};
   const int status = cli::RunCommand(commandLine, io);
   return {status, out.str(), err.str()};
 }
