@@ -21,6 +21,8 @@
 #include "cli/careful_write/unique_fd_posix.h"
 #include "cli/careful_write/write_locks_posix.h"
 
+using client::ModuleFile;
+
 namespace cli {
 
 using ModuleSave = SafeWrite::ModuleSave;

@@ -504,9 +504,10 @@ TEST_F(SharedFolderTest, AnotherUsersFifoOrItsSwapForALinkIsNeverWritten) {
     rename(link.c_str(), name.c_str());
     usleep(300);
   });
-  int refused = 0, victims = 0;
-  const int tries = 200;
-  for (int i = 0; i < tries; ++i) {
+  int refused = 0, victims = 0, tries = 0;
+  // At least 200 tries, and on a busy machine more until the attacker's
+  // swap has been met at least once.
+  for (; tries < 200 || (refused == 0 && tries < 5000); ++tries) {
     const CommandRun got = runStashbox({"-o", name.string(), "get", victim, "secret"});
     refused += got.status != 0 ? 1 : 0;
     victims += victimChanged() ? 1 : 0;
