@@ -84,7 +84,7 @@ bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& 
 
 bool InputForm(bool json, bool plainJson, std::ostream& err, ValueInput* input) {
   if (json && plainJson) {
-    UsageError(err, "--json and --plain-json cannot be given together");
+    UsageError(err, "--json and --plain-json cannot go together");
     return false;
   }
   *input = plainJson ? ValueInput::kPlainJson : json ? ValueInput::kJson : ValueInput::kValueText;

@@ -265,9 +265,9 @@ TEST(PlainJsonTest, SaveSetAndInsertReadOrdinaryJson) {
       {{"set", "a", R"(["\u0000"])", "--plain-json"}, "", 2, "[#a: [1]]",
        "stashbox: cannot read VALUE as JSON: at /0: a string cannot hold \\u0000"},
       {{"save", "1", "--json", "--plain-json"}, "", 2, "[#a: [1]]",
-       "stashbox: --json and --plain-json cannot be given together"},
+       "stashbox: --json and --plain-json cannot go together"},
       {{"insert", "a.1", "1", "--plain-json", "--json"}, "", 2, "[#a: [1]]",
-       "stashbox: --json and --plain-json cannot be given together"},
+       "stashbox: --json and --plain-json cannot go together"},
   };
   TempDir folder;
   const std::string file = folder.file("p.sbx");

@@ -58,15 +58,16 @@ def read_blocks(path, problems):
     blocks = []
     i = 0
     while i < len(lines):
-        fence = re.match(r"^(`{3,})\s*([\w+-]*)\s*$", lines[i])
+        fence = re.match(r"^\s*(`{3,}|~{3,})\s*([\w+-]*)\s*$", lines[i])
         if not fence:
             i += 1
             continue
         start = i
         body = []
         i += 1
+        indent = len(lines[start]) - len(lines[start].lstrip())
         while i < len(lines) and lines[i].strip() != fence.group(1):
-            body.append(lines[i])
+            body.append(lines[i][indent:] if lines[i][:indent].isspace() else lines[i])
             i += 1
         if i == len(lines):
             problems.append(f"{path}:{start + 1}: a fenced block that never closes")

@@ -37,6 +37,10 @@ CASES = [
      "<!-- example: skip (slow) -->\n```sh\necho hi\n```\n<!-- output -->\n```\nhi\n```\n", False,
      "after a run block"),
     ("Python output", f"{RUN}\n```python\nprint(6 * 7)\n```\n{OUTPUT}\n```\n42\n```\n", True, ""),
+    ("unmarked block in a list item", "- a step:\n\n  ```sh\n  echo hi\n  ```\n", False,
+     "marked neither"),
+    ("marked block in a list item", f"- a step:\n\n  {RUN}\n  ```sh\n  $ echo hi\n  hi\n  ```\n",
+     True, ""),
     ("JavaScript cannot be run", f"{RUN}\n```js\nconsole.log(1)\n```\n", False, "runs only"),
 ]
 
