@@ -1,8 +1,6 @@
 #include "client/forms/same_json.h"
 
 #include <cstring>
-#include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "client/forms/json_value.h"
@@ -54,25 +52,66 @@ struct Pair {
   bool properties;
 };
 
-// FNV-1a of what is written through it.
-class HashBuffer : public std::streambuf {
+// FNV-1a over the parts that make a value's JSON form: the same on every
+// platform, and the same for two values of the same form.
+class FormHash {
  public:
   uint64_t hash() const { return hash_; }
 
- protected:
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) add(static_cast<char>(c));
-    return traits_type::not_eof(c);
+  void add(const void* bytes, size_t size) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ b[i]) * 1099511628211ull;
   }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    for (std::streamsize i = 0; i < n; ++i) add(s[i]);
-    return n;
+  void add(uint32_t word) {
+    const unsigned char b[4] = {
+        static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
+        static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
+    add(b, sizeof b);
+  }
+  void add(const std::string& text) {
+    add(static_cast<uint32_t>(text.size()));
+    add(text.data(), text.size());
   }
 
  private:
-  void add(char c) { hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 1099511628211ull; }
   uint64_t hash_ = 14695981039346656037ull;
 };
+
+// The parts of a value that is not a list, as SameScalar compares them.
+void HashScalar(hostsim::Host& host, const HostValue& value, ValueType type, FormHash& hash) {
+  switch (type) {
+    case format::kVoid:
+      return;
+    case format::kInteger:
+      hash.add(value.payload);
+      return;
+    case format::kFloat: {
+      double number = 0;
+      host.values()->ValueToFloat(&value, &number);
+      uint64_t bits = 0;
+      std::memcpy(&bits, &number, sizeof bits);
+      hash.add(static_cast<uint32_t>(bits >> 32));
+      hash.add(static_cast<uint32_t>(bits));
+      return;
+    }
+    case format::kString: {
+      const char* text = nullptr;
+      host.values()->GetStringPointer(&value, &text);
+      if (text == nullptr) return;
+      const size_t size = std::strlen(text);
+      hash.add(static_cast<uint32_t>(size));
+      hash.add(text, size);
+      host.values()->ReleaseStringPointer(&value);
+      return;
+    }
+    case format::kSymbol:
+      hash.add(SymbolName(host, SymbolOf(value)));
+      return;
+    default:
+      hash.add(JsonText(host, value));
+      return;
+  }
+}
 
 }  // namespace
 
@@ -117,11 +156,40 @@ bool SameJsonForm(hostsim::Host& a, const HostValue& x, hostsim::Host& b, const 
 }
 
 uint64_t JsonFormHash(hostsim::Host& host, const HostValue& value) {
-  HashBuffer buffer;
-  std::ostream out(&buffer);
-  WriteJson(host, value, false, out);
-  out.flush();
-  return buffer.hash();
+  struct Open {
+    HeldValue held;  // the list, held (but for the value hashed)
+    HostValue list;
+    int32_t count;
+    int32_t next;  // the entry hashed next, from 1
+    bool properties;
+  };
+  std::vector<Open> open;  // an explicit stack, as in SameJsonForm
+  FormHash hash;
+  auto visit = [&](HeldValue held, bool own) {
+    const HostValue& v = own ? held.get() : value;
+    const ValueType type = TypeOf(host, v);
+    hash.add(type);
+    if (!IsList(type)) return HashScalar(host, v, type, hash);
+    const int32_t count = EntryCount(host, v);
+    hash.add(static_cast<uint32_t>(count));
+    if (count > 0) {
+      const HostValue list = v;
+      open.push_back({std::move(held), list, count, 1, type == kTypePropList});
+    }
+  };
+  visit(HeldValue(host), false);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next > top.count) {
+      open.pop_back();
+      continue;
+    }
+    const int32_t at = top.next++;
+    const HostValue list = top.list;
+    if (top.properties) visit(HeldValue(host, PropertyAt(host, list, at)), true);
+    visit(HeldValue(host, EntryAt(host, list, at)), true);
+  }
+  return hash.hash();
 }
 
 }  // namespace client

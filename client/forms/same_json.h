@@ -1,7 +1,7 @@
 // Two values (each on a host of its own) compared by their lossless JSON
 // form without writing it: the same kinds, bits, names and entries make
-// the same JSON text and nothing else does. And the hash of that text,
-// made while it is written, with no text kept.
+// the same JSON text and nothing else does. And a hash of that form, from
+// the same parts, with no text written.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,8 @@ namespace client {
 
 bool SameJsonForm(hostsim::Host& a, const HostValue& x, hostsim::Host& b, const HostValue& y);
 
-// FNV-1a over the compact JSON text: the same on every platform.
+// FNV-1a over the form's parts: the same on every platform, and the same
+// for any two values SameJsonForm finds the same.
 uint64_t JsonFormHash(hostsim::Host& host, const HostValue& value);
 
 }  // namespace client
