@@ -45,7 +45,8 @@ inline Parameter PrefsFolder() {
 // Help sections joined, one after another.
 // For save, set and insert.
 inline Parameter PlainJsonValue() {
-  return Flag("--plain-json", "VALUE is ordinary JSON, such as jq prints (see 'stashbox help values')");
+  return Flag("--plain-json",
+              "VALUE is ordinary JSON, such as jq prints (see 'stashbox help values')");
 }
 
 inline std::string Lines(std::initializer_list<const char*> parts) {
