@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include "cli/client_names.h"
 
 namespace cli {
 

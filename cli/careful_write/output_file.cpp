@@ -6,6 +6,9 @@
 #include "cli/edge/exit_status.h"
 #include "client/session/utf8_path.h"
 
+using client::ModuleFile;
+using hostsim::PathFromUtf8;
+
 namespace cli {
 
 CallResult WriteOutputCarefully(const std::string& name, const std::string& bytes) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cli/edge/command_result.h"
-#include "cli/client_names.h"
 
 namespace cli {
 

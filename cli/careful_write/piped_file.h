@@ -9,7 +9,6 @@
 #include <string>
 
 #include "cli/careful_write/temporary_folder.h"
-#include "cli/client_names.h"
 #include "cli/edge/command_result.h"
 #include "cli/edge/streams.h"
 #include "client/session/module_calls.h"
@@ -33,7 +32,9 @@ class PipedFile {
   // Copies the file to standard output.
   bool copyToOutput(Streams& io) const;
 
-  ModuleFile ModuleFileFor(const char* shown) const { return {folder_.anchored(), false, shown}; }
+  client::ModuleFile ModuleFileFor(const char* shown) const {
+    return {folder_.anchored(), false, shown};
+  }
 
  private:
   TemporaryFolder folder_;

@@ -15,7 +15,6 @@
 
 #include <memory>
 
-#include "cli/client_names.h"
 #include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 
@@ -29,20 +28,21 @@ class ReadLock {
   ReadLock& operator=(const ReadLock&) = delete;
 
   // Locks the file the module is to read; a refusal names it.
-  CallResult Take(const ModuleFile& file);
+  CallResult Take(const client::ModuleFile& file);
   // The file as the module then reads it: the very file that is locked,
   // whatever its name leads to by then (/proc/self/fd/N), or `file` itself
   // where nothing is locked.
-  const ModuleFile& fileToLoad() const { return load_; }
+  const client::ModuleFile& fileToLoad() const { return load_; }
 
   struct Held;
 
  private:
   std::unique_ptr<Held> held_;
-  ModuleFile load_;
+  client::ModuleFile load_;
 };
 
 // The module's load of a file under its reader's lock.
-CallResult LoadLocked(ModuleCalls& calls, const ModuleFile& file, HeldValue& value);
+CallResult LoadLocked(client::ModuleCalls& calls, const client::ModuleFile& file,
+                      client::HeldValue& value);
 
 }  // namespace cli

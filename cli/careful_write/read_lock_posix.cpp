@@ -13,6 +13,10 @@
 
 namespace cli {
 
+using client::HeldValue;
+using client::ModuleCalls;
+using client::ModuleFile;
+
 struct ReadLock::Held {
   UniqueFd file;
 };

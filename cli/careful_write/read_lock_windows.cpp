@@ -2,6 +2,10 @@
 
 namespace cli {
 
+using client::HeldValue;
+using client::ModuleCalls;
+using client::ModuleFile;
+
 struct ReadLock::Held {};
 
 ReadLock::ReadLock() = default;

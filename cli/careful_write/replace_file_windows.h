@@ -9,7 +9,6 @@
 #pragma once
 
 #include <string>
-#include "cli/client_names.h"
 
 namespace cli {
 

@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "cli/client_names.h"
 #include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 
@@ -27,7 +26,7 @@ namespace cli {
 class SafeWrite {
  public:
   // The module's save of the new file under the name it is given.
-  using ModuleSave = std::function<CallResult(const ModuleFile& file)>;
+  using ModuleSave = std::function<CallResult(const client::ModuleFile& file)>;
 
   SafeWrite();
   ~SafeWrite();
@@ -38,7 +37,7 @@ class SafeWrite {
   // file, and the caller reports it with the module's results.
   // With `changesFile` a missing file is left to the module's load, which
   // answers that it is not found.
-  CallResult Begin(const ModuleFile& file, bool changesFile);
+  CallResult Begin(const client::ModuleFile& file, bool changesFile);
   // The save's own result when it fails, the old file as it was. Once the
   // new file has taken the old one's place the write has succeeded: what
   // fails after that is a warning (a CallResult that is ok, with a message).
@@ -46,7 +45,7 @@ class SafeWrite {
   // The file as the subcommand loads it after Begin: the very file that
   // was checked and locked, whatever its name leads to by then (on Linux
   // /proc/self/fd/N of the locked file; elsewhere the file itself).
-  const ModuleFile& fileToLoad() const;
+  const client::ModuleFile& fileToLoad() const;
 
   // Each platform's steps (safe_write_posix.cpp, safe_write_windows.cpp).
   class Steps;

@@ -23,6 +23,8 @@
 #include "cli/careful_write/write_locks_posix.h"
 #include "cli/edge/command_result.h"
 
+using client::ModuleFile;
+
 namespace cli {
 
 using ModuleSave = SafeWrite::ModuleSave;

@@ -12,6 +12,9 @@
 #include "client/session/utf8_path.h"
 #include "valuetext/windows1252.h"
 
+using client::ModuleFile;
+using hostsim::PathFromUtf8;
+
 namespace cli {
 
 using ModuleSave = SafeWrite::ModuleSave;

@@ -8,6 +8,9 @@
 
 namespace cli {
 
+using client::PathFromUtf8;
+using client::Utf8FromPath;
+
 struct TemporaryFolder::Held {
   MarkedFolder folder;
 };

@@ -504,11 +504,13 @@ TEST_F(SharedFolderTest, AnotherUsersFifoOrItsSwapForALinkIsNeverWritten) {
     rename(link.c_str(), name.c_str());
     usleep(300);
   });
-  // On a busy machine the attacker may take a while to begin.
-  for (int i = 0; i < 500 && !fs::exists(fs::symlink_status(name)); ++i) usleep(10000);
-  int refused = 0, victims = 0;
-  const int tries = 200;
-  for (int i = 0; i < tries; ++i) {
+  // The attacker's name first: a run before it would make a file of its
+  // own there, which the sticky folder keeps the attacker from replacing.
+  for (int i = 0; i < 1000 && !fs::exists(fs::symlink_status(name)); ++i) usleep(10000);
+  int refused = 0, victims = 0, tries = 0;
+  // At least 200 tries, and on a busy machine more until the attacker's
+  // swap has been met at least once.
+  for (; tries < 200 || (refused == 0 && tries < 5000); ++tries) {
     const CommandRun got = runStashbox({"-o", name.string(), "get", victim, "secret"});
     refused += got.status != 0 ? 1 : 0;
     victims += victimChanged() ? 1 : 0;
