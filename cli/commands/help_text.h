@@ -146,9 +146,11 @@ inline constexpr const char* kReplacing =
   not atomic. Their space is reserved before the first old byte is written,
   so a full disk leaves the file as it was; a kill during the copy can still
   leave it part old, part new (check finds it), and on a copy-on-write file
-  system (btrfs, ZFS) the reservation cannot promise the space. On Windows the
-  file is moved over the old one; permissions, owners and links are kept on
-  POSIX systems only.
+  system (btrfs, ZFS) the reservation cannot promise the space. The
+  command's own readers (load, get, check, diff, explain) hold the file's
+  shared lock while they read and never see such a write half done; other
+  programs may. On Windows the file is moved over the old one; permissions,
+  owners and links are kept on POSIX systems only.
 )";
 
 }  // namespace cli::help
