@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
+#include "cli/careful_write/file_names_windows.h"
 #include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/replace_file_windows.h"
-#include "cli/careful_write/file_names_windows.h"
 #include "cli/platform/wide_text_windows.h"
 
 namespace cli {
@@ -64,10 +64,9 @@ std::wstring Native(const std::string& folder) {
 // A handle for looking at a file or folder: no access asked, so no other
 // program's sharing refuses it.
 HANDLE OpenToLook(const std::wstring& path) {
-  return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
 }
-
 
 // Copies `count` bytes at `offset` of one file to the same place in another.
 bool CopyRange(HANDLE from, HANDLE to, LONGLONG offset, LONGLONG count) {
@@ -211,8 +210,8 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile, std::stri
   const std::wstring old = WideFromUtf8(target.path);
   // Looked at before the new file is held open without sharing.
   const bool keptAccess = !RunsUnderWine() || !target.exists || HasOldAccess(old, fresh);
-  HANDLE file = CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *problem = "cannot open the new file: " + WindowsErrorText(GetLastError());
     return false;

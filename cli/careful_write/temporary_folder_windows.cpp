@@ -8,9 +8,6 @@
 
 namespace cli {
 
-using client::PathFromUtf8;
-using client::Utf8FromPath;
-
 struct TemporaryFolder::Held {
   MarkedFolder folder;
 };

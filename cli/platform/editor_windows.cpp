@@ -34,7 +34,8 @@ bool RunEditor(const std::string& command, const std::string& file, int /*inheri
   }
   // cmd /s takes the text between the first and the last quote as the
   // command line, the file quoted as one argument.
-  std::wstring line = L"cmd.exe /d /s /c \"" + WideFromUtf8(command) + L" \"" + WideFromUtf8(file) + L"\"\"";
+  std::wstring line =
+      L"cmd.exe /d /s /c \"" + WideFromUtf8(command) + L" \"" + WideFromUtf8(file) + L"\"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -47,15 +47,14 @@ struct FailingCall {
   }
 
 const FailingCall kCalls[] = {
-    SBX_FAILING(open),    SBX_FAILING(openat),    SBX_FAILING(fstat),
-    SBX_FAILING(fstatat), SBX_FAILING(faccessat), SBX_FAILING(readlinkat),
-    SBX_FAILING(mkdirat), SBX_FAILING(unlinkat),  SBX_FAILING(renameat),
-    SBX_FAILING(linkat),
-    SBX_FAILING(flock),   SBX_FAILING(fcntl),     SBX_FAILING(fchmod),
-    SBX_FAILING(fchown),  SBX_FAILING(fallocate), SBX_FAILING(pread),
-    SBX_FAILING(pwrite),  SBX_FAILING(write),     SBX_FAILING(ftruncate),
-    SBX_FAILING(fsync),   SBX_FAILING(copyAcl),   SBX_FAILING(copyAttributes),
-    SBX_FAILING(getFileFlags),
+    SBX_FAILING(open),           SBX_FAILING(openat),       SBX_FAILING(fstat),
+    SBX_FAILING(fstatat),        SBX_FAILING(faccessat),    SBX_FAILING(readlinkat),
+    SBX_FAILING(mkdirat),        SBX_FAILING(unlinkat),     SBX_FAILING(renameat),
+    SBX_FAILING(linkat),         SBX_FAILING(flock),        SBX_FAILING(fcntl),
+    SBX_FAILING(fchmod),         SBX_FAILING(fchown),       SBX_FAILING(fallocate),
+    SBX_FAILING(pread),          SBX_FAILING(pwrite),       SBX_FAILING(write),
+    SBX_FAILING(ftruncate),      SBX_FAILING(fsync),        SBX_FAILING(copyAcl),
+    SBX_FAILING(copyAttributes), SBX_FAILING(getFileFlags),
 };
 
 enum class Shape { kReplaced, kHardLinked, kNew };

@@ -78,8 +78,8 @@ void SetTimesAnHourAhead(const fs::path& path) {
 #ifdef _WIN32
   // Setting a folder's times takes a handle of the folder itself.
   const HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
   FILETIME now;
   GetSystemTimeAsFileTime(&now);

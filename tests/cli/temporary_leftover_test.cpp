@@ -27,7 +27,6 @@
 #include "tests/support/child_process.h"
 #include "tests/support/tries.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,8 +159,8 @@ TEST_P(TemporaryLeftoverTest, AKillLeavesNothingThatTheNextRunKeeps) {
   const long after = Folders(false, true);
   const long empty = Folders(false) - after;
   std::cout << GetParam().name << ": " << tries << " SIGKILLs left " << left
-            << " folders, the next run " << after << " and " << empty << " empty ones; "
-            << damaged << " damaged files\n";
+            << " folders, the next run " << after << " and " << empty << " empty ones; " << damaged
+            << " damaged files\n";
   EXPECT_EQ(after, 0);
   EXPECT_EQ(damaged, 0);
 }
@@ -173,8 +172,8 @@ TEST_P(TemporaryLeftoverTest, ACaughtSignalLeavesNothingButAKeptText) {
   // A text kept because the command was ended while the editor ran has
   // lost its mark: the user's, which no cleanup takes.
   const long marked = Folders(true), kept = Folders(false) - marked;
-  std::cout << GetParam().name << ": " << 3 * tries << " caught signals left " << marked << " marked folders, "
-            << kept << " kept texts; " << damaged << " damaged files\n";
+  std::cout << GetParam().name << ": " << 3 * tries << " caught signals left " << marked
+            << " marked folders, " << kept << " kept texts; " << damaged << " damaged files\n";
   EXPECT_EQ(marked, 0);
   if (!GetParam().edits) {
     EXPECT_EQ(kept, 0);
@@ -185,7 +184,8 @@ TEST_P(TemporaryLeftoverTest, ACaughtSignalLeavesNothingButAKeptText) {
 INSTANTIATE_TEST_SUITE_P(Runs, TemporaryLeftoverTest, testing::ValuesIn(kRuns),
                          [](const auto& info) {
                            std::string name = info.param.name;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 

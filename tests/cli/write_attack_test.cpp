@@ -15,6 +15,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -212,9 +213,9 @@ const Planted kPlanted[] = {
 
 TEST_F(SharedFolderTest, ANameSwappedBetweenEachCheckAndItsUseReachesNoVictim) {
   using cli::CarefulStep;
-  const CarefulStep steps[] = {CarefulStep::kPartChecked,  CarefulStep::kNameChecked,
-                               CarefulStep::kFileOpened,   CarefulStep::kFolderLocked,
-                               CarefulStep::kFileLocked,   CarefulStep::kNewFileMade,
+  const CarefulStep steps[] = {CarefulStep::kPartChecked, CarefulStep::kNameChecked,
+                               CarefulStep::kFileOpened,  CarefulStep::kFolderLocked,
+                               CarefulStep::kFileLocked,  CarefulStep::kNewFileMade,
                                CarefulStep::kReplacing};
   const Nobody user = nobody();
   // Another user's folder in the shared folder, and a file there of theirs.
@@ -260,8 +261,8 @@ TEST_F(SharedFolderTest, ANameSwappedBetweenEachCheckAndItsUseReachesNoVictim) {
       }
     }
   }
-  std::cout << "swap at each step: " << victims << " victims in " << cases << " writes ("
-            << swapped << " swapped, " << written << " written)\n";
+  std::cout << "swap at each step: " << victims << " victims in " << cases << " writes (" << swapped
+            << " swapped, " << written << " written)\n";
   EXPECT_EQ(victims, 0);
   EXPECT_EQ(fs::hard_link_count(victim_), 2u);
 }
@@ -286,8 +287,8 @@ TEST(HardLinkedNamesTest, WritersThroughTwoFoldersLoseNothing) {
   for (int round = 1; round <= 50; ++round) {
     std::vector<pid_t> writers;
     for (int k = 0; k < 4; ++k) {
-      writers.push_back(start({"set", (k % 2 ? b : a).string(), "k" + std::to_string(k),
-                               std::to_string(round)}));
+      writers.push_back(
+          start({"set", (k % 2 ? b : a).string(), "k" + std::to_string(k), std::to_string(round)}));
     }
     for (pid_t pid : writers) failed += waitForChild(pid) == 0 ? 0 : 1;
     const std::string value = runStashbox({"load", a.string()}).out;
@@ -301,8 +302,8 @@ TEST(HardLinkedNamesTest, WritersThroughTwoFoldersLoseNothing) {
     }
     ASSERT_EQ(fs::hard_link_count(a), 2u);
   }
-  std::cout << "two hard-linked names: " << lost << " of " << changes << " changes lost, "
-            << failed << " writers failed\n";
+  std::cout << "two hard-linked names: " << lost << " of " << changes << " changes lost, " << failed
+            << " writers failed\n";
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(runStashbox({"check", a.string()}).status, 0);
@@ -338,7 +339,8 @@ TEST_F(FullDiskTest, AnInPlaceWriteThatDoesNotFitLeavesTheFileAsItWas) {
   // Fill the disk but for a little.
   cli_test::writeBytes(folder_.path() / "filler", std::string(30 << 10, 'f'));
   const std::string before = readBytes(file);
-  const CommandRun set = runStashbox({"set", file.string(), "a", "\"" + std::string(34 << 10, 'y') + "\""});
+  const CommandRun set =
+      runStashbox({"set", file.string(), "a", "\"" + std::string(34 << 10, 'y') + "\""});
   EXPECT_EQ(set.status, 1);
   EXPECT_NE(set.err.find("(no space left on device)"), std::string::npos) << "[" << set.err << "]";
   EXPECT_EQ(readBytes(file), before) << "the file was cut to " << readBytes(file).size();
@@ -350,7 +352,8 @@ TEST_F(FullDiskTest, AReplaceThatDoesNotFitLeavesTheFileAndNothingElse) {
   ASSERT_EQ(runStashbox({"save", file.string(), valueOf(20 << 10)}).status, 0);
   cli_test::writeBytes(folder_.path() / "filler", std::string(30 << 10, 'f'));
   const std::string before = readBytes(file);
-  const CommandRun set = runStashbox({"set", file.string(), "a", "\"" + std::string(34 << 10, 'y') + "\""});
+  const CommandRun set =
+      runStashbox({"set", file.string(), "a", "\"" + std::string(34 << 10, 'y') + "\""});
   EXPECT_EQ(set.status, 1);
   EXPECT_NE(set.err.find("(no space left on device)"), std::string::npos) << "[" << set.err << "]";
   EXPECT_EQ(readBytes(file), before);
@@ -363,8 +366,8 @@ TEST_F(FullDiskTest, AReadOnlyFileSystemIsNamedAsSuch) {
   ASSERT_EQ(mount(nullptr, folder_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   const CommandRun set = runStashbox({"set", file.string(), "a", "5"});
   EXPECT_EQ(set.status, 1);
-  EXPECT_EQ(set.err, "stashbox: " + file.string() +
-                         ": read-only file system: the file cannot be written\n");
+  EXPECT_EQ(set.err,
+            "stashbox: " + file.string() + ": read-only file system: the file cannot be written\n");
 }
 
 // ACLs and extended attributes, as getfacl and getfattr show them.
@@ -381,7 +384,11 @@ TEST(KeptMetadataTest, AclsAndExtendedAttributesSurviveAWrite) {
   const bool security = isRoot() && run("setfattr -n security.stashbox -v kept " + quoted) == "";
   const std::string acl = run("getfacl -c " + quoted);
   const std::string attributes = run("getfattr -d -m - " + quoted);
-  const struct stat before = [&] { struct stat s; stat(file.c_str(), &s); return s; }();
+  const struct stat before = [&] {
+    struct stat s;
+    stat(file.c_str(), &s);
+    return s;
+  }();
   for (const char* writer : {"set", "save"}) {
     const CommandRun write = std::string(writer) == "set"
                                  ? runStashbox({"set", file.string(), "a", "5"})
@@ -440,20 +447,45 @@ int FailWith(int) {
 
 const FailedCall kFailedCalls[] = {
     {"folder sync after the rename", [](auto& c) { c.fsync = FailOnFolders; }, false, 0,
-     "warning: the file is replaced, but its folder could not be synced: input/output error",
-     true},
+     "warning: the file is replaced, but its folder could not be synced: input/output error", true},
     {"sync of the new file", [](auto& c) { c.fsync = FailWith<EIO>; }, false, 1,
      "cannot sync the new file: input/output error; the file is as it was", false},
-    {"rename", [](auto& c) { c.renameat = [](int, const char*, int, const char*) { errno = EXDEV; return -1; }; },
+    {"rename",
+     [](auto& c) {
+       c.renameat = [](int, const char*, int, const char*) {
+         errno = EXDEV;
+         return -1;
+       };
+     },
      false, 1, "cannot replace the file: invalid cross-device link; the file is as it was", false},
-    {"copy of the ACL", [](auto& c) { c.copyAcl = [](int, int) { errno = EPERM; return -1; }; },
-     false, 1, "cannot keep the file's access control list: operation not permitted; the file is as it was",
+    {"copy of the ACL",
+     [](auto& c) {
+       c.copyAcl = [](int, int) {
+         errno = EPERM;
+         return -1;
+       };
+     },
+     false, 1,
+     "cannot keep the file's access control list: operation not permitted; the file is as it was",
      false},
-    {"copy of the attributes", [](auto& c) { c.copyAttributes = [](int, int) { errno = ENOSPC; return -1; }; },
-     false, 1, "cannot keep the file's extended attributes: no space left on device; the file is as it "
+    {"copy of the attributes",
+     [](auto& c) {
+       c.copyAttributes = [](int, int) {
+         errno = ENOSPC;
+         return -1;
+       };
+     },
+     false, 1,
+     "cannot keep the file's extended attributes: no space left on device; the file is as it "
      "was",
      false},
-    {"reservation of space in place", [](auto& c) { c.fallocate = [](int, int, off_t, off_t) { errno = ENOSPC; return -1; }; },
+    {"reservation of space in place",
+     [](auto& c) {
+       c.fallocate = [](int, int, off_t, off_t) {
+         errno = ENOSPC;
+         return -1;
+       };
+     },
      true, 1, "no space left on device: the file is as it was", false},
 };
 
@@ -485,7 +517,8 @@ TEST_P(FailedCallTest, SaysWhatFailedAndWhetherTheFileChanged) {
 INSTANTIATE_TEST_SUITE_P(Calls, FailedCallTest, testing::ValuesIn(kFailedCalls),
                          [](const auto& info) {
                            std::string name = info.param.name;
-                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           for (char& ch : name)
+                             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
 
@@ -519,6 +552,60 @@ TEST_F(SharedFolderTest, AnotherUsersFifoOrItsSwapForALinkIsNeverWritten) {
   EXPECT_GT(refused, 0);
   std::cout << "FIFO or link swap: " << refused << " of " << tries << " refused, " << victims
             << " victims\n";
+}
+
+// A temporary folder shared with another user, sticky as /tmp: that user
+// renames what they can of the command's folders there, plants links in
+// them, and keeps a folder of their own that looks like the command's,
+// mark and all. Every run reads its own piped input, the victim stays as
+// it was, and the other user's folder is never taken for a leftover.
+TEST_F(SharedFolderTest, ATemporaryFolderSharedWithAnotherUserKeepsEachRunsOwn) {
+  const std::string victim = victim_.string();
+  const fs::path planted = shared_ / "stashbox-Evil01";
+  const Attacker attacker([&] {
+    mkdir(planted.c_str(), 0755);
+    if (FILE* mark = std::fopen((planted / "mark").c_str(), "wx")) {
+      std::fputs("stashbox private folder\n", mark);
+      std::fclose(mark);
+    }
+    if (FILE* kept = std::fopen((planted / "new").c_str(), "wx")) std::fclose(kept);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(shared_, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("stashbox-", 0) != 0 || entry.path() == planted) continue;
+      rename(entry.path().c_str(), (shared_ / "stolen").c_str());
+      symlink(victim.c_str(), (entry.path() / "piped.sbx").c_str());
+    }
+  });
+  for (int i = 0; i < 1000 && !fs::exists(planted / "new"); ++i) usleep(10000);
+  ASSERT_TRUE(fs::exists(planted / "new")) << "the attacker never began";
+  // Old enough to pass for a killed run's, but for its owner.
+  const struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  for (const fs::path& path : {planted / "mark", planted}) {
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+  }
+  const std::string input = readBytes(victim_);
+  const char* before = getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", shared_.c_str(), 1);
+  int wrong = 0, victims = 0;
+  const int tries = 200;
+  for (int i = 0; i < tries; ++i) {
+    const CommandRun got = runStashbox({"load", "-"}, input);
+    wrong += got.status != 0 || got.out != "[#secret: 7]\n" ? 1 : 0;
+    victims += victimChanged() ? 1 : 0;
+  }
+  if (before != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  std::cout << "a shared temporary folder: " << wrong << " of " << tries << " runs wrong, "
+            << victims << " victims\n";
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(victims, 0);
+  EXPECT_TRUE(fs::exists(planted / "new")) << "another user's folder was taken for a leftover";
+  EXPECT_FALSE(fs::exists(shared_ / "stolen"));
 }
 
 // The FIFO looked at is the one written, whatever its name holds a moment
@@ -557,18 +644,19 @@ TEST(NotAFileTest, EachWriterSaysWhatTheNameHolds) {
   const struct {
     std::string name;
     const char* holds;
-  } names[] = {{dir.string(), "a folder"}, {fifo.string(), "a FIFO"},
-               {"/dev/null", "a character device"}};
-  const std::vector<std::vector<std::string>> writers = {
-      {"save", "NAME", "1"}, {"set", "NAME", "a", "1"}, {"insert", "NAME", "1", "2"},
-      {"remove", "NAME", "a"}};
+  } names[] = {
+      {dir.string(), "a folder"}, {fifo.string(), "a FIFO"}, {"/dev/null", "a character device"}};
+  const std::vector<std::vector<std::string>> writers = {{"save", "NAME", "1"},
+                                                         {"set", "NAME", "a", "1"},
+                                                         {"insert", "NAME", "1", "2"},
+                                                         {"remove", "NAME", "a"}};
   for (const auto& n : names) {
     for (std::vector<std::string> args : writers) {
       for (std::string& arg : args) arg = arg == "NAME" ? n.name : arg;
       const CommandRun got = runStashbox(args);
       EXPECT_EQ(got.status, 1) << args[0] << " " << n.name;
-      EXPECT_EQ(got.err, "stashbox: " + n.name + ": is " + n.holds +
-                             ", not a file that can be replaced\n")
+      EXPECT_EQ(got.err,
+                "stashbox: " + n.name + ": is " + n.holds + ", not a file that can be replaced\n")
           << args[0];
     }
   }
@@ -603,8 +691,8 @@ TEST(OutputStreamTest, StandardOutputIntoAPipe) {
   const TempDir folder;
   const fs::path file = folder.path() / "f.sbx";
   ASSERT_EQ(runStashbox({"save", file.string(), kValid}).status, 0);
-  const std::string out = run(std::string(STASHBOX_PROGRAM) + " -o /dev/stdout get " +
-                              file.string() + " b | cat");
+  const std::string out =
+      run(std::string(STASHBOX_PROGRAM) + " -o /dev/stdout get " + file.string() + " b | cat");
   EXPECT_EQ(out, "2\n");
 }
 
@@ -637,16 +725,15 @@ TEST(NoProcTest, AWriteWithoutProcIsRefusedClearly) {
   ASSERT_EQ(runStashbox({"save", file.string(), kValid}).status, 0);
   const fs::path module = fs::path(STASHBOX_PROGRAM).parent_path() / "stashbox.so";
   const std::string program = std::string(STASHBOX_PROGRAM) + " --module " + module.string();
-  const std::string said =
-      run("unshare -m sh -c 'mount -t tmpfs none /proc || exit 99; " + program + " set " +
-          file.string() + " a 5; echo $?; " + program + " save " + (folder.path() / "n.sbx").string() +
-          " 1; echo $?'");
+  const std::string said = run("unshare -m sh -c 'mount -t tmpfs none /proc || exit 99; " +
+                               program + " set " + file.string() + " a 5; echo $?; " + program +
+                               " save " + (folder.path() / "n.sbx").string() + " 1; echo $?'");
   if (said.find("unshare:") == 0 || said == "99\n") GTEST_SKIP() << "no mount namespace: " << said;
   const std::string refusal =
       ": cannot write the file safely without /proc: the module is given the checked file as "
       "/proc/self/fd/N (mount /proc)\n";
-  EXPECT_EQ(said, "stashbox: " + file.string() + refusal + "1\nstashbox: " +
-                      (folder.path() / "n.sbx").string() + refusal + "1\n");
+  EXPECT_EQ(said, "stashbox: " + file.string() + refusal +
+                      "1\nstashbox: " + (folder.path() / "n.sbx").string() + refusal + "1\n");
   EXPECT_EQ(runStashbox({"load", file.string()}).out, std::string(kValid) + "\n");
 }
 
