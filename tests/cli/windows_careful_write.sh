@@ -170,22 +170,31 @@ done
 [ "$(loaded n.sbx)" = "[#a: [1], #b: 2]" ] || fail "a write to NUL changed the file"
 rm -f n.sbx
 
-# Ctrl+C during writes of a big value: never status 0, nothing kept.
-awk 'BEGIN { printf "\""; for (i = 0; i < 8000000; i++) printf "x"; print "\"" }' >big.txt
-run save c.sbx '[#a: 1]' || fail "save for Ctrl+C"
+# Ctrl+C during writes of a big value: a write that it ends never ends
+# with status 0 (one that finished first did write the file), and nothing
+# is kept.
+awk 'BEGIN { printf "\""; for (i = 0; i < 20000000; i++) printf "x"; print "\"" }' >big.txt
 interrupts=0
+ended=0
 zero=0
-while [ "$interrupts" -lt 6 ]; do
+while [ "$interrupts" -lt 10 ]; do
+  run save c.sbx '[#a: 1]' || fail "save for Ctrl+C"
   sh "$wine_run" "$exe" set c.sbx a - <big.txt >/dev/null 2>&1 &
   writer=$!
-  sleep "0.$((3 + interrupts))"
+  sleep "0.$((10 + 5 * interrupts))"
   kill -INT "$writer" 2>/dev/null
   wait "$writer"
-  [ $? -eq 0 ] && zero=$((zero + 1))
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    ended=$((ended + 1))
+  elif [ "$(stat -c %s c.sbx)" -lt 1000000 ]; then
+    zero=$((zero + 1))
+  fi
   interrupts=$((interrupts + 1))
 done
-echo "$interrupts Ctrl+C: $zero ended with status 0"
+echo "$interrupts Ctrl+C: $ended ended writes, $zero of those that did not write said 0"
 [ "$zero" -eq 0 ] || fail "Ctrl+C ended $zero writes with status 0"
+[ "$ended" -gt 0 ] || fail "no Ctrl+C came while a write ran"
 run set c.sbx a 2 || fail "the write after Ctrl+C"
 for leftover in .stashbox-*; do
   [ -e "$leftover" ] || continue
