@@ -232,7 +232,9 @@ TEST_P(TraceTest, EveryNameWrittenIsReachedThroughItsFolder) {
   for (const std::string& arg : c.args) line.push_back(Stand(arg));
   ChildOptions options;
   options.environment = {"TMPDIR=" + temporary_.string(), "PATH=/usr/bin:/bin",
-                         "EDITOR=cp '" + edited_.string() + "'"};
+                         "EDITOR=cp '" + edited_.string() + "'",
+                         // The leak checker cannot run under a tracer.
+                         "ASAN_OPTIONS=detect_leaks=0"};
   options.error = (folder_.path() / "err").string();
   if (c.input != nullptr) {
     options.input = std::string(c.input) == "VALUE" ? value_.string() : fileBytes_.string();
