@@ -25,23 +25,24 @@ inline constexpr const char* kSeeTopics =
 
 inline constexpr const char* kValueText = R"(VALUE TEXT
   VOID; integers (32-bit); floats (1.5, 1e10, inf, -inf, nan: the quiet NaN,
-  nan(0x7ff0000000000001): any other NaN, its 64 bits in 16 hexadecimal digits,
-  sign and payload kept); "strings" with the
-  escapes \" \\ \n \r \t \xHH but no zero byte; #symbols of ASCII letters, digits
-  and _, and symbol("...") for any other name; [lists]; [#prop: lists] and [:],
-  the empty property list; point(x, y); rect(l, t, r, b). The host's other kinds:
-  media5(x"0a0b") and media20(x"0a0b") (bytes), pair11(a, b) (two unsigned 32-bit
-  words), short12(n), short16(n), short17(n) (16-bit), quad18(x"01020304") (four
-  bytes), double19(1.5), and opaque(CODE), a kind that loads back as #unknown.
-  Text is UTF-8; Lingo strings hold Windows-1252, so other characters cannot be
+  nan(0x7ff0000000000001): any other NaN, its 64 bits in 16 hexadecimal
+  digits, sign and payload kept); "strings" with the escapes \" \\ \n \r \t
+  \xHH but no zero byte; #symbols of ASCII letters, digits and _, and
+  symbol("...") for any other name; [lists]; [#prop: lists] and [:], the empty
+  property list; point(x, y); rect(l, t, r, b). The host's other kinds:
+  media5(x"0a0b") and media20(x"0a0b") (bytes), pair11(a, b) (two unsigned
+  32-bit words), short12(n), short16(n), short17(n) (16-bit),
+  quad18(x"01020304") (four bytes), double19(1.5), and opaque(CODE), a kind
+  that loads back as #unknown. Text is UTF-8, a byte order mark before it
+  skipped; Lingo strings hold Windows-1252, so other characters cannot be
   stored. load prints the same notation, --pretty over several lines. Spaces
   and line ends between the parts do not count. Put -- before a VALUE that
-  begins with - and a letter, as in: stashbox save f -- -inf
-  set, insert, remove, edit and load | save - give back every value the module
-  loaded as it was, NaNs' bits and symbols' spelling too. What the module itself
-  does not give back stays as it leaves it: a kind it loads as another
-  (opaque(CODE) comes back #unknown), bytes after a string's zero byte in the
-  file, and the order of the file's symbol table, which a save writes anew.
+  begins with - and a letter (stashbox save f -- -inf). set, insert, remove,
+  edit and load | save - give back every value the module loaded as it was,
+  NaNs' bits and symbols' spelling too. What the module itself does not give
+  back stays as it leaves it: a kind it loads as another (opaque(CODE) comes
+  back #unknown), bytes after a string's zero byte in the file, and the order
+  of the file's symbol table, which a save writes anew.
 )";
 
 inline constexpr const char* kJson = R"(JSON (--json)
