@@ -111,14 +111,16 @@ inline constexpr const char* kExitStatus = R"(EXIT STATUS
   0  success
   1  the Lingo method answered a result code: "stashbox: FILE: error CODE:
      MESSAGE" on stderr, the message from stashBoxGetError; check found a file
-     that does not load; PATH names no value; or a write was refused (FILE:
-     permission denied, another writer for 10 seconds, no replacing the file)
+     that does not load; PATH names no value; or a write was refused (FILE or
+     -o OUT: permission denied, another writer for 10 seconds, no replacing
+     the file; OUT in a folder that does not exist)
   2  usage error, or value text or JSON that cannot be read
   3  the module could not be loaded or set up, broke the host's rules (it did
      not give back host resources, or Call failed), or the output could not be
-     written
+     written (a full disk, an input/output error)
   diff answers as diff does: 0 when the values are equal, 1 when they differ,
-  2 when a file does not load (its code on stderr) or on a usage error.
+  2 when a file does not load (its code on stderr), when -o OUT is refused,
+  or on a usage error.
 )";
 
 // How set, insert, remove, save and edit replace a file
