@@ -7,6 +7,8 @@
 
 namespace cli {
 
+using client::PathFromUtf8;
+
 CallResult WriteOutputFile(const std::string& name, const std::string& bytes) {
   // A device (-o NUL, -o CON) is written as it is: there is no file to
   // replace, and the careful write refuses such a name for the module.

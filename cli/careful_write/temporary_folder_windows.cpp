@@ -7,6 +7,9 @@
 
 namespace cli {
 
+using client::PathFromUtf8;
+using client::Utf8FromPath;
+
 struct TemporaryFolder::Held {
   std::string folder;
   bool kept = false;
