@@ -2,30 +2,14 @@
 
 #include <sstream>
 
+#include "cli/commands/word_wrap.h"
+
 namespace cli {
 namespace {
 
 constexpr size_t kLineWidth = 80;
 
 }  // namespace
-
-std::string WrapWords(const std::string& text, size_t width) {
-  std::string wrapped;
-  size_t lineLength = 0;
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-      wrapped += '\n';
-      lineLength = 0;
-    } else if (lineLength > 0) {
-      wrapped += ' ';
-      ++lineLength;
-    }
-    wrapped += word;
-    lineLength += word.size();
-  }
-  return wrapped;
-}
 
 std::string WrappingFormatter::make_option_desc(const CLI::Option* option) const {
   return WrapWords(CLI::Formatter::make_option_desc(option), kLineWidth - get_column_width());

@@ -16,7 +16,4 @@ class WrappingFormatter : public CLI::Formatter {
   std::string make_description(const CLI::App* app) const override;
 };
 
-// `text` with a line end before each word that would pass `width`.
-std::string WrapWords(const std::string& text, size_t width);
-
 }  // namespace cli

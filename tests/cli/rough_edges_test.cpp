@@ -26,7 +26,7 @@
 #include "cli/commands/colour_choice.h"
 #include "cli/commands/command.h"
 #include "cli/commands/nearest_name.h"
-#include "cli/commands/wrapping_formatter.h"
+#include "cli/commands/word_wrap.h"
 #include "client/inspect/file_explainer.h"
 #include "hostsim/loader/module_loader.h"
 #include "persist/file_walker.h"
@@ -203,6 +203,20 @@ const EdgeCase kEdgeCases[] = {
      "",
      "missing does not exist\n"},
     {"-o in a file", {"get", "{F}", "level", "-o", "{INFILE}"}, 1, "", "f.sbx is not a folder\n"},
+#ifndef _WIN32
+    // A name that holds no regular file says what it holds, for FILE and
+    // for -o OUT alike (on Windows the module answers it, error 6001).
+    {"save onto a folder",
+     {"save", "{EMPTY}", "[1]"},
+     1,
+     "",
+     "empty: is a folder, not a file that can be replaced\n"},
+    {"-o onto a folder",
+     {"load", "{F}", "-o", "{EMPTY}"},
+     1,
+     "",
+     "empty: is a folder, not a file that can be replaced\n"},
+#endif
     // edit -o OUT writes OUT when nothing changed, as set of the same value
     // does.
     {"edit -o with nothing changed writes OUT",
