@@ -277,6 +277,30 @@ const EdgeCase kEdgeCases[] = {
      false,
      "[#a: 1]\n",
      std::string(kBom) + R"({"proplist": [[{"symbol": "a"}, 1]]})"},
+    {"and before plain JSON",
+     {"save", "{O}", "-", "--plain-json"},
+     0,
+     "",
+     "",
+     false,
+     "[#a: 1]\n",
+     std::string(kBom) + R"({"a": 1})"},
+    // Every subcommand that reads JSON in both forms refuses both at once.
+    {"--json and --plain-json contradict in save",
+     {"save", "{O}", "1", "--json", "--plain-json"},
+     2,
+     "",
+     "stashbox: --json and --plain-json cannot go together"},
+    {"in set",
+     {"set", "{F}", "level", "1", "--plain-json", "--json"},
+     2,
+     "",
+     "--json and --plain-json cannot go together"},
+    {"in insert",
+     {"insert", "{H}", "list.1", "1", "--json", "--plain-json"},
+     2,
+     "",
+     "--json and --plain-json cannot go together"},
     {"-q and --json contradict in diff",
      {"diff", "{F}", "{G}", "-q", "--json"},
      2,
@@ -472,7 +496,8 @@ TEST(ExplainColumnsTest, SizedToTheFileAndTheTerminal) {
 }
 
 // --help and each subcommand's help fit 80 columns, their descriptions
-// wrapped under one another.
+// wrapped under one another; an example's command line stays whole, as it
+// is typed.
 TEST(HelpWidthTest, EveryLineFitsEightyColumns) {
   std::vector<std::vector<std::string>> helps = {{"--help"}};
   for (const char* name : {"save", "load", "explain", "check", "diff", "edit", "get", "set",
@@ -482,7 +507,10 @@ TEST(HelpWidthTest, EveryLineFitsEightyColumns) {
   for (const std::vector<std::string>& args : helps) {
     const CommandRun run = runStashbox(args);
     ASSERT_EQ(run.status, 0) << args[0];
+    bool examples = false;
     for (const std::string& line : LinesOf(run.out)) {
+      if (!line.starts_with(' ')) examples = line == "EXAMPLES";
+      if (examples && line.starts_with("  ") && line[2] != ' ') continue;
       EXPECT_LE(Characters(line), 80u) << args[0] << ": " << line;
     }
   }
