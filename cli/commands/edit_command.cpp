@@ -342,12 +342,14 @@ editor opens; a FILE that does not exist starts from [:] and is made on save.
 When the text does not read, or the module refuses the value, edit asks
 edit again? (y/n) if standard input is a terminal, and y opens the editor
 again with the error on lines that begin with -- at the top (edit skips such
-lines; the error's line is the one you see below them). Without a terminal,
-or on any other answer, edit ends with exit status 1, the file as it was and
-the text kept in a file that the message names. Unchanged text writes nothing
-("no changes made", exit status 0); an editor that exits with another status
-than 0, or text returned unchanged after an error, ends edit with exit status
-1 and the file as it was. With -o OUT the edited value goes to OUT.
+lines; there the error's line is the one you see below them, on stderr the
+line in the text as you saved it). Without a terminal, or on any other
+answer, edit ends with exit status 1, the file as it was and the text kept in
+a file that the message names. Unchanged text writes nothing ("no changes
+made", exit status 0); an editor that exits with another status than 0, or
+text returned unchanged after an error, ends edit with exit status 1 and the
+file as it was. With -o OUT the edited value goes to OUT, and unchanged text
+writes OUT as it was. FILE cannot be -: the editor needs the terminal.
 )";
 
 }  // namespace
