@@ -144,6 +144,10 @@ void Host::clearList(HostValue& list) {
   for (const HostValue& item : items) impl_->state.values.release(item, "Host::clearList");
 }
 
+void Host::setSymbolNumbering(SymbolNumbering numbering) {
+  impl_->state.symbols.setNumbering(numbering);
+}
+
 void Host::setMemoryLimit(uint64_t bytes) { impl_->state.handles.setLimit(bytes); }
 uint64_t Host::memoryPeak() const { return impl_->state.handles.peakBytes(); }
 void Host::resetMemoryPeak() { impl_->state.handles.resetPeak(); }

@@ -30,6 +30,7 @@
 #include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
 #include "hostsim/registry_entry.h"
+#include "hostsim/symbols.h"
 #include "valuetext/parse_error.h"
 #include "valuetext/value_text.h"
 
@@ -120,6 +121,10 @@ class Host {
   // The bytes of a file served from memory, handed over; nothing when no
   // file is there.
   std::optional<std::string> takeMemoryFile(const std::string& path);
+
+  // How symbols are numbered (hostsim/symbols.h): one after another
+  // unless changed. Changing it renumbers the symbols made already.
+  void setSymbolNumbering(SymbolNumbering numbering);
 
   // New handles and allocations stay within this many bytes together
   // (256 MiB unless changed); beyond it they are refused with null.

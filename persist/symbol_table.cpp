@@ -63,17 +63,20 @@ NameScan ScanName(const char* name) {
 }  // namespace
 
 bool SymbolLookup::MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint32_t count) {
-  // The symbols that the lookup is asked to hold: those met, this one, and
-  // as many as the value announced.
-  const uint64_t symbols = std::max<uint64_t>(uint64_t{count} + 1, hint_);
+  // The symbols that the lookup is asked to hold: those met, this one,
+  // as many as the value announced, and never more than a file holds.
+  const uint64_t symbols =
+      std::min<uint64_t>(std::max<uint64_t>(uint64_t{count} + 1, hint_), format::kMaxSymbols);
   const uint64_t limit = std::max<uint64_t>(kFirstDirectCount, kDirectNumbersPerSymbol * symbols);
   if (directCount_ == 0 && hashed_ == 0) base_ = symbol;  // the first symbol
   const uint32_t at = symbol - base_;                     // below base_: far beyond
   if (hashed_ == 0 && at < limit) {
-    // Dense numbers: the direct table covers this one, doubling, or at
-    // once the numbers that the announced symbols take when they follow it.
-    const uint64_t least = std::min(limit, std::max({uint64_t{at} + 1, uint64_t{directCount_} * 2,
-                                                     uint64_t{kFirstDirectCount}}));
+    // Dense numbers: the direct table covers this one, at least doubling
+    // (at most twice the limit: at < limit, and the table, which does not
+    // cover at, is smaller still), or at once the numbers that the
+    // announced symbols take when they follow it.
+    const uint64_t least =
+        std::max({uint64_t{at} + 1, uint64_t{directCount_} * 2, uint64_t{kFirstDirectCount}});
     const uint64_t wanted =
         hint_ > count ? std::min(limit, std::max(least, uint64_t{at} + hint_ - count)) : least;
     // Only a hint: without its memory the table grows as it goes.
