@@ -258,6 +258,11 @@ int RunCommand(const std::vector<std::string>& args, Streams& io) {
   ModuleCalls calls(command.Text("--module"));
   RunContext context{calls, runIo, changedOutput};
   int status = row->run ? row->run(in, context) : Help(app, in.Text("TOPIC"), runIo);
+  // After a failure (the module's 9000 among them), what memory the host
+  // refused and the limit in force.
+  if (status != kExitOk && calls.host().lastMemoryRefusal()) {
+    io.err << "stashbox: " << calls.host().memoryRefusalText() << '\n';
+  }
   if (const CallResult closed = calls.Close(); !closed.ok()) status = Report(closed, io.err);
   // A subcommand that failed leaves the file as it was, unless it is a
   // report that failed only in what it reports (check, diff, explain of a
