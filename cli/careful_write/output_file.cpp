@@ -12,7 +12,8 @@
 #include <thread>
 #endif
 
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "cli/careful_write/safe_write.h"
 #include "client/session/utf8_path.h"
 #ifdef _WIN32

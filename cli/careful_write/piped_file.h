@@ -7,8 +7,9 @@
 
 #include <string>
 
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 #include "cli/careful_write/temporary_folder.h"
 #include "cli/client_names.h"
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/windows_file_names.h"
 #include "client/session/utf8_path.h"
@@ -12,7 +13,7 @@ namespace cli {
 namespace {
 
 constexpr std::chrono::seconds kLockWait(10);
-// The most the module takes of a file name (cli/lingo_call.h).
+// The most the module takes of a file name (client/session/lingo_values.h).
 constexpr size_t kMaxModuleName = 255;
 
 // The private file's name is longer than FILE's when FILE's own name is

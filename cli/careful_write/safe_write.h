@@ -5,7 +5,7 @@
 // time, a second waiting up to 10 seconds), refuses a file this user may not
 // write, and removes private folders that killed writes left there. Write
 // has the module save into a new private folder beside the file, then puts
-// the new file in the old one's place (cli/replace_file.h): in one step,
+// the new file in the old one's place (cli/careful_write/replace_file.h): in one step,
 // except for a file of several hard links, which is written into. Whatever
 // fails, the old file stays as it was and the private folder goes.
 //
@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "client/session/call_result.h"
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/file_lock.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/replace_file.h"

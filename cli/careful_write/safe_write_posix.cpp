@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/file_contents_posix.h"
 #include "cli/careful_write/marked_folder.h"
 #include "cli/careful_write/piped_file.h"

@@ -2,7 +2,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/file_examination.h"
 #include "cli/careful_write/private_write_names.h"

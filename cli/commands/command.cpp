@@ -3,13 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/output_file.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/same_file.h"
 #include "client/session/file_kind.h"
 #include "cli/commands/subcommand.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 #include "client/session/module_location.h"
 

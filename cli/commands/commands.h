@@ -1,7 +1,7 @@
 // The subcommands' handlers, one each, with what each takes from the command
-// line (cli/subcommand_table.cpp fills them in). A handler makes its Lingo
+// line (cli/commands/subcommand_table.cpp fills them in). A handler makes its Lingo
 // calls through the command's one call object and returns the command's
-// exit status (cli/exit_status.h).
+// exit status (cli/edge/exit_status.h).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 #include "cli/client_names.h"
 
 namespace cli {

@@ -3,14 +3,15 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/file_examination.h"
 #include "client/forms/diff_lines.h"
 #include "client/forms/json_value.h"
 #include "client/forms/value_diff.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 
 namespace cli {

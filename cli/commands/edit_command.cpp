@@ -8,15 +8,16 @@
 #include <sstream>
 #include <system_error>
 
+#include "cli/edge/command_result.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/file_examination.h"
 #include "cli/platform/editor.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "client/forms/pretty_print.h"
-#include "client/forms/value_text_error.h"
+#include "cli/edge/value_text_error.h"
 #include "cli/careful_write/safe_write.h"
 #include "cli/careful_write/temporary_folder.h"
 #include "client/session/utf8_path.h"

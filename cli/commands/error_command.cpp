@@ -1,8 +1,9 @@
 #include <charconv>
 
+#include "cli/edge/command_result.h"
 #include "cli/commands/commands.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 
 namespace cli {
 namespace {

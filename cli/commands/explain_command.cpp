@@ -1,4 +1,5 @@
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/file_examination.h"
 #include "cli/platform/terminal_width.h"

@@ -2,10 +2,11 @@
 
 #include <sstream>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "client/session/file_kind.h"
 #include "client/inspect/file_source.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/open_problem.h"
 #include "cli/careful_write/piped_file.h"
 #include "persist/saved_value_format.h"
@@ -61,14 +62,14 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     e.walk = ExplainFile(source, options, out);
     e.walked = true;
     e.tablePosition = TablePosition(source);
-  } else if (const std::optional<std::string> kind = NotRegularFile(name)) {
+  } else if (const std::optional<client::FileKind> kind = NotRegularFile(name)) {
     // The code the module's load gives for a name that holds no regular
     // file, without reading from it.
     e.code = error::kFileNotFound.value();
     e.load = CallResult::Code(e.code, e.shown);
     if (const CallResult asked = calls.Message(e.code, &e.load.message); !asked.ok()) e.load = asked;
     e.status = e.load.status;
-    e.cause = *kind + ", not a regular file";
+    e.cause = FileKindWords(*kind) + ", not a regular file";
     return e;
   } else if (const std::string problem = NameProblem(calls.host(), name); !problem.empty()) {
     e.status = kExitUsage;
@@ -87,7 +88,9 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
   e.load = calls.Load(file, value);
   e.status = e.load.status;
   e.code = e.load.code.value_or(0);
-  if (e.status == kExitResultCode && !e.walked) e.cause = OpenProblem(name);
+  if (e.status == kExitResultCode && !e.walked) {
+    if (const int error = OpenProblem(name); error != 0) e.cause = SystemCauseWords(error);
+  }
   return e;
 }
 

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "cli/edge/command_result.h"
+#include "cli/edge/streams.h"
 #include "client/inspect/file_explainer.h"
 #include "client/session/module_calls.h"
 #include "cli/client_names.h"
@@ -19,7 +21,7 @@ struct Examination {
   std::string shown;    // the file as messages name it
   bool walked = false;  // the command could read the bytes
   FileVerdict walk;
-  int status = 0;    // of the module's load (cli/exit_status.h)
+  int status = 0;    // of the module's load (cli/edge/exit_status.h)
   int32_t code = 0;  // with kExitResultCode
   CallResult load;   // the module's load, its code and message
   // What the command found itself: why the module could not open the file

@@ -1,15 +1,16 @@
 // get, set, insert and remove: one part of the value in a file, named by a path
-// (cli/value_path.h). set and remove save the whole value again through the
-// module and put it in the old file's place as cli/safe_write.h tells; the
+// (client/forms/value_path.h). set and remove save the whole value again through the
+// module and put it in the old file's place as cli/careful_write/safe_write.h tells; the
 // old file stays when the module refuses the new value.
 #include <iterator>
 #include <sstream>
 #include <vector>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/file_examination.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"

@@ -1,6 +1,7 @@
+#include "cli/edge/command_result.h"
 #include "cli/commands/commands.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"
@@ -59,7 +60,7 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   if (hasPrivateOptions && !OptionsArgument(host, others, privateOptions.slot(), io.err)) {
     return kExitUsage;
   }
-  const auto saveAs = [&](const ModuleFile& saved) {
+  const auto saveAs = [&](const ModuleFile& saved) -> CallResult {
     HeldArguments args(host);
     if (saved.name == file.name) {
       args.add(name.take());
@@ -68,7 +69,7 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
       return calls.Save(args, file.shown);
     }
     HostValue argument = kVoidValue;
-    if (CallResult named = FileNameArgument(host, saved.name, &argument); !named.ok()) {
+    if (CallResult named = client::FileNameArgument(host, saved.name, &argument); !named.ok()) {
       return named;
     }
     args.add(argument);

@@ -2,9 +2,9 @@
 // says in one line what it does, lists its arguments and options, gives
 // examples and the longer details, and names the handler that runs it.
 // The parser, --help of each subcommand, stashbox help, the man page and
-// the shell completions are all made from it (cli/command.cpp,
-// cli/manual_page.h, cli/completion_scripts.h): a new subcommand is a row
-// in cli/subcommand_table.cpp and a file with its handler.
+// the shell completions are all made from it (cli/commands/command.cpp,
+// manual_page.h, completion_scripts.h): a new subcommand is a row in
+// cli/commands/subcommand_table.cpp and a file with its handler.
 #pragma once
 
 #include <functional>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 #include "cli/client_names.h"
 
 namespace cli {

@@ -1,11 +1,11 @@
-// The rows of the subcommand table (cli/subcommand.h). Each row turns the
+// The rows of the subcommand table (cli/commands/subcommand.h). Each row turns the
 // parsed words into its handler's command and runs it.
 #include <charconv>
 #include <system_error>
 
 #include "cli/commands/commands.h"
 #include "cli/commands/help_text.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
 #include "cli/commands/subcommand.h"
 
 namespace cli {

@@ -12,7 +12,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 
 #include "cli/careful_write/system_calls.h"
 #include "tests/cli/run_command.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -270,23 +270,7 @@ TEST_F(SharedFolderTest, ANameSwappedBetweenEachCheckAndItsUseReachesNoVictim) {
 pid_t start(const std::vector<std::string>& args) {
   std::vector<std::string> line = args;
   line.insert(line.begin(), STASHBOX_PROGRAM);
-  std::vector<char*> argv;
-  for (std::string& arg : line) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  return failed == 0 ? pid : -1;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return startChild(line);
 }
 
 // One file with a name in each of two folders: writers through both names
@@ -305,7 +289,7 @@ TEST(HardLinkedNamesTest, WritersThroughTwoFoldersLoseNothing) {
       writers.push_back(start({"set", (k % 2 ? b : a).string(), "k" + std::to_string(k),
                                std::to_string(round)}));
     }
-    for (pid_t pid : writers) failed += waitFor(pid) == 0 ? 0 : 1;
+    for (pid_t pid : writers) failed += waitForChild(pid) == 0 ? 0 : 1;
     const std::string value = runStashbox({"load", a.string()}).out;
     for (int k = 0; k < 4; ++k) {
       ++changes;

@@ -1,12 +1,14 @@
 // The limit walker against the limits as the file's document states them,
 // each at the limit and one past it, without the module, and the words in
-// which the command names the broken one.
-#include "hostsim/save_limits.h"
+// which every front end names the broken one.
+#include "client/session/save_limits.h"
+
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "client/forms/limit_text.h"
 #include "hostsim/held_value.h"
 #include "tests/support/host_fixture.h"
 
@@ -48,11 +50,11 @@ class SaveLimitsTest : public HostTest, public ::testing::WithParamInterface<Cas
 
 TEST_P(SaveLimitsTest, FindsWhatTheDocumentSays) {
   const hostsim::HeldValue value(host, host.parse(GetParam().text));
-  const std::optional<std::string> broken = hostsim::BrokenSaveLimit(host, value.get());
+  const std::optional<client::BrokenLimit> broken = client::BrokenSaveLimit(host, value.get());
   if (GetParam().broken == kKept) {
-    EXPECT_FALSE(broken.has_value()) << *broken;
+    EXPECT_FALSE(broken.has_value()) << client::LimitText(*broken);
   } else {
-    EXPECT_EQ(broken.value_or("nothing broken"), GetParam().broken);
+    EXPECT_EQ(broken ? client::LimitText(*broken) : "nothing broken", GetParam().broken);
   }
 }
 

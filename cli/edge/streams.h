@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-namespace client {
+namespace cli {
 
 struct Streams {
   std::istream& in;
@@ -17,4 +17,4 @@ struct Streams {
   bool inIsTerminal = false;
 };
 
-}  // namespace client
+}  // namespace cli

@@ -1,7 +1,7 @@
 // The command's exit statuses. Scripts rely on them; they never change.
 #pragma once
 
-namespace client {
+namespace cli {
 
 inline constexpr int kExitOk = 0;
 // The Lingo method answered a result code (reported on stderr).
@@ -14,4 +14,4 @@ inline constexpr int kExitUsage = 2;
 // a failed Call), or the output could not be written.
 inline constexpr int kExitModuleFault = 3;
 
-}  // namespace client
+}  // namespace cli

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace client {
+namespace cli {
 
 struct TextPlace {
   size_t line = 1;       // from 1
@@ -27,4 +27,4 @@ std::string WithoutColumn(std::string_view reason);
 void ReportUnreadableValue(std::ostream& err, std::string_view name, std::string_view text,
                            size_t column, std::string_view reason);
 
-}  // namespace client
+}  // namespace cli

@@ -1,9 +1,9 @@
-#include "client/forms/value_text_error.h"
+#include "cli/edge/value_text_error.h"
 
 #include <algorithm>
 #include <string>
 
-namespace client {
+namespace cli {
 namespace {
 
 // At most this many characters of the line are shown.
@@ -88,4 +88,4 @@ void ReportUnreadableValue(std::ostream& err, std::string_view name, std::string
       << after << "\n  " << std::string(before.size() + place.column - 1 - first, ' ') << "^\n";
 }
 
-}  // namespace client
+}  // namespace cli

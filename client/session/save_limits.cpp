@@ -1,4 +1,4 @@
-#include "hostsim/save_limits.h"
+#include "client/session/save_limits.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -6,26 +6,18 @@
 
 #include "hostsim/held_value.h"
 #include "persist/saved_value_format.h"
-#include "valuetext/grouped_number.h"
 
-namespace hostsim {
+namespace client {
 namespace {
 
-std::string Ordinal(uint64_t n) {
-  const uint64_t lastTwo = n % 100;
-  const char* suffix = lastTwo >= 11 && lastTwo <= 13 ? "th"
-                       : n % 10 == 1                  ? "st"
-                       : n % 10 == 2                  ? "nd"
-                       : n % 10 == 3                  ? "rd"
-                                                      : "th";
-  return valuetext::GroupedNumber(n) + suffix;
-}
+using hostsim::HeldValue;
+using hostsim::Host;
 
 class LimitWalk {
  public:
   explicit LimitWalk(Host& host) : host_(host) {}
 
-  std::optional<std::string> Run(const HostValue& value) {
+  std::optional<BrokenLimit> Run(const HostValue& value) {
     Value(value, 0);
     return broken_;
   }
@@ -48,13 +40,12 @@ class LimitWalk {
 
   bool List(const HostValue& list, ValueType type, uint32_t level) {
     if (level > format::kMaxNesting) {
-      return Broken("lists nested " + std::to_string(level) + " or more levels deep, at most " +
-                    valuetext::GroupedNumber(format::kMaxNesting));
+      return Broken({BrokenLimit::Which::kNesting, level, format::kMaxNesting});
     }
     const int32_t count = host_.lists()->CountEntries(&list);
     if (count > 0 && static_cast<uint32_t>(count) > format::kMaxEntries) {
-      return Broken("a list of " + std::to_string(count) + " entries, at most " +
-                    valuetext::GroupedNumber(format::kMaxEntries));
+      return Broken({BrokenLimit::Which::kListEntries, static_cast<uint64_t>(count),
+                     format::kMaxEntries});
     }
     for (int32_t i = 1; i <= count; ++i) {
       if (type == kTypePropList) {
@@ -74,13 +65,12 @@ class LimitWalk {
   bool Symbol(HostSymbol symbol) {
     if (symbols_.count(symbol) > 0) return false;
     if (symbols_.size() >= format::kMaxSymbols) {
-      return Broken("the " + Ordinal(uint64_t{format::kMaxSymbols} + 1) + " symbol, at most " +
-                    valuetext::GroupedNumber(format::kMaxSymbols));
+      return Broken({BrokenLimit::Which::kSymbols, uint64_t{format::kMaxSymbols} + 1,
+                     format::kMaxSymbols});
     }
     const size_t length = NameLength(symbol);
     if (length > format::kMaxSymbolNameLength) {
-      return Broken("a symbol name of " + std::to_string(length) + " characters, at most " +
-                    std::to_string(format::kMaxSymbolNameLength));
+      return Broken({BrokenLimit::Which::kSymbolNameLength, length, format::kMaxSymbolNameLength});
     }
     symbols_.insert(symbol);
     return false;
@@ -97,20 +87,20 @@ class LimitWalk {
     }
   }
 
-  bool Broken(std::string what) {
-    broken_ = std::move(what);
+  bool Broken(BrokenLimit limit) {
+    broken_ = limit;
     return true;
   }
 
   Host& host_;
   std::unordered_set<HostSymbol> symbols_;
-  std::optional<std::string> broken_;
+  std::optional<BrokenLimit> broken_;
 };
 
 }  // namespace
 
-std::optional<std::string> BrokenSaveLimit(Host& host, const HostValue& value) {
+std::optional<BrokenLimit> BrokenSaveLimit(hostsim::Host& host, const HostValue& value) {
   return LimitWalk(host).Run(value);
 }
 
-}  // namespace hostsim
+}  // namespace client

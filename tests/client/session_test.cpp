@@ -1,4 +1,4 @@
-// The command's session: the module set up as a host does, Lingo calls by
+// The session of every front end: the module set up as a host does, Lingo calls by
 // method name, and what close() finds left behind.
 #include "client/session/module_calls.h"
 #include "client/session/session.h"
@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "client/session/lingo_call.h"
+#include "client/session/lingo_values.h"
 #include "hostsim/loader/module_loader.h"
 
 namespace {
 
 // What went wrong, as the session says it; empty on success.
-std::string Problem(const client::CallResult& result) { return result.ok() ? "" : result.message; }
+std::string Problem(const client::Outcome& outcome) { return outcome.ok() ? "" : outcome.fault; }
 
 class SessionTest : public testing::Test {
  protected:

@@ -1,8 +1,8 @@
-// What a call of the module came to: the one way the command's calls fail.
-// A result carries the exit status it gives, and on failure the module's
-// result code with its message, the file as the module used it, and where
-// the command knows it, the detail: the byte where the damage lies, the
-// limit of the file that a value breaks, or the system's cause.
+// What a subcommand came to, in the command's terms: the exit status it
+// gives, and on failure the module's result code with its message, the
+// file as the module used it, and where the command knows it, the detail:
+// the byte where the damage lies, the limit of the file that a value
+// breaks, or the system's cause. A client::Outcome becomes one here, once.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/exit_status.h"
+#include "client/session/file_kind.h"
+#include "client/session/outcome.h"
 
-namespace client {
+namespace cli {
 
 struct CallResult {
   int status = kExitOk;
@@ -21,6 +23,17 @@ struct CallResult {
   std::string file;             // as the module used it; empty when no file is concerned
   std::string message;          // the module's message for the code, or what went wrong
   std::string detail;           // "at byte 8: ...", "a list of 65536 entries, at most 65,535"
+
+  CallResult() = default;
+  CallResult(int status, std::optional<int32_t> code, std::string file, std::string message,
+             std::string detail)
+      : status(status),
+        code(code),
+        file(std::move(file)),
+        message(std::move(message)),
+        detail(std::move(detail)) {}
+  // The command's form of a call's outcome: its exit status and words.
+  CallResult(const client::Outcome& outcome);  // NOLINT: the one conversion, wanted implicit
 
   bool ok() const { return status == kExitOk; }
 
@@ -50,8 +63,15 @@ struct CallResult {
 // move the cursor, clear a line or hide part of a message.
 std::string ShownName(std::string_view name);
 
+// "a named pipe", "a device", "a folder", "a socket", "not a regular file".
+std::string FileKindWords(client::FileKind kind);
+
+// The system's cause in the command's words: "permission denied", or the
+// system's own message for the error number.
+std::string SystemCauseWords(int error);
+
 // "stashbox: TEXT" on err, with the pointer to --help after a usage error,
 // and a warning's text; returns the result's exit status.
 int Report(const CallResult& result, std::ostream& err);
 
-}  // namespace client
+}  // namespace cli
