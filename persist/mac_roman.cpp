@@ -92,6 +92,18 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
     }
     i += 16;
   }
+  // The last bytes, fewer than 16, in the 16 that end the text, those
+  // before them (done already, and not to be mapped twice) masked off.
+  if (count >= 16 && i < count) {
+    const uint32_t from = count - 16;
+    for (auto marks =
+             static_cast<uint32_t>(_mm_movemask_epi8(load(from))) & (0xFFFFu << (i - from));
+         marks != 0; marks &= marks - 1) {
+      const uint32_t at = from + static_cast<uint32_t>(std::countr_zero(marks));
+      bytes[at] = (*map)[bytes[at]];
+    }
+    return;
+  }
 #endif
   // Elsewhere, and for the last bytes: 32 bytes at a time, then eight, are
   // passed over while none of them has its top bit set.
