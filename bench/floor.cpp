@@ -69,14 +69,20 @@ unsigned char UpperBits(const char* text, size_t count) {
   return upper & 0x80;
 }
 
-// Which symbols one walk has met. Small numbers by the symbol's number:
-// cheaper than any lookup a module could make without knowing how the
-// host numbers them. Larger ones, which a host that numbers sparsely
-// gives, in open addressing that is never emptied, only stamped anew:
-// the least a module must do for those.
+// Which symbols one walk has met. Small numbers by the symbol's number,
+// stamped anew for each walk: cheaper than any lookup a module could make
+// without knowing how the host numbers them. Larger ones, which a host
+// that numbers sparsely gives, in open addressing emptied for each walk
+// (a save's lookup starts empty, and in memory the machine's caches have
+// just seen) and kept at its size: the least a module must do for those.
 class SeenSymbols {
  public:
-  void NextWalk() { ++walk_; }
+  void NextWalk() {
+    ++walk_;
+    if (used_ == 0) return;
+    std::fill(slots_.begin(), slots_.end(), Slot{0, 0});
+    used_ = 0;
+  }
   bool FirstTime(HostSymbol symbol) {
     if (symbol < kDirectNumbers) {
       if (symbol >= stamps_.size()) stamps_.resize(symbol + 1024, 0);
