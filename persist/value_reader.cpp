@@ -220,7 +220,7 @@ ErrorCode ValueReader::Text(uint32_t length, HostValue* dest) {
   // A saved text ends with its zero byte; only a damaged one needs the
   // search for a zero byte elsewhere.
   if (text[length - 1] != '\0' && std::memchr(text, 0, length) == nullptr) return error::kRead;
-  ConvertText(text, length, kMacToWindows);
+  if (HasUpperBytes(text, length)) ConvertText(text, length, kMacToWindows);
   value_->MakeStringValue(text, dest);  // status not looked at
   return error::kOk;
 }
