@@ -65,6 +65,7 @@ class CMakeBuild(build_ext):
 setup(
     version=project_version(),
     packages=["stashbox"],
+    package_data={"stashbox": ["py.typed", "*.pyi"]},
     ext_modules=[Extension("stashbox._stashbox", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
     zip_safe=False,

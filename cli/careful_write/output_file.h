@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cli/edge/command_result.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
@@ -15,5 +14,9 @@ namespace cli {
 // half written and a failure leaves the old file. Any failure is the
 // output not written (exit status 3).
 CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
+
+// The bytes to a file through the careful write, after each platform has
+// taken the names that hold no file (output_file_posix.cpp, _windows.cpp).
+CallResult WriteOutputCarefully(const std::string& name, const std::string& bytes);
 
 }  // namespace cli

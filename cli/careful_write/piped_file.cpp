@@ -7,6 +7,8 @@
 #include "cli/edge/exit_status.h"
 #include "client/session/utf8_path.h"
 
+using hostsim::PathFromUtf8;
+
 namespace cli {
 
 CallResult PipedFile::MakeEmpty() {

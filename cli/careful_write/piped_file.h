@@ -11,7 +11,6 @@
 #include "client/session/module_calls.h"
 #include "cli/edge/streams.h"
 #include "cli/careful_write/temporary_folder.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
@@ -32,7 +31,7 @@ class PipedFile {
   // Copies the file to standard output.
   bool copyToOutput(Streams& io) const;
 
-  ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
+  client::ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
 
  private:
   TemporaryFolder folder_;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "cli/edge/streams.h"
-#include "cli/client_names.h"
 
 namespace cli {
 

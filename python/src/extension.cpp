@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <structmember.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -87,6 +88,7 @@ void configure(py::dict types, const std::string& path) {
   t.otherKind = types["OtherKind"];
   t.otherFromPayload = types["other_from_payload"];
   t.error = types["Error"];
+  t.moduleFault = types["ModuleFault"];
   std::string problem;
   c.kept = loader::LoadModule(path, &problem);
   if (c.kept == nullptr) throw py::import_error("stashbox: cannot load the module: " + problem);
@@ -197,7 +199,12 @@ PYBIND11_MODULE(_stashbox, m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const pystash::ModuleFault& fault) {
-      PyErr_SetString(PyExc_RuntimeError, ("stashbox: the module failed: " + fault.what).c_str());
+      PyObject* type = pystash::Types().moduleFault ? pystash::Types().moduleFault.ptr()
+                                                    : PyExc_RuntimeError;
+      PyErr_SetString(type, ("the module failed: " + fault.what).c_str());
+    } catch (const pystash::SystemFault& fault) {
+      errno = fault.error;
+      PyErr_SetFromErrnoWithFilename(PyExc_OSError, fault.name.c_str());
     }
   });
   m.def("_configure", &pystash::configure, py::arg("types"), py::arg("module_path"));

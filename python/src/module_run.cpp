@@ -25,7 +25,7 @@ std::optional<Refusal> RefusalOf(const client::Outcome& outcome) {
       return refusal;
     }
     case Kind::kSystemFailure:
-      throw ModuleFault{"cannot " + outcome.system.operation + " " + outcome.system.name};
+      throw SystemFault{outcome.system.error, outcome.system.name};
     case Kind::kBadInput:
     case Kind::kModuleFault:
       break;

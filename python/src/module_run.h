@@ -30,9 +30,16 @@ struct Refusal {
   std::string detail;
 };
 
-// The module could not be loaded or set up, or broke the host's rules.
+// The module could not be loaded or set up, or broke the host's rules:
+// stashbox.ModuleFault.
 struct ModuleFault {
   std::string what;
+};
+
+// The system refused what a call needed: OSError with its errno and name.
+struct SystemFault {
+  int error = 0;
+  std::string name;
 };
 
 class ModuleRun {

@@ -22,6 +22,7 @@ struct PythonTypes {
   // other_from_payload(code, bytes): the instance for a kind and its payload.
   pybind11::object otherFromPayload;
   pybind11::object error;  // Error(code, message, offset, detail)
+  pybind11::object moduleFault;  // ModuleFault(text), a RuntimeError
 
   // Where the slots lie in an instance.
   Py_ssize_t symbolName = 0;

@@ -25,13 +25,13 @@ the other kinds   Handle5, Pair11, Short12, Short16, Short17, Quad18,
 import os as _os
 
 from . import _types
-from ._types import (Double19, Error, Handle5, Handle20, OtherKind, Pair11, Point, PropList,
-                     Quad18, Rect, Short12, Short16, Short17, Symbol, Unstorable)
+from ._types import (Double19, Error, Handle5, Handle20, ModuleFault, OtherKind, Pair11, Point,
+                     PropList, Quad18, Rect, Short12, Short16, Short17, Symbol, Unstorable)
 from . import _stashbox
 from ._version import __version__
 
 __all__ = [
-    "loads", "load", "dumps", "dump", "message", "Error", "Symbol", "PropList", "Point", "Rect",
+    "loads", "load", "dumps", "dump", "message", "Error", "ModuleFault", "Symbol", "PropList", "Point", "Rect",
     "OtherKind", "Handle5", "Pair11", "Short12", "Short16", "Short17", "Quad18", "Double19",
     "Handle20", "Unstorable",
 ]
@@ -43,7 +43,7 @@ MODULE_PATH = _os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "lib",
 _stashbox._configure(
     {name: getattr(_types, name) for name in
      ("Symbol", "PropList", "Point", "Rect", "OtherKind", "Handle5", "Handle20",
-      "other_from_payload", "Error")},
+      "other_from_payload", "Error", "ModuleFault")},
     MODULE_PATH)
 
 

@@ -6,7 +6,7 @@ from _typeshed import ReadableBuffer as Buffer
 _T = TypeVar("_T")
 
 __all__ = [
-    "loads", "load", "dumps", "dump", "message", "Error", "Symbol", "PropList", "Point", "Rect",
+    "loads", "load", "dumps", "dump", "message", "Error", "ModuleFault", "Symbol", "PropList", "Point", "Rect",
     "OtherKind", "Handle5", "Pair11", "Short12", "Short16", "Short17", "Quad18", "Double19",
     "Handle20", "Unstorable",
 ]
@@ -25,6 +25,8 @@ class Error(ValueError):
     offset: int | None
     detail: str
     def __init__(self, code: int, message: str, offset: int | None = ..., detail: str = ...) -> None: ...
+
+class ModuleFault(RuntimeError): ...
 
 class Symbol:
     def __init__(self, name: str) -> None: ...

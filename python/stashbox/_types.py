@@ -46,6 +46,14 @@ class Error(ValueError):
         return text
 
 
+class ModuleFault(RuntimeError):
+    """The module could not be used, or broke its host's rules (a call that
+    failed, what it left behind): a fault of the installation or of the
+    module, never of the value or the file, which Error reports."""
+
+    __module__ = "stashbox"
+
+
 class Symbol:
     """A Lingo symbol, #name: equal to and hashed as another Symbol whose
     name differs only in the case of ASCII letters, as the host compares

@@ -1,21 +1,31 @@
-// get, set, insert and remove: one part of the value in a file, named by a path
-// (client/forms/value_path.h). set and remove save the whole value again through the
-// module and put it in the old file's place as cli/careful_write/safe_write.h tells; the
-// old file stays when the module refuses the new value.
+#include "cli/commands/path_run.h"
+
 #include <iterator>
 #include <sstream>
 #include <vector>
 
-#include "cli/edge/command_result.h"
 #include "cli/edge/exit_status.h"
-#include "cli/commands/commands.h"
+#include "cli/commands/help_text.h"
+#include "cli/commands/parameters.h"
 #include "cli/commands/file_examination.h"
 #include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"
 #include "client/forms/value_forms.h"
 #include "client/forms/value_path.h"
+
+using client::ChangedAt;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::ParsePath;
+using client::PathChange;
+using client::PathStep;
+using client::PrintValue;
+using client::ValueAt;
+using hostsim::HeldValue;
 
 namespace cli {
 namespace {
@@ -117,8 +127,9 @@ class PathRun {
   std::vector<PathStep> steps_;
 };
 
-int Change(ModuleCalls& calls, const PathCommand& command, Streams& io,
-           PathChange how) {
+}  // namespace
+
+int ChangeAtPath(ModuleCalls& calls, const PathCommand& command, Streams& io, PathChange how) {
   const bool removes = how == PathChange::kRemove;
   if (command.file == "-" && command.value == "-") {
     return UsageError(io.err, "FILE and VALUE cannot both come from standard input");
@@ -154,9 +165,7 @@ int Change(ModuleCalls& calls, const PathCommand& command, Streams& io,
   return run.save(changed);
 }
 
-}  // namespace
-
-int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
+int GetAtPath(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   PathRun run(calls, command, io);
   if (const int status = run.load(false); status != kExitOk) return status;
   HeldValue found(calls.host());
@@ -168,16 +177,28 @@ int RunGet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
   return kExitOk;
 }
 
-int RunSet(ModuleCalls& calls, const PathCommand& command, Streams& io) {
-  return Change(calls, command, io, PathChange::kSet);
+PathCommand PathArguments(const Invocation& in, bool hasValue, const RunContext* changes) {
+  PathCommand command;
+  if (changes != nullptr) command.output = changes->output;
+  command.file = in.Text("FILE");
+  command.path = in.Text("PATH");
+  command.prefsFolder = in.Flag("--prefs-folder");
+  if (hasValue) {
+    command.value = in.Text("VALUE");
+    command.json = in.Flag("--json");
+  }
+  return command;
 }
 
-int RunInsert(ModuleCalls& calls, const PathCommand& command, Streams& io) {
-  return Change(calls, command, io, PathChange::kInsert);
-}
+constexpr const char* kChangeFooter =
+    R"(The file is saved again through the module, into a new file that then takes
+the old one's place: when the module refuses the new value the old file stays
+as it was. With FILE - the file comes from standard input and the new file
+goes to standard output.
+)";
 
-int RunRemove(ModuleCalls& calls, const PathCommand& command, Streams& io) {
-  return Change(calls, command, io, PathChange::kRemove);
+std::string ChangeDetails() {
+  return parameters::Lines({help::kPaths, kChangeFooter, help::kReplacing});
 }
 
 }  // namespace cli

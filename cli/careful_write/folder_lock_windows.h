@@ -2,7 +2,7 @@
 // lock a folder, so the lock is a LockFileEx on the whole of a fixed-name
 // file in it (.stashbox.lock), which stays there, empty, for the next
 // writer. Wine makes it the POSIX record lock that the Linux build also
-// takes on that file (write_locks.h), so the two builds exclude each other
+// takes on that file (write_locks_posix.h), so the two builds exclude each other
 // for a name that holds no file yet; the file itself has a lock of its own
 // (locked_file_windows.h). The lock goes with the process, so a killed
 // writer never leaves it held.
@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include "cli/client_names.h"
 
 namespace cli {
 

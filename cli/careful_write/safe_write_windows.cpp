@@ -3,17 +3,48 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/edge/command_result.h"
+#include "cli/careful_write/file_names_windows.h"
+#include "cli/careful_write/folder_lock_windows.h"
+#include "cli/careful_write/locked_file_windows.h"
+#include "cli/careful_write/marked_folder_windows.h"
 #include "cli/careful_write/piped_file.h"
-#include "cli/careful_write/windows_file_names.h"
+#include "cli/careful_write/replace_file_windows.h"
 #include "client/session/utf8_path.h"
 #include "valuetext/windows1252.h"
 
+using client::ModuleFile;
+using hostsim::PathFromUtf8;
+
 namespace cli {
+
+using ModuleSave = SafeWrite::ModuleSave;
+
+class SafeWrite::Steps {
+ public:
+  CallResult Begin(const ModuleFile& file, bool changesFile);
+  CallResult Write(const ModuleSave& save);
+
+  ModuleFile file_;
+  ModuleFile load_;
+
+ private:
+  CallResult Refuse(const std::string& cause) const;
+  // Finds the file behind any links and whether this user may replace it.
+  CallResult Examine();
+  CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
+  // The lock on the file itself, which the Linux build honours too.
+  CallResult LockTheFile(std::chrono::steady_clock::time_point deadline);
+
+  bool changesFile_ = false;
+  bool direct_ = false;  // the module saves under the file's own name
+  WalkedName target_;
+  FolderLock lock_;
+  LockedFile fileLock_;
+};
 namespace {
 
 constexpr std::chrono::seconds kLockWait(10);
-// The most the module takes of a file name (client/session/lingo_values.h).
+// The most the module takes of a file name (cli/lingo_call.h).
 constexpr size_t kMaxModuleName = 255;
 
 // The private file's name is longer than FILE's when FILE's own name is
@@ -32,11 +63,11 @@ std::string BusyText(bool folder) {
 
 }  // namespace
 
-CallResult SafeWrite::Refuse(const std::string& cause) const {
+CallResult SafeWrite::Steps::Refuse(const std::string& cause) const {
   return CallResult::Refused(cause, file_.shown);
 }
 
-CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
+CallResult SafeWrite::Steps::Begin(const ModuleFile& file, bool changesFile) {
   file_ = file;
   load_ = file;
   changesFile_ = changesFile;
@@ -51,14 +82,14 @@ CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
     case FolderLock::Outcome::kFailed:
       return Refuse("cannot lock the file's folder against other writers: " + problem);
   }
-  RemoveLeftoverPrivateFolders(target_.folder);
+  RemoveLeftoverFolders(target_.folder);
   // The file may have come, gone or changed while the lock was awaited.
   CallResult examined = Examine();
   if (examined.ok() && !direct_) examined = LockTheFile(deadline);
   return examined;
 }
 
-CallResult SafeWrite::LockTheFile(std::chrono::steady_clock::time_point deadline) {
+CallResult SafeWrite::Steps::LockTheFile(std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     if (!target_.exists) return CallResult::Ok();
     std::string problem;
@@ -78,9 +109,9 @@ CallResult SafeWrite::LockTheFile(std::chrono::steady_clock::time_point deadline
   }
 }
 
-CallResult SafeWrite::Examine() {
+CallResult SafeWrite::Steps::Examine() {
   std::string problem;
-  if (!FindReplaceTarget(file_.shown, &target_, &problem)) return Refuse(problem);
+  if (!WalkToFile(file_.shown, &target_, &problem)) return Refuse(problem);
   direct_ = (target_.exists && !target_.regular) || (changesFile_ && !target_.exists) ||
             !IsFolder(target_.folder);
   if (direct_) return CallResult::Ok();
@@ -97,7 +128,7 @@ CallResult SafeWrite::Examine() {
 // which the module takes; the bytes it saves there are then copied beside
 // FILE, where only the command's own calls, which take any length, touch
 // them.
-CallResult SafeWrite::SaveByShortName(const ModuleSave& save, const std::string& newFile) {
+CallResult SafeWrite::Steps::SaveByShortName(const ModuleSave& save, const std::string& newFile) {
   PipedFile spare;
   if (CallResult made = spare.MakeEmpty(); !made.ok()) return made;
   const ModuleFile shortName = spare.ModuleFileFor(file_.shown.c_str());
@@ -108,7 +139,7 @@ CallResult SafeWrite::SaveByShortName(const ModuleSave& save, const std::string&
   return CallResult::Ok();
 }
 
-CallResult SafeWrite::Write(const ModuleSave& save) {
+CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
   if (direct_) return save(file_);
   std::string problem;
   if (target_.exists && !MayWriteFolder(target_.folder)) {
@@ -120,7 +151,7 @@ CallResult SafeWrite::Write(const ModuleSave& save) {
     if (CallResult saved = save(elsewhere); !saved.ok()) return saved;
     return WriteInto(target_, elsewhere.name, &problem) ? CallResult::Ok() : Refuse(problem);
   }
-  PrivateFolder folder;
+  MarkedFolder folder;
   if (!folder.Make(target_.folder, &problem)) return Refuse(problem);
   // Messages name the user's file, not the private one.
   CallResult saved = ModuleTakes(folder.file()) ? save({folder.file(), false, file_.shown})
@@ -134,5 +165,13 @@ CallResult SafeWrite::Write(const ModuleSave& save) {
   if (!ReplaceWith(target_, folder.file(), &problem)) return Refuse(problem);
   return CallResult::Ok();
 }
+
+SafeWrite::SafeWrite() : steps_(std::make_unique<Steps>()) {}
+SafeWrite::~SafeWrite() = default;
+CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
+  return steps_->Begin(file, changesFile);
+}
+CallResult SafeWrite::Write(const ModuleSave& save) { return steps_->Write(save); }
+const ModuleFile& SafeWrite::fileToLoad() const { return steps_->load_; }
 
 }  // namespace cli

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/careful_write/unique_fd.h"
+#include "cli/careful_write/unique_fd_posix.h"
 
 namespace cli {
 

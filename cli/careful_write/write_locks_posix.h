@@ -1,5 +1,5 @@
 // The locks a write holds on POSIX systems, all taken without blocking and
-// tried again until a deadline (cli/careful_write/file_lock.h tells why
+// tried again until a deadline (cli/careful_write/folder_lock_windows.h tells why
 // there are several): an OFD lock of one byte past the end of the file
 // itself, which the Windows build's LockFileEx of the same byte meets under
 // Wine; flock on the folder, which older versions take; and, where the
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-#include "cli/careful_write/unique_fd.h"
+#include "cli/careful_write/unique_fd_posix.h"
 
 namespace cli {
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include "cli/client_names.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/platform/console_output.h"
+#include "cli/platform/console_output_windows.h"
 
 #include <cstring>
 #include <iostream>

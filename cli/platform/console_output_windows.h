@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <streambuf>
-#include "cli/client_names.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/platform/windows_text.h"
+#include "cli/platform/wide_text_windows.h"
 
 #include <windows.h>
 

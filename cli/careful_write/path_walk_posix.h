@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "cli/careful_write/unique_fd.h"
+#include "cli/careful_write/unique_fd_posix.h"
 
 namespace cli {
 
@@ -24,8 +24,11 @@ enum class WalkOutcome {
   kRefused,    // a link that may not be followed; *problem says so
   kUnreachable, // a part of the path is missing or no folder: left to the module
   kChanged,     // a part changed between the look at it and its use: walk again
+  kFailed,      // the system refused a step (no descriptor left, no memory,
+                // permission denied ...); *problem says so, *error is errno
 };
 
-WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string* problem);
+WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string* problem,
+                       int* error = nullptr);
 
 }  // namespace cli

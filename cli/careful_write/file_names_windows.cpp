@@ -1,11 +1,11 @@
-#include "cli/careful_write/windows_file_names.h"
+#include "cli/careful_write/file_names_windows.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string_view>
 
-#include "cli/platform/windows_text.h"
+#include "cli/platform/wide_text_windows.h"
 
 namespace cli {
 namespace {
