@@ -25,7 +25,7 @@ ErrorCode ValueReader::Read(HostValue* dest, Ending ending) {
   return error::kOk;
 }
 
-bool ValueReader::Quick(HostValue* dest, ErrorCode* result) {
+inline bool ValueReader::Quick(HostValue* dest, ErrorCode* result) {
   constexpr uint32_t kInteger = format::kTypeCodeSize + format::kFixedSize<format::kInteger>;
   constexpr uint32_t kSymbol = format::kTypeCodeSize + format::kFixedSize<format::kSymbol>;
   static_assert(kSymbol <= kInteger);
