@@ -19,9 +19,17 @@ Handles::~Handles() {
   }
 }
 
+void Handles::refused(uint32_t size, uint64_t others, bool overLimit, bool resize) {
+  lastRefusal_ = MemoryRefusal{size, others, limit_, overLimit, resize};
+}
+
 void* Handles::newBlock(uint32_t size) {
-  if (size > limit_ || liveBytes_ + size > limit_) return nullptr;
+  if (size > limit_ || liveBytes_ + size > limit_) {
+    refused(size, liveBytes_, true, false);
+    return nullptr;
+  }
   void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) refused(size, liveBytes_, false, false);
   if (block != nullptr && !lean_) std::memset(block, kFreshByte, size == 0 ? 1 : size);
   return block;
 }
@@ -100,7 +108,10 @@ bool Handles::resize(HostHandle handle, uint32_t size, std::string_view op) {
   liveBytes_ -= master->size;  // the old block goes
   void* block = newBlock(size);
   liveBytes_ += master->size;
-  if (block == nullptr) return false;
+  if (block == nullptr) {
+    if (lastRefusal_) lastRefusal_->resize = true;
+    return false;
+  }
   peakBytes_ = std::max(peakBytes_, liveBytes_ + size);  // both blocks, for the copy
   std::memcpy(block, master->block, size < master->size ? size : master->size);
   std::memset(master->block, kFreedByte, master->size);
@@ -112,9 +123,15 @@ bool Handles::resize(HostHandle handle, uint32_t size, std::string_view op) {
 }
 
 bool Handles::resizeInPlace(Master& master, uint32_t size) {
-  if (size > limit_ || liveBytes_ - master.size + size > limit_) return false;
+  if (size > limit_ || liveBytes_ - master.size + size > limit_) {
+    refused(size, liveBytes_ - master.size, true, true);
+    return false;
+  }
   void* block = std::realloc(master.block, size == 0 ? 1 : size);
-  if (block == nullptr) return false;
+  if (block == nullptr) {
+    refused(size, liveBytes_ - master.size, false, true);
+    return false;
+  }
   liveBytes_ = liveBytes_ - master.size + size;
   peakBytes_ = std::max(peakBytes_, liveBytes_);
   master.block = block;

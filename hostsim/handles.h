@@ -6,14 +6,17 @@
 // Fresh bytes (a new block, the grown part of a resized one) hold 0xCD,
 // so nothing can rely on them being zero. A lean host (for benchmarks)
 // neither fills nor poisons blocks and lets the system resize in place
-// when it can, as a real host's memory manager does. The live blocks together stay
-// within a limit (256 MiB unless changed); a handle beyond it is refused
-// with null, as is one the system cannot give.
+// when it can, as a real host's memory manager does. The live blocks
+// together stay within a limit (hostsim/memory_limit.h: 256 MiB on the
+// strict host, from the machine on the lean one, unless changed); a
+// handle beyond it is refused with null, as is one the system cannot
+// give, and the last refusal is kept for the host's explanation.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +24,7 @@
 
 #include "host/value.h"
 #include "hostsim/ledger.h"
+#include "hostsim/memory_limit.h"
 
 namespace hostsim {
 
@@ -28,9 +32,10 @@ class Handles {
  public:
   static constexpr uint8_t kFreshByte = 0xCD;
   static constexpr uint8_t kFreedByte = 0xDD;
-  static constexpr uint64_t kDefaultLimit = uint64_t{256} << 20;
+  static constexpr uint64_t kDefaultLimit = kStrictMemoryLimit;
 
-  Handles(Ledger& ledger, bool lean) : ledger_(ledger), lean_(lean) {}
+  Handles(Ledger& ledger, bool lean)
+      : ledger_(ledger), lean_(lean), limit_(lean ? LeanMemoryLimit().bytes : kDefaultLimit) {}
   ~Handles();
   Handles(const Handles&) = delete;
   Handles& operator=(const Handles&) = delete;
@@ -67,6 +72,11 @@ class Handles {
   uint64_t peakBytes() const { return peakBytes_; }
   void resetPeak() { peakBytes_ = liveBytes_; }
 
+  // The last new or grown block refused, over the limit or by the system;
+  // nothing since forgetRefusal (or the start).
+  const std::optional<MemoryRefusal>& lastRefusal() const { return lastRefusal_; }
+  void forgetRefusal() { lastRefusal_.reset(); }
+
   // "handle of 100 bytes" for each live handle stamped after `sinceStamp`.
   std::vector<std::string> describeLive(uint64_t sinceStamp, size_t most) const;
 
@@ -82,6 +92,8 @@ class Handles {
   Master* find(HostHandle handle) const;
   Master* findLive(HostHandle handle, std::string_view op) const;
   void* newBlock(uint32_t size);
+  // Notes a refused block of size with `others` bytes live beside it.
+  void refused(uint32_t size, uint64_t others, bool overLimit, bool resize);
   bool resizeInPlace(Master& master, uint32_t size);
 
   Ledger& ledger_;
@@ -91,7 +103,8 @@ class Handles {
   std::deque<HostHandle> freed_;
   uint64_t liveBytes_ = 0;
   uint64_t peakBytes_ = 0;
-  uint64_t limit_ = kDefaultLimit;
+  uint64_t limit_;
+  std::optional<MemoryRefusal> lastRefusal_;
 };
 
 }  // namespace hostsim

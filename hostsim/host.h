@@ -29,7 +29,9 @@
 #include "hostsim/fault_plan.h"
 #include "hostsim/integer_record.h"
 #include "hostsim/ledger.h"
+#include "hostsim/memory_limit.h"
 #include "hostsim/registry_entry.h"
+#include "hostsim/symbols.h"
 #include "valuetext/parse_error.h"
 #include "valuetext/value_text.h"
 
@@ -121,10 +123,21 @@ class Host {
   // file is there.
   std::optional<std::string> takeMemoryFile(const std::string& path);
 
+  // How symbols are numbered (hostsim/symbols.h): one after another
+  // unless changed. Changing it renumbers the symbols made already.
+  void setSymbolNumbering(SymbolNumbering numbering);
+
   // New handles and allocations stay within this many bytes together
-  // (256 MiB unless changed); beyond it they are refused with null.
+  // (hostsim/memory_limit.h: 256 MiB on the strict host, from the machine
+  // on the lean one, unless changed); beyond it they are refused with null.
   void setMemoryLimit(uint64_t bytes);
   uint64_t memoryLimit() const;
+  // The last handle refused, over the limit or by the system, since the
+  // host began or forgetMemoryRefusal; and what the host says of it, with
+  // the limit in force and how to change it. Empty without one.
+  const std::optional<MemoryRefusal>& lastMemoryRefusal() const;
+  void forgetMemoryRefusal();
+  std::string memoryRefusalText() const;
   // The most bytes that live handles held at once since resetMemoryPeak
   // (or since the host began).
   uint64_t memoryPeak() const;

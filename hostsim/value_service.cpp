@@ -36,7 +36,7 @@ HostStatus ValueService::InternSymbol(const char* text, HostSymbol* symbol) {
       Place<HostSymbol>{symbol, 0, "a text or a place for the symbol", text != nullptr},
       [&](const Gate&) {
         *symbol = state_.symbols.intern(text);
-        return kStatusOk;
+        return *symbol != 0 ? kStatusOk : kStatusFailed;
       });
 }
 

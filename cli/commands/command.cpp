@@ -219,6 +219,11 @@ int RunCommand(const std::vector<std::string>& given, Streams& io) {
   ModuleCalls calls(command.Text("--module"));
   RunContext context{calls, runIo, routing.changedOutput(), *colour};
   int status = row->run ? row->run(in, context) : Help(app, in.Text("TOPIC"), runIo);
+  // After a failure (the module's 9000 among them), what memory the host
+  // refused and the limit in force.
+  if (status != kExitOk && calls.host().lastMemoryRefusal()) {
+    io.err << "stashbox: " << calls.host().memoryRefusalText() << '\n';
+  }
   if (const CallResult closed = calls.Close(); !closed.ok()) status = Report(closed, io.err);
   if (status == kExitModuleFault && !command.Given("--module") && !ModuleFound()) {
     io.err << "stashbox: no module in " << ModulePlacesText() << "; give --module FILE\n";
