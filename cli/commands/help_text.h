@@ -107,6 +107,9 @@ inline constexpr const char* kEnvironment = R"(ENVIRONMENT
   TMPDIR    the folder for standard input's and output's file and edit's text
   NO_COLOR  when set and not empty, diff writes no colour on a terminal
   TERM      dumb: diff writes no colour on a terminal (--color=always still does)
+  STASHBOX_MEMORY_LIMIT    the most memory a value may take, in bytes or with
+            K, M or G (default: half the machine's memory, at most what the
+            file format can hold; 1G in the Windows build)
 )";
 
 inline constexpr const char* kFiles = R"(FILES
