@@ -18,7 +18,7 @@ struct Shape {
   // The series of growing sizes the shape belongs to ("records", "symbols",
   // "depth"), or empty.
   std::string series;
-  // How the shape's host numbers its symbols (hostsim/symbols.h).
+  // How the shape's host numbers its symbols (hostsim/values/symbols.h).
   hostsim::SymbolNumbering numbering = hostsim::SymbolNumbering::kDense;
 };
 

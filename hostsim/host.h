@@ -25,13 +25,13 @@
 #include "host/registry.h"
 #include "host/value_interface.h"
 #include "host/xtra_instance.h"
-#include "hostsim/call_log.h"
-#include "hostsim/fault_plan.h"
-#include "hostsim/integer_record.h"
-#include "hostsim/ledger.h"
+#include "hostsim/checks/call_log.h"
+#include "hostsim/checks/fault_plan.h"
+#include "hostsim/values/integer_record.h"
+#include "hostsim/checks/ledger.h"
 #include "hostsim/memory_limit.h"
-#include "hostsim/registry_entry.h"
-#include "hostsim/symbols.h"
+#include "hostsim/objects/registry_entry.h"
+#include "hostsim/values/symbols.h"
 #include "valuetext/parse_error.h"
 #include "valuetext/value_text.h"
 
@@ -81,7 +81,7 @@ class Host {
   CallLog& log();
   Ledger& ledger();
   // The last integer the value service made, kept whether or not the log
-  // is on (hostsim/integer_record.h).
+  // is on (hostsim/values/integer_record.h).
   const IntegerRecord& lastIntegerMade() const;
   // Host operations called so far, AddRef and Release included; counted
   // in either mode.
@@ -116,14 +116,14 @@ class Host {
   void clearList(HostValue& list);
 
   // Serves the file of `path` (the module's path text, Windows-1252) from
-  // memory (hostsim/memory_files.h): a file of `bytes`, or none without
+  // memory (hostsim/files/memory_files.h): a file of `bytes`, or none without
   // them, which a save then creates. False where the platform cannot.
   bool serveFromMemory(const std::string& path, std::optional<std::string> bytes);
   // The bytes of a file served from memory, handed over; nothing when no
   // file is there.
   std::optional<std::string> takeMemoryFile(const std::string& path);
 
-  // How symbols are numbered (hostsim/symbols.h): one after another
+  // How symbols are numbered (hostsim/values/symbols.h): one after another
   // unless changed. Changing it renumbers the symbols made already.
   void setSymbolNumbering(SymbolNumbering numbering);
 

@@ -15,7 +15,7 @@
 #include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/value_writer.h"
-#include "scripting/no_throw.h"
+#include "context/no_throw.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "host/list_interface.h"
 #include "host/value.h"
 #include "host/value_interface.h"
-#include "scripting/error_code.h"
-#include "scripting/services.h"
+#include "context/error_code.h"
+#include "context/services.h"
 
 struct Operation;
 

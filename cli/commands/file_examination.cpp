@@ -10,7 +10,7 @@
 #include "client/session/open_problem.h"
 #include "cli/careful_write/piped_file.h"
 #include "persist/saved_value_format.h"
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 #include "valuetext/grouped_number.h"
 
 using client::ExplainFile;

@@ -9,7 +9,7 @@
 
 #include "cli/commands/command.h"
 #include "client/forms/value_diff.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
 #include "tests/cli/run_command.h"
 #include "tests/support/scoped_environment.h"

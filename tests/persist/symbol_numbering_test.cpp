@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "hostsim/symbols.h"
+#include "hostsim/values/symbols.h"
 #include "tests/persist/persist_fixture.h"
 
 namespace {
