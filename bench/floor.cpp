@@ -20,11 +20,19 @@
 // least its conversion must look at (a module converts in that pass the
 // few bytes that differ).
 //
-// Nothing here encodes or decodes while it is timed: the save writes the
+// Its memory: what the design makes a module ask of the host. A save
+// puts the whole file together before it touches the old one, so its
+// bytes go into chunks of host handles as the module's chain makes them
+// (persist/chunk_chain.h) and are written from there; a load reads the
+// value, the table and the symbols into handles of their sizes. On the
+// strict host each fresh handle is filled with marker bytes, which both
+// sides pay alike; above the system's largest threshold for reusing
+// freed memory, both pay the page faults of a fresh block.
+//
+// Nothing here encodes or decodes while it is timed: the save copies the
 // module's bytes, and the load's plan of values is made from the file
 // once, before any timing. Turning values into bytes and back is exactly
-// what the module spends above the floor. The floor asks the host for no
-// memory: where a module keeps its bytes is its own choice.
+// what the module spends above the floor.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -36,6 +44,7 @@
 
 #include "bench/file_bytes.h"
 #include "bench/floor_file.h"
+#include "bench/host_file.h"
 #include "bench/variant.h"
 #include "persist/byte_order.h"
 #include "persist/chunk_chain.h"
@@ -60,51 +69,100 @@ unsigned char UpperBits(const char* text, size_t count) {
   return upper & 0x80;
 }
 
-// Which symbols one walk has met, by the symbol's number: cheaper than any
-// lookup a module could make without knowing how the host numbers them.
+// Which symbols one walk has met. Small numbers by the symbol's number,
+// stamped anew for each walk: cheaper than any lookup a module could make
+// without knowing how the host numbers them. Larger ones, which a host
+// that numbers sparsely gives, in open addressing emptied for each walk
+// (a save's lookup starts empty, and in memory the machine's caches have
+// just seen) and kept at its size: the least a module must do for those.
 class SeenSymbols {
  public:
-  void NextWalk() { ++walk_; }
+  void NextWalk() {
+    ++walk_;
+    if (used_ == 0) return;
+    std::fill(slots_.begin(), slots_.end(), Slot{0, 0});
+    used_ = 0;
+  }
   bool FirstTime(HostSymbol symbol) {
-    if (symbol >= stamps_.size()) stamps_.resize(symbol + 1024, 0);
-    if (stamps_[symbol] == walk_) return false;
-    stamps_[symbol] = walk_;
-    return true;
+    if (symbol < kDirectNumbers) {
+      if (symbol >= stamps_.size()) stamps_.resize(symbol + 1024, 0);
+      if (stamps_[symbol] == walk_) return false;
+      stamps_[symbol] = walk_;
+      return true;
+    }
+    return FirstTimeHashed(symbol);
   }
 
  private:
+  static constexpr HostSymbol kDirectNumbers = 1u << 22;
+  struct Slot {
+    HostSymbol symbol;
+    uint32_t walk;  // 0: empty
+  };
+  static uint32_t Mix(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    return h ^ (h >> 16);
+  }
+  bool FirstTimeHashed(HostSymbol symbol) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Mix(symbol) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.walk == 0) {
+        slot = {symbol, walk_};
+        ++used_;
+        return true;
+      }
+      if (slot.symbol == symbol) {
+        if (slot.walk == walk_) return false;
+        slot.walk = walk_;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2, Slot{0, 0});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.walk == 0) continue;
+      size_t i = Mix(slot.symbol) & mask;
+      while (slots_[i].walk != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
   std::vector<uint32_t> stamps_;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
   uint32_t walk_ = 0;
 };
 
-// One write of the save: count bytes of the file from at.
-struct Piece {
-  uint32_t at;
-  uint32_t count;
-};
+// A handle of the host's memory, locked while this lives.
+class LockedHandle {
+ public:
+  LockedHandle(HostMemoryInterface* memory, uint32_t size) : memory_(memory) {
+    handle_ = memory->NewHandle(size);
+    if (handle_ != nullptr) bytes_ = static_cast<char*>(memory->LockHandle(handle_));
+  }
+  ~LockedHandle() {
+    if (handle_ == nullptr) return;
+    if (bytes_ != nullptr) memory_->UnlockHandle(handle_);
+    memory_->FreeHandle(handle_);
+  }
+  LockedHandle(const LockedHandle&) = delete;
+  LockedHandle& operator=(const LockedHandle&) = delete;
+  // Null when the host gave no memory.
+  char* bytes() const { return bytes_; }
 
-// The save's writes as its chunks force them, each chunk filled to the
-// last byte: the header's first 4 bytes apart, then the rest of the
-// header and the value in the value's chunks, then the table in its own.
-std::vector<Piece> SaveWrites(const std::vector<char>& file) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-  const uint32_t table = LoadBe32(bytes + format::kTablePositionOffset);
-  const auto end = static_cast<uint32_t>(file.size());
-  std::vector<Piece> writes = {{0, format::kTablePositionOffset}};
-  const auto chain = [&](uint32_t from, uint32_t to, uint32_t skipped, ChunkChain::Sizes sizes) {
-    for (uint32_t chunk = 0; from < to; ++chunk) {
-      const uint32_t room = ChunkChain::RoomOfChunk(chunk, sizes) - skipped;
-      const uint32_t count = std::min(room, to - from);
-      writes.push_back({from, count});
-      from += count;
-      skipped = 0;
-    }
-  };
-  chain(format::kTablePositionOffset, table, format::kTablePositionOffset,
-        ChunkChain::Sizes::kLargeAfterFirst);
-  chain(table, end, 0, ChunkChain::Sizes::kDoubling);
-  return writes;
-}
+ private:
+  HostMemoryInterface* memory_;
+  HostHandle handle_ = nullptr;
+  char* bytes_ = nullptr;
+};
 
 class FloorSave : public Variant {
  public:
@@ -112,10 +170,12 @@ class FloorSave : public Variant {
       : host_(shape.session.host()),
         values_(host_.values()),
         lists_(host_.lists()),
+        memory_(host_.memory()),
         value_(shape.value),
         bytes_(shape.moduleBytes),
         name_(host_.makeString(shape.directory + "/floor_save")),
-        writes_(SaveWrites(shape.moduleBytes)) {}
+        table_(LoadBe32(reinterpret_cast<const uint8_t*>(shape.moduleBytes.data()) +
+                        format::kTablePositionOffset)) {}
   ~FloorSave() override { host_.release(name_); }
 
   int Run() override {
@@ -123,10 +183,30 @@ class FloorSave : public Variant {
     if (int e = file.status()) return e;
     seen_.NextWalk();
     Walk(value_);
+    // The file put together in host memory, each chunk filled to the last
+    // byte: the header and the value in one chain, the table in another.
+    const auto end = static_cast<uint32_t>(bytes_.size());
+    ChunkChain value(memory_, ChunkChain::Sizes::kLargeAfterFirst);
+    ChunkChain table(memory_, ChunkChain::Sizes::kDoubling);
+    if (value.Append(bytes_.data(), table_) != error::kOk ||
+        table.Append(bytes_.data() + table_, end - table_) != error::kOk) {
+      return kMemoryFailed;
+    }
     if (int e = file.Replace()) return e;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(bytes_.data());
-    for (const Piece& piece : writes_) {
-      if (int e = file.Write(bytes + piece.at, piece.count)) return e;
+    // The header's first 4 bytes apart, as a failure there must be told
+    // from one later, then a write for each chunk.
+    if (int e = file.Write(value.First(), format::kTablePositionOffset)) return e;
+    bool first = true;
+    const auto piece = [&](const uint8_t* bytes, uint32_t count) -> ErrorCode {
+      if (first) {
+        first = false;
+        bytes += format::kTablePositionOffset;
+        count -= format::kTablePositionOffset;
+      }
+      return file.Write(bytes, count) == 0 ? error::kOk : error::kWrite;
+    };
+    if (value.EachPiece(piece) != error::kOk || table.EachPiece(piece) != error::kOk) {
+      return kWriteFailed;
     }
     return file.Finish();
   }
@@ -181,10 +261,11 @@ class FloorSave : public Variant {
   // Held as a module holds the services it was given.
   HostValueInterface* values_;
   HostListInterface* lists_;
+  HostMemoryInterface* memory_;
   const HostValue& value_;
   const std::vector<char>& bytes_;
   HostValue name_;
-  std::vector<Piece> writes_;
+  uint32_t table_;  // where the table begins in the file
   SeenSymbols seen_;
   std::vector<char> copy_;
 };
@@ -259,37 +340,55 @@ class FloorLoad : public Variant {
       : host_(shape.session.host()),
         values_(host_.values()),
         lists_(host_.lists()),
-        name_(host_.makeString(shape.directory + "/floor_load")),
-        buffer_(shape.moduleBytes.size()) {
+        memory_(host_.memory()),
+        name_(host_.makeString(shape.directory + "/floor_load")) {
     WriteWholeFile(shape.directory + "/floor_load", shape.moduleBytes.data(),
                    shape.moduleBytes.size());
     const auto* file = reinterpret_cast<const uint8_t*>(shape.moduleBytes.data());
+    table_ = LoadBe32(file + format::kTablePositionOffset);
+    tableBytes_ = static_cast<uint32_t>(shape.moduleBytes.size()) - table_;
     steps_ = LoadSteps(file, &names_);
-    symbols_.resize(names_.size());
     uint32_t at = format::kValueOffset;
     Plan(file, at);
   }
   ~FloorLoad() override { host_.release(name_); }
 
   int Run() override {
+    // The value's bytes, the table's and its symbols, each in a handle of
+    // its own size.
+    const LockedHandle value(memory_, table_ - format::kValueOffset);
+    const LockedHandle table(memory_, tableBytes_);
+    const LockedHandle symbols(memory_, static_cast<uint32_t>(names_.size() * sizeof(HostSymbol)));
+    if (value.bytes() == nullptr || (tableBytes_ > 0 && table.bytes() == nullptr) ||
+        (!names_.empty() && symbols.bytes() == nullptr)) {
+      return kMemoryFailed;
+    }
+    const auto place = [&](uint32_t position) {
+      if (position < format::kValueOffset) return header_ + position;
+      if (position < table_) return value.bytes() + (position - format::kValueOffset);
+      return table.bytes() + (position - table_);
+    };
     {
       FloorFile file(host_, name_);
       if (int e = file.OpenForReading()) return e;
       for (const StreamStep& step : steps_) {
-        if (int e = step.read ? file.Read(buffer_.data() + step.position, step.count)
+        if (int e = step.read ? file.Read(place(step.position), step.count)
                               : file.SetPosition(step.position)) {
           return e;
         }
       }
     }
+    auto* made = reinterpret_cast<HostSymbol*>(symbols.bytes());
     for (size_t i = 0; i < names_.size(); ++i) {
-      const char* name = buffer_.data() + names_[i];
+      const char* name = place(names_[i]);
       upper_ |= UpperBits(name, std::strlen(name));
-      values_->InternSymbol(name, &symbols_[i]);
+      values_->InternSymbol(name, &made[i]);
     }
+    valueBytes_ = value.bytes();
+    symbols_ = made;
     size_t next = 0;
-    HostValue value = Make(next);
-    values_->ReleaseValue(&value);
+    HostValue result = Make(next);
+    values_->ReleaseValue(&result);
     return 0;
   }
 
@@ -346,7 +445,7 @@ class FloorLoad : public Variant {
         values_->MakeFloatValue(numbers_[node.word], &value);
         break;
       case kTypeString: {
-        const char* text = buffer_.data() + node.word;
+        const char* text = valueBytes_ + (node.word - format::kValueOffset);
         upper_ |= UpperBits(text, node.length);
         values_->MakeStringValue(text, &value);
         break;
@@ -381,11 +480,16 @@ class FloorLoad : public Variant {
   hostsim::Host& host_;
   HostValueInterface* values_;
   HostListInterface* lists_;
+  HostMemoryInterface* memory_;
   HostValue name_;
-  std::vector<char> buffer_;  // the file's bytes, each where it lies in the file
+  uint32_t table_ = 0;       // where the table begins in the file
+  uint32_t tableBytes_ = 0;  // the table's bytes, to the file's end
+  char header_[format::kValueOffset] = {};
   std::vector<StreamStep> steps_;
   std::vector<uint32_t> names_;  // where each name of the table lies in the file
-  std::vector<HostSymbol> symbols_;
+  // While a load runs: its value's bytes and its symbols, entry i of index i.
+  const char* valueBytes_ = nullptr;
+  const HostSymbol* symbols_ = nullptr;
   std::vector<Node> nodes_;
   std::vector<double> numbers_;
   unsigned char upper_ = 0;  // kept, so that the passes over the text are made

@@ -31,6 +31,7 @@ enum FileStepFailure : int {
   kWriteFailed,
   kReadFailed,
   kCloseFailed,
+  kMemoryFailed,
 };
 
 // A file2 bound to one path, given back when this ends.

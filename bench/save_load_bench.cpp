@@ -7,11 +7,12 @@
 // Two modes. Without arguments of its own, Google Benchmark's single
 // figures per side and shape; host_calls_per_value counts every host
 // operation of one save or load per value stored. With --round-robin,
-// every side once per cycle, in turn, medians of the thread's CPU time
+// every side once per cycle, in a shuffled order, medians of the thread's CPU time
 // (bench/round_robin.h): the mode whose ratios hold on a busy machine.
 //
 //   stashbox_bench --round-robin [--json] [--rounds=N] [--min-time=SECONDS]
-//                  [--filter=TEXT] [--main-shapes] [--strict-host]
+//                  [--filter=TEXT] [--shape=NAME] [--main-shapes] [--strict-host]
+//                  [--seed=N]
 #include <benchmark/benchmark.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -69,7 +70,7 @@ void MsgpackInMemory(benchmark::State& state, const Shape& shape) {
 
 void RegisterAll() {
   const std::pair<const char*, Maker> sides[] = {
-      {"stashbox", MakeStashbox}, {"floor", MakeFloor},   {"msgpack", MakeMsgpack},
+      {"stashbox", MakeStashbox},          {"floor", MakeFloor}, {"msgpack", MakeMsgpack},
       {"msgpack_tuned", MakeMsgpackTuned}, {"raw", MakeRaw},
   };
   for (Op op : {Op::kSave, Op::kLoad}) {

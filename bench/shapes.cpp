@@ -34,6 +34,10 @@ std::vector<Shape> Main() {
       {"strings_1000x100", [] { return StringsText(1000, 100); }, ""},
       {"symbols_100", [] { return SymbolsText(100); }, "symbols"},
       {"symbols_60000", [] { return SymbolsText(60000); }, "symbols"},
+      {"symbols_60000_stride4", [] { return SymbolsText(60000); }, "",
+       hostsim::SymbolNumbering::kStride4},
+      {"symbols_60000_colliding", [] { return SymbolsText(60000); }, "",
+       hostsim::SymbolNumbering::kColliding},
       {"blob_10mb", [] { return BlobText(10u << 20); }, ""},
       {"deep_1000", [] { return DeepText(1000); }, "depth"},
   };
@@ -107,6 +111,7 @@ std::unique_ptr<PreparedShape> PreparedShape::Make(const Shape& shape, const std
   std::filesystem::create_directories(prepared->directory_);
   hostsim::Host& host = prepared->session_.host();
   host.log().enable(false);  // as the command runs the strict host
+  host.setSymbolNumbering(shape.numbering);
   prepared->value_ = host.parse(shape.text());
   prepared->values_ = CountValues(host, prepared->value_);
   const std::string file = prepared->directory_ + "/module_file";

@@ -18,9 +18,12 @@ struct Shape {
   // The series of growing sizes the shape belongs to ("records", "symbols",
   // "depth"), or empty.
   std::string series;
+  // How the shape's host numbers its symbols (hostsim/values/symbols.h).
+  hostsim::SymbolNumbering numbering = hostsim::SymbolNumbering::kDense;
 };
 
-// The seven shapes of the single figures.
+// The shapes of the single figures: seven, and 60,000 symbols on hosts
+// that number them four apart and with equal halves.
 const std::vector<Shape>& MainShapes();
 // The main shapes and the growth series: records 100 to 51,200 and symbols
 // 100 to 60,000, doubling, and nesting 10 to 1,000 deep.

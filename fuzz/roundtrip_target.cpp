@@ -10,10 +10,10 @@
 
 #include "fuzz/trial_session.h"
 #include "fuzz/value_from_bytes.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "client/forms/limit_text.h"
 #include "client/session/save_limits.h"
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 
 namespace fuzz {
 namespace {

@@ -9,7 +9,7 @@
 #include "client/forms/json_value.h"
 #include "client/forms/plain_json.h"
 #include "client/forms/value_path.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
 #include "persist/saved_value_format.h"
 #include "valuetext/parse_error.h"

@@ -1,15 +1,15 @@
 #include "hostsim/host.h"
 
 #include "host/ids.h"
-#include "hostsim/host_objects.h"
+#include "hostsim/objects/host_objects.h"
 #include "hostsim/host_state.h"
-#include "hostsim/list_service.h"
-#include "hostsim/media_value_service.h"
-#include "hostsim/memory_service.h"
-#include "hostsim/misc_value_service.h"
-#include "hostsim/number_value_services.h"
-#include "hostsim/state_values.h"
-#include "hostsim/value_service.h"
+#include "hostsim/services/list_service.h"
+#include "hostsim/services/media_value_service.h"
+#include "hostsim/services/memory_service.h"
+#include "hostsim/services/misc_value_service.h"
+#include "hostsim/services/number_value_services.h"
+#include "hostsim/values/state_values.h"
+#include "hostsim/services/value_service.h"
 
 namespace hostsim {
 namespace {
@@ -28,14 +28,15 @@ class HostImpl {
  public:
   explicit HostImpl(HostMode mode)
       : state(mode == HostMode::kLean),
-        callback(state, {ServiceEntryFor<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
-                         ServiceEntryFor<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
-                         ServiceEntryFor<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
-                         ServiceEntryFor<HostValueInterface>(kHostValueInterfaceId, value),
-                         ServiceEntryFor<HostListInterface>(kHostListInterfaceId, list),
-                         ServiceEntryFor<HostMemoryInterface>(kHostMemoryInterfaceId, memory),
-                         ServiceEntryFor<HostDoubleValueInterface>(kHostDoubleValueInterfaceId, doubles),
-                         ServiceEntryFor<HostLongValueInterface>(kHostLongValueInterfaceId, longs)}),
+        callback(state,
+                 {ServiceEntryFor<HostUtilsInterface>(kHostUtilsInterfaceId, utils),
+                  ServiceEntryFor<HostMiscValueInterface>(kHostMiscValueInterfaceId, misc),
+                  ServiceEntryFor<HostMediaValueInterface>(kHostMediaValueInterfaceId, media),
+                  ServiceEntryFor<HostValueInterface>(kHostValueInterfaceId, value),
+                  ServiceEntryFor<HostListInterface>(kHostListInterfaceId, list),
+                  ServiceEntryFor<HostMemoryInterface>(kHostMemoryInterfaceId, memory),
+                  ServiceEntryFor<HostDoubleValueInterface>(kHostDoubleValueInterfaceId, doubles),
+                  ServiceEntryFor<HostLongValueInterface>(kHostLongValueInterfaceId, longs)}),
         xtra(state, &callback, &allocator) {
     state.ledger.setLeakDescriber([this] { return describeLeaks(); });
   }
@@ -144,9 +145,28 @@ void Host::clearList(HostValue& list) {
   for (const HostValue& item : items) impl_->state.values.release(item, "Host::clearList");
 }
 
+void Host::setSymbolNumbering(SymbolNumbering numbering) {
+  impl_->state.symbols.setNumbering(numbering);
+}
+
 void Host::setMemoryLimit(uint64_t bytes) { impl_->state.handles.setLimit(bytes); }
 uint64_t Host::memoryPeak() const { return impl_->state.handles.peakBytes(); }
 void Host::resetMemoryPeak() { impl_->state.handles.resetPeak(); }
 uint64_t Host::memoryLimit() const { return impl_->state.handles.limit(); }
+
+const std::optional<MemoryRefusal>& Host::lastMemoryRefusal() const {
+  return impl_->state.handles.lastRefusal();
+}
+
+void Host::forgetMemoryRefusal() { impl_->state.handles.forgetRefusal(); }
+
+std::string Host::memoryRefusalText() const {
+  const std::optional<MemoryRefusal>& refusal = lastMemoryRefusal();
+  if (!refusal) return {};
+  // Where the limit came from, when it is still the rule's.
+  MemoryLimit rule = impl_->state.lean ? LeanMemoryLimit()
+                                       : MemoryLimit{kStrictMemoryLimit, "the strict host's", {}};
+  return ExplainRefusal(*refusal, rule);
+}
 
 }  // namespace hostsim

@@ -25,11 +25,13 @@
 #include "host/registry.h"
 #include "host/value_interface.h"
 #include "host/xtra_instance.h"
-#include "hostsim/call_log.h"
-#include "hostsim/fault_plan.h"
-#include "hostsim/integer_record.h"
-#include "hostsim/ledger.h"
-#include "hostsim/registry_entry.h"
+#include "hostsim/checks/call_log.h"
+#include "hostsim/checks/fault_plan.h"
+#include "hostsim/values/integer_record.h"
+#include "hostsim/checks/ledger.h"
+#include "hostsim/memory_limit.h"
+#include "hostsim/objects/registry_entry.h"
+#include "hostsim/values/symbols.h"
 #include "valuetext/parse_error.h"
 #include "valuetext/value_text.h"
 
@@ -79,7 +81,7 @@ class Host {
   CallLog& log();
   Ledger& ledger();
   // The last integer the value service made, kept whether or not the log
-  // is on (hostsim/integer_record.h).
+  // is on (hostsim/values/integer_record.h).
   const IntegerRecord& lastIntegerMade() const;
   // Host operations called so far, AddRef and Release included; counted
   // in either mode.
@@ -114,17 +116,28 @@ class Host {
   void clearList(HostValue& list);
 
   // Serves the file of `path` (the module's path text, Windows-1252) from
-  // memory (hostsim/memory_files.h): a file of `bytes`, or none without
+  // memory (hostsim/files/memory_files.h): a file of `bytes`, or none without
   // them, which a save then creates. False where the platform cannot.
   bool serveFromMemory(const std::string& path, std::optional<std::string> bytes);
   // The bytes of a file served from memory, handed over; nothing when no
   // file is there.
   std::optional<std::string> takeMemoryFile(const std::string& path);
 
+  // How symbols are numbered (hostsim/values/symbols.h): one after another
+  // unless changed. Changing it renumbers the symbols made already.
+  void setSymbolNumbering(SymbolNumbering numbering);
+
   // New handles and allocations stay within this many bytes together
-  // (256 MiB unless changed); beyond it they are refused with null.
+  // (hostsim/memory_limit.h: 256 MiB on the strict host, from the machine
+  // on the lean one, unless changed); beyond it they are refused with null.
   void setMemoryLimit(uint64_t bytes);
   uint64_t memoryLimit() const;
+  // The last handle refused, over the limit or by the system, since the
+  // host began or forgetMemoryRefusal; and what the host says of it, with
+  // the limit in force and how to change it. Empty without one.
+  const std::optional<MemoryRefusal>& lastMemoryRefusal() const;
+  void forgetMemoryRefusal();
+  std::string memoryRefusalText() const;
   // The most bytes that live handles held at once since resetMemoryPeak
   // (or since the host began).
   uint64_t memoryPeak() const;

@@ -3,15 +3,15 @@
 // operation (file2, pathname, file, stream).
 #pragma once
 
-#include "hostsim/call_log.h"
-#include "hostsim/fault_plan.h"
-#include "hostsim/handles.h"
-#include "hostsim/integer_record.h"
-#include "hostsim/ledger.h"
-#include "hostsim/memory_files.h"
-#include "hostsim/objects.h"
-#include "hostsim/symbols.h"
-#include "hostsim/values.h"
+#include "hostsim/checks/call_log.h"
+#include "hostsim/checks/fault_plan.h"
+#include "hostsim/objects/handles.h"
+#include "hostsim/values/integer_record.h"
+#include "hostsim/checks/ledger.h"
+#include "hostsim/files/memory_files.h"
+#include "hostsim/objects/objects.h"
+#include "hostsim/values/symbols.h"
+#include "hostsim/values/values.h"
 
 namespace hostsim {
 

@@ -28,7 +28,7 @@
 #include "host/interfaces.h"
 #include "host/status.h"
 #include "host/value.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
 #include "hostsim/method_table.h"
 

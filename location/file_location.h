@@ -4,8 +4,8 @@
 
 #include "host/call_info.h"
 #include "host/file2.h"
-#include "scripting/error_code.h"
-#include "scripting/services.h"
+#include "context/error_code.h"
+#include "context/services.h"
 
 inline constexpr int kNameBufferSize = 256;
 

@@ -4,8 +4,8 @@
 #include "module/scripting_interface.h"
 #include "persist/load.h"
 #include "persist/save.h"
-#include "scripting/error_message.h"
-#include "scripting/no_throw.h"
+#include "context/error_message.h"
+#include "context/no_throw.h"
 
 namespace {
 

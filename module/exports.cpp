@@ -6,7 +6,7 @@
 #include "host/ids.h"
 #include "module/class_table.h"
 #include "module/live_objects.h"
-#include "scripting/no_throw.h"
+#include "context/no_throw.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "host/xtra_instance.h"
 #include "module/live_objects.h"
-#include "scripting/no_throw.h"
+#include "context/no_throw.h"
 
 template <class Derived, class Interface>
 class InterfaceObject : public Interface {

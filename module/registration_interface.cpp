@@ -2,7 +2,7 @@
 
 #include "host/ids.h"
 #include "module/method_table.h"
-#include "scripting/no_throw.h"
+#include "context/no_throw.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // context that it holds for its whole life.
 #include "module/scripting_interface.h"
 
-#include "scripting/no_throw.h"
+#include "context/no_throw.h"
 
 ScriptingInterface::ScriptingInterface(XtraInstance* owner, HostStatus* status)
     : InterfaceObject(owner) {

@@ -1,11 +1,11 @@
 // The xtra's scripting instance: the object on which the host calls Call
 // for every Lingo call of the three methods. It holds the services context
-// (scripting/services.h) for its life and hands it to each operation.
+// (context/services.h) for its life and hands it to each operation.
 #pragma once
 
 #include "host/interfaces.h"
 #include "module/interface_object.h"
-#include "scripting/services.h"
+#include "context/services.h"
 
 class ScriptingInterface final
     : public InterfaceObject<ScriptingInterface, HostScriptingInterface> {

@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "persist/saved_value_format.h"
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 
 // Where the walk reads the file.
 class ByteSource {

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "host/memory_interface.h"
-#include "scripting/error_code.h"
-#include "scripting/no_throw.h"
+#include "context/error_code.h"
+#include "context/no_throw.h"
 
 class HostBuffer {
  public:

@@ -16,7 +16,7 @@
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
 #include "persist/value_reader.h"
-#include "scripting/no_throw.h"
+#include "context/no_throw.h"
 
 namespace {
 

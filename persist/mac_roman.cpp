@@ -92,6 +92,18 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
     }
     i += 16;
   }
+  // The last bytes, fewer than 16, in the 16 that end the text, those
+  // before them (done already, and not to be mapped twice) masked off.
+  if (count >= 16 && i < count) {
+    const uint32_t from = count - 16;
+    for (auto marks =
+             static_cast<uint32_t>(_mm_movemask_epi8(load(from))) & (0xFFFFu << (i - from));
+         marks != 0; marks &= marks - 1) {
+      const uint32_t at = from + static_cast<uint32_t>(std::countr_zero(marks));
+      bytes[at] = (*map)[bytes[at]];
+    }
+    return;
+  }
 #endif
   // Elsewhere, and for the last bytes: 32 bytes at a time, then eight, are
   // passed over while none of them has its top bit set.
@@ -140,7 +152,20 @@ void CopyConvertedText(char* dest, const char* source, uint32_t count, char mode
         out[at] = (*map)[out[at]];
       }
     }
-    // The last bytes, fewer than 16, one lookup each.
+    // The last bytes, fewer than 16, with the 16 that end the text, stored
+    // again from the source and mapped where their top bit is set.
+    if (count >= 16 && i < count) {
+      const uint32_t from = count - 16;
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + from));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from), block);
+      for (auto marks = static_cast<uint32_t>(_mm_movemask_epi8(block)); marks != 0;
+           marks &= marks - 1) {
+        const uint32_t at = from + static_cast<uint32_t>(std::countr_zero(marks));
+        out[at] = (*map)[out[at]];
+      }
+      return;
+    }
+    // A text of fewer than 16 bytes, one lookup each.
     const auto* in = reinterpret_cast<const uint8_t*>(source);
     for (; i < count; ++i) out[i] = (*map)[in[i]];
     return;

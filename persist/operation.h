@@ -4,8 +4,8 @@
 
 #include "host/value.h"
 #include "persist/symbol_table.h"
-#include "scripting/no_throw.h"
-#include "scripting/services.h"
+#include "context/no_throw.h"
+#include "context/services.h"
 
 struct Operation {
   explicit Operation(const Services& services) : services(services), symbols(services.memory) {}

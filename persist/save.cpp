@@ -15,7 +15,7 @@
 #include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/value_writer.h"
-#include "scripting/no_throw.h"
+#include "context/no_throw.h"
 
 namespace {
 
@@ -84,8 +84,14 @@ ErrorCode Save::WriteFile() {
   const bool existed = file2_->Exists() != 0;
   if (existed && noted == kStatusOk) noted = file2_->DeleteFile();
   if (noted != kStatusOk) return error::kDeleteFile;
-  if (file2_->CreateFile() != kStatusOk) return error::kCreateFile;
   createdNew_ = !existed;
+  if (file2_->CreateFile() != kStatusOk) {
+    // A host may make the file and still answer failure. Where the name
+    // held nothing before, a file there now is this save's own, and goes
+    // with the failed save (Finish); anything else is left alone.
+    if (!createdNew_ || file2_->Exists() == 0) createdNew_ = false;
+    return error::kCreateFile;
+  }
 
   file2_->GetStream(kFileStreamMode, &stream_);  // status not looked at
   if (stream_ == nullptr) return error::kCreateStream;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "host/call_info.h"
-#include "scripting/error_code.h"
-#include "scripting/services.h"
+#include "context/error_code.h"
+#include "context/services.h"
 
 // Writes the call's second argument to the located file. Does not touch the
 // call's result.

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "persist/byte_order.h"
 #include "persist/operation.h"
 #include "persist/saved_value_format.h"
@@ -29,13 +33,13 @@ struct NameScan {
   bool upper;       // one of them has its top bit set: the name needs converting
 };
 
-// The name's length and whether it needs converting, in one pass of 8
-// bytes a step over a name that is most often a few ASCII letters.
-NameScan ScanName(const char* name) {
+// The scan by words of 8 bytes from `from` (a multiple of 8), the bytes
+// before it plain ASCII unless `upper`.
+NameScan ScanFrom(const char* name, uint32_t from, bool upper) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
   constexpr uint64_t kTop = 0x8080808080808080u;
-  uint64_t bytes = 0;
-  for (uint32_t at = 0; at < kAskedNameBytes; at += sizeof(uint64_t)) {
+  uint64_t bytes = upper ? kTop : 0;
+  for (uint32_t at = from; at < kAskedNameBytes; at += sizeof(uint64_t)) {
     uint64_t word;
     std::memcpy(&word, name + at, sizeof(word));
     // The top bit of exactly each zero byte (no carry crosses a byte).
@@ -60,20 +64,44 @@ NameScan ScanName(const char* name) {
   return {kAskedNameBytes, (bytes & kTop) != 0};
 }
 
+// The name's length and whether it needs converting, in one pass over a
+// name that is most often a few ASCII letters: its first 16 bytes at once
+// where the machine can, then 8 bytes a step.
+[[gnu::always_inline]] inline NameScan ScanName(const char* name) {
+#if defined(__SSE2__)
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+  const auto zeros =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_setzero_si128())));
+  const auto tops = static_cast<uint32_t>(_mm_movemask_epi8(first));
+  if (zeros != 0) {
+    const auto length = static_cast<uint32_t>(std::countr_zero(zeros));
+    return {length, (tops & ((1u << length) - 1)) != 0};
+  }
+  // No zero byte among the first 16: the rest goes by words, knowing
+  // whether these need converting.
+  return ScanFrom(name, 16, tops != 0);
+#else
+  return ScanFrom(name, 0, false);
+#endif
+}
+
 }  // namespace
 
 bool SymbolLookup::MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint32_t count) {
-  // The symbols that the lookup is asked to hold: those met, this one, and
-  // as many as the value announced.
-  const uint64_t symbols = std::max<uint64_t>(uint64_t{count} + 1, hint_);
+  // The symbols that the lookup is asked to hold: those met, this one,
+  // as many as the value announced, and never more than a file holds.
+  const uint64_t symbols =
+      std::min<uint64_t>(std::max<uint64_t>(uint64_t{count} + 1, hint_), format::kMaxSymbols);
   const uint64_t limit = std::max<uint64_t>(kFirstDirectCount, kDirectNumbersPerSymbol * symbols);
   if (directCount_ == 0 && hashed_ == 0) base_ = symbol;  // the first symbol
   const uint32_t at = symbol - base_;                     // below base_: far beyond
   if (hashed_ == 0 && at < limit) {
-    // Dense numbers: the direct table covers this one, doubling, or at
-    // once the numbers that the announced symbols take when they follow it.
-    const uint64_t least = std::min(limit, std::max({uint64_t{at} + 1, uint64_t{directCount_} * 2,
-                                                     uint64_t{kFirstDirectCount}}));
+    // Dense numbers: the direct table covers this one, at least doubling
+    // (at most twice the limit: at < limit, and the table, which does not
+    // cover at, is smaller still), or at once the numbers that the
+    // announced symbols take when they follow it.
+    const uint64_t least =
+        std::max({uint64_t{at} + 1, uint64_t{directCount_} * 2, uint64_t{kFirstDirectCount}});
     const uint64_t wanted =
         hint_ > count ? std::min(limit, std::max(least, uint64_t{at} + hint_ - count)) : least;
     // Only a hint: without its memory the table grows as it goes.

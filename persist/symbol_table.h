@@ -15,21 +15,25 @@
 #include "host/memory_interface.h"
 #include "host/value.h"
 #include "persist/chunk_chain.h"
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 
 struct Operation;
 
 // Which index each symbol met so far has. Hosts most often number their
 // symbols one after another as they are made, so while the numbers stay
-// dense (from the first symbol's number on, less than four times the
-// symbols met or the keys the value's top property list announces, and at
-// least 128 numbers) the index is found in a table indexed by the
-// symbol's number: a subtraction, a comparison and a load. Symbols outside
-// it, and every symbol once one was, go to open addressing keyed by
-// symbol. Both
-// live in handles of the host's, reached through the handle directly like
-// the load's block; neither holds more than open addressing alone would
-// for as many symbols.
+// dense the index is found in a table indexed by the symbol's number: a
+// subtraction, a comparison and a load. A new symbol is dense when its
+// number, from the first symbol's number on, is below four times the
+// symbols met or the keys the value's top property list announces (and
+// at least 128); the table then grows to cover it, at least doubling, so
+// that a host that numbers with gaps (every fourth number, say) still
+// makes it grow only a logarithmic number of times. The first symbol that
+// is not dense, and every new symbol after it that the table does not
+// cover already, goes to open addressing keyed by symbol, which doubles
+// when half full. Both live in handles of the host's, reached through the
+// handle directly like the load's block; the direct table holds at most 8
+// numbers of 4 bytes a symbol, no more than open addressing at its
+// fullest before it doubles (4 slots of 8 bytes a symbol).
 class SymbolLookup {
  public:
   // The index of symbol, or -1 when it is not in the lookup.
@@ -79,10 +83,16 @@ class SymbolLookup {
     }
   }
   uint32_t Home(HostSymbol symbol) const {
-    // Consecutive numbers fill neighbouring slots, which a value's many
-    // symbols then find in memory already at hand. The upper bits are
-    // folded in for hosts whose symbols are addresses.
-    return (symbol ^ (symbol >> 16)) & mask_;
+    // A finaliser that mixes every bit of the number into every bit of
+    // the home, so that no way of numbering, by strides or with equal
+    // halves, puts many symbols in one chain.
+    uint32_t h = symbol;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h & mask_;
   }
   bool MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint32_t count);
   // The direct table to `newCount` numbers, its entries kept.

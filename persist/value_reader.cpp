@@ -11,7 +11,7 @@
 #include "persist/text_conversion.h"
 
 ValueReader::ValueReader(Operation& op, uint8_t* begin, uint8_t* end)
-    : op_(op), s_(op.services), at_(begin), end_(end) {}
+    : op_(op), s_(op.services), value_(s_.value), list_(s_.list), at_(begin), end_(end) {}
 
 ErrorCode ValueReader::Read(HostValue* dest, Ending ending) {
   *dest = kVoidValue;
@@ -25,9 +25,32 @@ ErrorCode ValueReader::Read(HostValue* dest, Ending ending) {
   return error::kOk;
 }
 
-void ValueReader::Discard(HostValue* v) {
-  if (!IsVoid(*v)) s_.value->ReleaseValue(v);
-  *v = kVoidValue;
+inline bool ValueReader::Quick(HostValue* dest, ErrorCode* result) {
+  constexpr uint32_t kInteger = format::kTypeCodeSize + format::kFixedSize<format::kInteger>;
+  constexpr uint32_t kSymbol = format::kTypeCodeSize + format::kFixedSize<format::kSymbol>;
+  static_assert(kSymbol <= kInteger);
+  // One check of the bytes left for either record; fewer, near the end,
+  // take the general step.
+  if (static_cast<uintptr_t>(end_ - at_) < kInteger) return false;
+  const uint32_t code = LoadBe32(at_);
+  if (code == format::kInteger) {
+    const auto number = static_cast<int32_t>(LoadBe32(at_ + format::kTypeCodeSize));
+    at_ += kInteger;
+    const HostStatus s = value_->MakeIntegerValue(number, dest);
+    if (s != kStatusOk) Discard(dest);
+    // The maker's own status is the result, as the host gave it.
+    *result = ErrorCode::FromHostStatus(s);
+    return true;
+  }
+  if (code == format::kSymbol) {
+    const uint16_t index = LoadBe16(at_ + format::kTypeCodeSize);
+    if (index >= op_.symbols.count) return false;
+    at_ += kSymbol;
+    value_->MakeSymbolValue(IndexToSymbol(op_.symbols, index), dest);  // status not looked at
+    *result = error::kOk;
+    return true;
+  }
+  return false;
 }
 
 ErrorCode ValueReader::Value(HostValue* dest, uint32_t depth) {
@@ -39,7 +62,7 @@ ErrorCode ValueReader::Value(HostValue* dest, uint32_t depth) {
   if (code == format::kInteger) {
     const uint8_t* b = Take(format::kFixedSize<format::kInteger>);
     if (b == nullptr) return error::kRead;
-    const HostStatus s = s_.value->MakeIntegerValue(static_cast<int32_t>(LoadBe32(b)), dest);
+    const HostStatus s = value_->MakeIntegerValue(static_cast<int32_t>(LoadBe32(b)), dest);
     if (s != kStatusOk) Discard(dest);
     // The maker's own status is the result, as the host gave it.
     return ErrorCode::FromHostStatus(s);
@@ -52,33 +75,48 @@ ErrorCode ValueReader::Value(HostValue* dest, uint32_t depth) {
   if (code == format::kList || code == format::kPropList) {
     return List(dest, code == format::kPropList, depth + 1);
   }
+  if (code == format::kString) {
+    const uint8_t* b = Take(format::kFixedSize<format::kString>);
+    if (b == nullptr) return error::kRead;
+    return Text(LoadBe32(b), dest);
+  }
   return Payload(code, dest);
 }
 
 ErrorCode ValueReader::List(HostValue* dest, bool properties, uint32_t level) {
   if (level > format::kMaxNesting) return error::kRead;
   if (properties) {
-    s_.list->NewPropertyList(dest);
+    list_->NewPropertyList(dest);
   } else {
-    s_.list->NewList(dest);
+    list_->NewList(dest);
   }
   static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
   const uint8_t* field = Take(format::kFixedSize<format::kList>);
   ErrorCode result = field != nullptr ? error::kOk : error::kRead;
   const uint32_t n = field != nullptr ? LoadBe16(field) : 0;
-  for (uint32_t i = 0; i < n && result == error::kOk; ++i) {
-    HostValue property = kVoidValue;
-    HostValue entry = kVoidValue;
-    if (properties) result = Value(&property, level);
-    if (result == error::kOk) result = Value(&entry, level);
-    if (result == error::kOk) {
-      const HostStatus s = properties ? s_.list->AddProperty(dest, &property, &entry)
-                                      : s_.list->AppendToList(dest, &entry);
-      if (s != kStatusOk) result = error::kListAppend;
+  // The list holds references of its own: each entry's and property's
+  // are given back once it is in.
+  if (!properties) {
+    for (uint32_t i = 0; i < n && result == error::kOk; ++i) {
+      HostValue entry = kVoidValue;
+      if (!Quick(&entry, &result)) result = Value(&entry, level);
+      if (result == error::kOk && list_->AppendToList(dest, &entry) != kStatusOk) {
+        result = error::kListAppend;
+      }
+      Discard(&entry);
     }
-    // The list holds references of its own.
-    Discard(&property);
-    Discard(&entry);
+  } else {
+    for (uint32_t i = 0; i < n && result == error::kOk; ++i) {
+      HostValue property = kVoidValue;
+      HostValue entry = kVoidValue;
+      if (!Quick(&property, &result)) result = Value(&property, level);
+      if (result == error::kOk && !Quick(&entry, &result)) result = Value(&entry, level);
+      if (result == error::kOk && list_->AddProperty(dest, &property, &entry) != kStatusOk) {
+        result = error::kListAppend;
+      }
+      Discard(&property);
+      Discard(&entry);
+    }
   }
   // A list that cannot be finished is given back whole.
   if (result != error::kOk) Discard(dest);
@@ -89,7 +127,7 @@ ErrorCode ValueReader::Symbol(const uint8_t* field, HostValue* dest) {
   const uint16_t index = LoadBe16(field);
   // Also the case of a file without a table: its count is 0.
   if (index >= op_.symbols.count) return error::kRead;
-  s_.value->MakeSymbolValue(IndexToSymbol(op_.symbols, index), dest);  // status not looked at
+  value_->MakeSymbolValue(IndexToSymbol(op_.symbols, index), dest);  // status not looked at
   return error::kOk;
 }
 
@@ -182,8 +220,8 @@ ErrorCode ValueReader::Text(uint32_t length, HostValue* dest) {
   // A saved text ends with its zero byte; only a damaged one needs the
   // search for a zero byte elsewhere.
   if (text[length - 1] != '\0' && std::memchr(text, 0, length) == nullptr) return error::kRead;
-  ConvertText(text, length, kMacToWindows);
-  s_.value->MakeStringValue(text, dest);  // status not looked at
+  if (HasUpperBytes(text, length)) ConvertText(text, length, kMacToWindows);
+  value_->MakeStringValue(text, dest);  // status not looked at
   return error::kOk;
 }
 

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 
+#include "host/list_interface.h"
 #include "host/value.h"
-#include "scripting/error_code.h"
-#include "scripting/services.h"
+#include "host/value_interface.h"
+#include "context/error_code.h"
+#include "context/services.h"
 
 struct Operation;
 
@@ -42,9 +44,14 @@ class ValueReader {
   // Everything but the lists; kept out of the recursive frames so that
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(uint32_t code, HostValue* dest);
-  ErrorCode Text(uint32_t length, HostValue* dest);
+  [[gnu::noinline]] ErrorCode Text(uint32_t length, HostValue* dest);
   ErrorCode HandleBytes(uint32_t code, uint32_t length, HostValue* dest);
   ErrorCode Symbol(const uint8_t* field, HostValue* dest);
+  // The record at the reading position when it is an integer or a symbol
+  // of the table, the commonest records, made right where a list's loop
+  // meets it: true, with *result its outcome, when it was one; false, with
+  // nothing read, for the general step (which also tells every damage).
+  [[gnu::always_inline]] bool Quick(HostValue* dest, ErrorCode* result);
   // The next count bytes, or null when the value has fewer left.
   uint8_t* Take(uint32_t count) {
     if (count > static_cast<uintptr_t>(end_ - at_)) return nullptr;
@@ -52,10 +59,16 @@ class ValueReader {
     at_ += count;
     return bytes;
   }
-  void Discard(HostValue* v);
+  void Discard(HostValue* v) {
+    if (!IsVoid(*v)) value_->ReleaseValue(v);
+    *v = kVoidValue;
+  }
 
   Operation& op_;
   const Services& s_;
+  // The services of every value, held here: one load fewer per call.
+  HostValueInterface* const value_;
+  HostListInterface* const list_;
   uint8_t* at_;
   uint8_t* const end_;
 };

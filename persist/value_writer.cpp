@@ -30,7 +30,7 @@ class ValueWriter {
   // Everything but the lists and integers; kept out of the recursive frames so that
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(ValueType code, const HostValue* value);
-  ErrorCode Text(const HostValue* value);
+  [[gnu::noinline]] ErrorCode Text(const HostValue* value);
   ErrorCode HandleBytes(ValueType code, const HostValue* value);
   ErrorCode Symbol(HostSymbol symbol);
 
@@ -102,6 +102,19 @@ class ValueWriter {
     }
     StoreBe32(out_.End(), code);
     StoreBe16(out_.End() + format::kTypeCodeSize, index);
+    out_.Advance(kRecord);
+    return error::kOk;
+  }
+  // A text goes straight to its step, without the general one's.
+  if (code == format::kString) return Text(value);
+  // A float, in one reservation as the integer.
+  if (code == format::kFloat) {
+    constexpr uint32_t kRecord = format::kTypeCodeSize + format::kDoubleSize;
+    double number = 0;
+    value_->ValueToFloat(value, &number);  // status not looked at
+    if (ErrorCode e = out_.Reserve(kRecord)) return e;
+    StoreBe32(out_.End(), code);
+    StoreDouble(out_.End() + format::kTypeCodeSize, number);
     out_.Advance(kRecord);
     return error::kOk;
   }

@@ -6,7 +6,7 @@
 
 #include "host/value.h"
 #include "persist/chunk_chain.h"
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 
 struct Operation;
 

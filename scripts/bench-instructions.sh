@@ -23,19 +23,19 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 STASHBOX_BENCH_DIR=$out
 export STASHBOX_BENCH_DIR
-shapes="records_1000 integers_65535 strings_1000x100 symbols_100 symbols_60000 blob_10mb deep_1000"
+shapes="records_1000 integers_65535 strings_1000x100 symbols_100 symbols_60000 symbols_60000_stride4 symbols_60000_colliding blob_10mb deep_1000"
 for host in $hosts; do
   flag=""
   [ "$host" = strict ] && flag=--strict-host
   echo "instructions per save and load, the $host host (callgrind; stashbox over the column):"
-  printf '%-4s %-18s %8s %8s\n' op shape /floor /tuned
+  printf '%-4s %-23s %8s %8s\n' op shape /floor /tuned
   for shape in $shapes; do
     # Each side runs the same number of times: the ratio of the totals is
     # the ratio per run.
     # shellcheck disable=SC2086 # flag is empty or one argument
     valgrind --tool=callgrind --callgrind-out-file="$out/$shape.cg" \
       "$build/bin/stashbox_bench" --round-robin --rounds=5 --min-time=0 --main-shapes \
-      --filter="$shape" $flag >/dev/null 2>"$out/valgrind.log"
+      --shape="$shape" $flag >/dev/null 2>"$out/valgrind.log"
     callgrind_annotate --inclusive=yes --threshold=100 "$out/$shape.cg" 2>/dev/null |
       awk -v shape="$shape" '
         /::(Stashbox|Floor|Tuned)(Save|Load)::Run\(\)/ {
@@ -45,8 +45,8 @@ for host in $hosts; do
           ir[name] = n
         }
         END {
-          printf "%-4s %-18s %8.3f %8.3f\n", "save", shape, ir["StashboxSave"] / ir["FloorSave"], ir["StashboxSave"] / ir["TunedSave"]
-          printf "%-4s %-18s %8.3f %8.3f\n", "load", shape, ir["StashboxLoad"] / ir["FloorLoad"], ir["StashboxLoad"] / ir["TunedLoad"]
+          printf "%-4s %-23s %8.3f %8.3f\n", "save", shape, ir["StashboxSave"] / ir["FloorSave"], ir["StashboxSave"] / ir["TunedSave"]
+          printf "%-4s %-23s %8.3f %8.3f\n", "load", shape, ir["StashboxLoad"] / ir["FloorLoad"], ir["StashboxLoad"] / ir["TunedLoad"]
         }'
   done
   echo

@@ -1,6 +1,7 @@
 #!/bin/sh
 # bench.sh: builds the benchmark in Release and runs its round-robin mode
-# (every side once per cycle, in turn, medians of the thread's CPU time)
+# (every side once per cycle, in an order shuffled every cycle from a
+# seed that each run prints, medians of the thread's CPU time)
 # on both reference hosts: the lean one, which the command runs, and the
 # strict one of the tests. For each host it prints per shape and direction
 # stashBox's time over the floor of the host's interface and over the tuned
@@ -64,14 +65,17 @@ awk '
     return (hi - lo) / median(list, n)
   }
   FNR == 1 { run++; row = 0 }
+  /"seed":/ { seed = $0; sub(/.*"seed": /, "", seed); sub(/,.*/, "", seed); seeds = seeds (run > 1 ? ", " : "") seed }
   /"op":/ {
     line = $0; gsub(/[{}"]/, "", line); sub(/,$/, "", line)
     n = split(line, field, ", ")
     row++
     for (i = 1; i <= n; i++) { split(field[i], kv, ": "); gsub(/ /, "", kv[1]); v[kv[1]] = kv[2] }
-    name[row] = sprintf("%-4s %-18s", v["op"], v["shape"])
+    name[row] = sprintf("%-4s %-23s", v["op"], v["shape"])
     floor[row, run] = v["stashbox_over_floor"]
     tuned[row, run] = v["stashbox_over_msgpack_tuned"]
+    peer[row, run] = v["floor_over_msgpack_tuned"]
+    opof[row] = v["op"]; shapeof[row] = v["shape"]
     above[row, run] = (v["stashbox"] - v["floor"]) * 1000 / v["values"]
     us[row, run] = v["stashbox"]
     values[row] = v["values"]
@@ -82,26 +86,37 @@ awk '
     rows = row
   }
   END {
-    printf "%-23s %8s %7s %8s %7s %10s %10s\n", "op   shape", "/floor", "spread", "/tuned", "spread", "ns/value", "us"
+    printf "%-28s %8s %7s %8s %7s %12s %10s %10s\n", "op   shape", "/floor", "spread", "/tuned", "spread", "floor/tuned", "ns/value", "us"
     worst = 0
     for (r = 1; r <= rows; r++) {
-      for (k = 1; k <= run; k++) { f[k] = floor[r, k]; t[k] = tuned[r, k]; a[k] = above[r, k]; u[k] = us[r, k] }
+      for (k = 1; k <= run; k++) { f[k] = floor[r, k]; t[k] = tuned[r, k]; p[k] = peer[r, k]; a[k] = above[r, k]; u[k] = us[r, k] }
+      mus[opof[r], shapeof[r]] = median(u, run)
       fs = run > 1 ? sprintf("%6.1f%%", 100 * spread(f, run)) : "-"
       ts = run > 1 ? sprintf("%6.1f%%", 100 * spread(t, run)) : "-"
       if (run > 1 && spread(f, run) > worst) worst = spread(f, run)
       if (run > 1 && spread(t, run) > worst) worst = spread(t, run)
       ns = values[r] >= 100 ? sprintf("%10.1f", median(a, run)) : sprintf("%10s", "-")
-      printf "%-23s %8.2f %7s %8.2f %7s %s %10.1f\n", name[r], median(f, run), fs, median(t, run), ts, ns, median(u, run)
+      printf "%-28s %8.2f %7s %8.2f %7s %12.2f %s %10.1f\n", name[r], median(f, run), fs, median(t, run), ts, median(p, run), ns, median(u, run)
     }
-    print "(ratios are stashbox / the column: the median of the cycles'"'"' ratios, then the median"
+    print "(ratios are stashbox / the column, and the floor'"'"'s over the tuned msgpack: the median"
+    print " of the cycles'"'"' ratios, then the median"
     print " over the runs; ns/value is stashbox'"'"'s time above the floor per stored value, for"
     print " shapes of 100 values or more; us is stashbox'"'"'s time in microseconds)"
     if (run > 1) printf "largest spread of a ratio over the %d runs: %.1f%%\n", run, 100 * worst
+    print "the order of the sides was shuffled every cycle from the seed(s) " seeds
+    for (o = 1; o <= 2; o++) {
+      op = o == 1 ? "save" : "load"
+      if (mus[op, "symbols_60000"] == "") continue
+      for (q = 1; q <= 2; q++) {
+        other = q == 1 ? "symbols_60000_stride4" : "symbols_60000_colliding"
+        if (mus[op, other] != "") printf "%s %s: %.2f times the time of symbols_60000 (numbered one after another)\n", op, other, mus[op, other] / mus[op, "symbols_60000"]
+      }
+    }
     printf "\nthe save'"'"'s peak host memory, bytes (the bound: the file, one chunk, the symbol lookup):\n"
-    printf "%-18s %10s %10s %10s %10s %6s\n", "shape", "file", "peak", "bound", "lookup", "peak/file"
+    printf "%-23s %10s %10s %10s %10s %6s\n", "shape", "file", "peak", "bound", "lookup", "peak/file"
     for (r = 1; r <= saves; r++) {
       bound = file[r] + chunk[r] + lookup[r]
-      printf "%-18s %10d %10d %10d %10d %6.2f%s\n", mshape[r], file[r], peak[r], bound, lookup[r], peak[r] / file[r], (peak[r] > bound ? "  over the bound" : "")
+      printf "%-23s %10d %10d %10d %10d %6.2f%s\n", mshape[r], file[r], peak[r], bound, lookup[r], peak[r] / file[r], (peak[r] > bound ? "  over the bound" : "")
     }
   }' "$out/$host"/run*.json
 echo

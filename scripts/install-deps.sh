@@ -2,7 +2,7 @@
 # install-deps.sh [linux|web|all]
 # Installs the Debian 12 packages that stashBox needs, when any is missing:
 #   linux  building and running on Linux (compiler, CMake, Ninja, GoogleTest,
-#          CLI11, nlohmann-json, groff for the man page's test, Google
+#          CLI11, nlohmann-json, groff and mandoc for the man page's tests, Google
 #          Benchmark, msgpack-c, dtl for diff, libacl and libattr with their
 #          tools for the careful write, Python with pybind11, pytest,
 #          hypothesis, msgpack and mypy for the Python package, jq for the
@@ -22,7 +22,7 @@ set -eu
 scope=${1:-all}
 
 packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-dev
-  nlohmann-json3-dev groff-base libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
+  nlohmann-json3-dev groff-base mandoc libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
   libdtl-dev libacl1-dev libattr1-dev acl attr strace e2fsprogs
   python3 python3-dev pybind11-dev python3-pytest python3-hypothesis python3-msgpack
   python3-mypy python3-venv python3-setuptools python3-wheel jq time

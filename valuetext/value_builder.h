@@ -1,7 +1,7 @@
 // How the value text makes a host's values while it reads text. Every
 // value made holds one reference, which the caller hands on (to a list,
 // or to whoever asked for the value) or gives back with Release. The
-// reference host implements it over its own store (hostsim/state_values.h).
+// reference host implements it over its own store (hostsim/values/state_values.h).
 #pragma once
 
 #include <cstddef>

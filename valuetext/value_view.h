@@ -1,7 +1,7 @@
 // How the value text reads a host's values: one call per value gives its
 // type and everything it holds, so that printing and comparing never know
 // how a host keeps its values. The reference host implements it over its
-// own store (hostsim/state_values.h).
+// own store (hostsim/values/state_values.h).
 #pragma once
 
 #include <cstddef>

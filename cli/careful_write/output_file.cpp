@@ -22,7 +22,8 @@ CallResult WriteOutputCarefully(const std::string& name, const std::string& byte
       return out.flush() ? CallResult::Ok() : CallResult::Fault("cannot write the output", name);
     });
   }
-  if (!written.ok()) written.status = kExitModuleFault;
+  // A refusal (permission denied, a lock held) stays one, as for set.
+  if (!written.ok() && written.status != kExitResultCode) written.status = kExitModuleFault;
   return written;
 }
 

@@ -11,8 +11,8 @@ namespace cli {
 
 // Writes the bytes to the file (UTF-8 name) as set writes a file
 // (cli/careful_write/safe_write.h): in its place at once, so that a reader never sees it
-// half written and a failure leaves the old file. Any failure is the
-// output not written (exit status 3).
+// half written and a failure leaves the old file. A refusal (permission
+// denied) is exit status 1, any other failure the output not written (3).
 CallResult WriteOutputFile(const std::string& name, const std::string& bytes);
 
 // The bytes to a file through the careful write, after each platform has

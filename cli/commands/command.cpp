@@ -1,21 +1,26 @@
 #include "cli/commands/command.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "cli/commands/colour_choice.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/output_routing.h"
 #include "cli/commands/parse_failure.h"
 #include "cli/commands/subcommand.h"
+#include "cli/commands/wrapping_formatter.h"
 #include "cli/edge/command_result.h"
 #include "cli/edge/exit_status.h"
 #include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 #include "client/session/module_location.h"
+#include "client/session/utf8_path.h"
 
 using client::DefaultModulePath;
 using client::ModuleCalls;
+using client::ModulePlaces;
 
 namespace cli {
 namespace {
@@ -116,6 +121,24 @@ std::string Conflict(const Subcommand& row, const Invocation& in) {
   return {};
 }
 
+// Whether a place the command looks for the module holds a file.
+bool ModuleFound() {
+  std::error_code ignored;
+  for (const std::string& place : ModulePlaces()) {
+    if (std::filesystem::exists(hostsim::PathFromUtf8(place), ignored)) return true;
+  }
+  return false;
+}
+
+// "A or B": every place looked, in order.
+std::string ModulePlacesText() {
+  std::string text;
+  for (const std::string& place : ModulePlaces()) {
+    text += (text.empty() ? "" : " or ") + ShownName(place);
+  }
+  return text;
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& given, Streams& io) {
@@ -124,6 +147,8 @@ int RunCommand(const std::vector<std::string>& given, Streams& io) {
   // A word that begins with / is a file name on every system, never an
   // option; set before the subcommands, which take it over.
   app.allow_windows_style_options(false);
+  // Before the subcommands, which take it over.
+  app.formatter(std::make_shared<WrappingFormatter>());
   app.footer(CommandFooter());
   app.require_subcommand(1);
   app.fallthrough();
@@ -183,6 +208,7 @@ int RunCommand(const std::vector<std::string>& given, Streams& io) {
   if (const std::string conflict = Conflict(*row, in); !conflict.empty()) {
     return UsageError(io.err, conflict);
   }
+  if (const CallResult ready = routing.ready(); !ready.ok()) return Report(ready, io.err);
   Streams runIo = routing.streamsFor(io);
   const std::optional<bool> colour = ColourWanted(command.Text("--color"), runIo.outIsTerminal);
   if (!colour) {
@@ -193,7 +219,15 @@ int RunCommand(const std::vector<std::string>& given, Streams& io) {
   ModuleCalls calls(command.Text("--module"));
   RunContext context{calls, runIo, routing.changedOutput(), *colour};
   int status = row->run ? row->run(in, context) : Help(app, in.Text("TOPIC"), runIo);
+  // After a failure (the module's 9000 among them), what memory the host
+  // refused and the limit in force.
+  if (status != kExitOk && calls.host().lastMemoryRefusal()) {
+    io.err << "stashbox: " << calls.host().memoryRefusalText() << '\n';
+  }
   if (const CallResult closed = calls.Close(); !closed.ok()) status = Report(closed, io.err);
+  if (status == kExitModuleFault && !command.Given("--module") && !ModuleFound()) {
+    io.err << "stashbox: no module in " << ModulePlacesText() << "; give --module FILE\n";
+  }
   status = routing.finish(status, io.err);
   if (!io.out.flush()) {
     io.err << "stashbox: cannot write the output\n";

@@ -134,19 +134,47 @@ std::string BashCompletion() {
          std::string(kBashFiles) +
          "_stashbox() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-         "  local subcommands='" + subcommands + "'\n"
-         "  local common='" + OptionWords(CommandOptions()) + "'\n"
-         "  local sub= i options\n"
+         "  local subcommands='" +
+         subcommands +
+         "'\n"
+         "  local common='" +
+         OptionWords(CommandOptions()) +
+         "'\n"
+         "  local sub= i word options ended=\n"
+         // A -- ends the options, before the subcommand or after it: the
+         // next word is the subcommand, or the rest are its files and values.
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-         "    case ${COMP_WORDS[i]} in\n"
-         "      " + fileOptions + "|" + textOptions + ") ((i++)) ;;\n"
+         "    word=${COMP_WORDS[i]}\n"
+         "    if [[ -n $ended ]]; then\n"
+         "      [[ -z $sub ]] && sub=$word && ended=\n"
+         "      continue\n"
+         "    fi\n"
+         "    case $word in\n"
+         "      --) ended=1 ;;\n"
+         "      " +
+         fileOptions + "|" + textOptions +
+         ") ((i++)) ;;\n"
          "      -*) ;;\n"
-         "      *) sub=${COMP_WORDS[i]}; break ;;\n"
+         "      *) [[ -z $sub ]] && sub=$word ;;\n"
          "    esac\n"
          "  done\n"
+         "  if [[ -n $ended ]]; then\n"
+         "    if [[ -z $sub ]]; then\n"
+         "      COMPREPLY=($(compgen -W \"$subcommands\" -- \"$cur\"))\n"
+         "    elif [[ $sub == help ]]; then\n"
+         "      COMPREPLY=($(compgen -W \"values $subcommands\" -- \"$cur\"))\n"
+         "    else\n"
+         "      _stashbox_files\n"
+         "    fi\n"
+         "    return\n"
+         "  fi\n"
          "  case $prev in\n"
-         "    " + fileOptions + ") _stashbox_files; return ;;\n"
-         "    " + textOptions + ") COMPREPLY=(); return ;;\n"
+         "    " +
+         fileOptions +
+         ") _stashbox_files; return ;;\n"
+         "    " +
+         textOptions +
+         ") COMPREPLY=(); return ;;\n"
          "  esac\n"
          "  if [[ -z $sub ]]; then\n"
          "    if [[ $cur == -* ]]; then\n"
@@ -156,7 +184,8 @@ std::string BashCompletion() {
          "    fi\n"
          "    return\n"
          "  fi\n"
-         "  case $sub in\n" + cases +
+         "  case $sub in\n" +
+         cases +
          "    *) options= ;;\n"
          "  esac\n"
          "  if [[ $cur == -* ]]; then\n"
@@ -180,21 +209,25 @@ std::string ZshCompletion() {
       for (const Subcommand& r : Subcommands()) topics += " " + r.name;
       specs = "    '1:topic:(" + topics + ")' \\\n";
     }
-    cases += "    " + row.name + ")\n      _arguments \\\n" + specs +
+    cases += "    " + row.name + ")\n      _arguments -S \\\n" + specs +
              "    '(-h --help)'{-h,--help}'[print the help and exit]'\n      ;;\n";
   }
   return "#compdef stashbox\n"
          "# zsh completion of stashbox, made from its table of subcommands.\n"
          "local -a subcommands\n"
-         "subcommands=(\n" + described + ")\n"
+         "subcommands=(\n" +
+         described +
+         ")\n"
          "local curcontext=$curcontext state line\n"
-         "_arguments -C \\\n" + ZshSpecs(CommandOptions()) +
+         "_arguments -C -S \\\n" +
+         ZshSpecs(CommandOptions()) +
          "  '1:subcommand:->subcommand' \\\n"
          "  '*::argument:->argument'\n"
          "case $state in\n"
          "  subcommand) _describe -t subcommands 'stashbox subcommand' subcommands ;;\n"
          "  argument)\n"
-         "    case $words[1] in\n" + cases +
+         "    case $words[1] in\n" +
+         cases +
          "    esac\n"
          "    ;;\n"
          "esac\n";

@@ -165,6 +165,8 @@ Subcommand DiffSubcommand() {
         return RunDiff(c.calls, command, c.io);
       }};
   row.inputs = {"A", "B"};
+  // -q prints nothing; --json would print the differences.
+  row.conflicts = {{"--quiet", "--json"}};
   return row;
 }
 

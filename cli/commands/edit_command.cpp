@@ -144,8 +144,18 @@ class EditRun {
         if (error.empty()) {
           // Nothing changed, nothing written, as crontab -e says it; said, since
           // an editor that returns at once (one that detaches) looks the same.
-          io_.err << "stashbox: no changes made to " << ShownName(file_.shown) << '\n';
-          return kExitOk;
+          io_.err << "stashbox: no changes made to " << ShownName(file_.shown);
+          if (command_.output.empty()) {
+            io_.err << '\n';
+            return kExitOk;
+          }
+          // -o OUT is written all the same, as set writes an unchanged value
+          // there: a script that reads OUT next finds it.
+          io_.err << "; its value goes to "
+                  << (command_.output == "-" ? kStandardOutput : ShownName(command_.output))
+                  << " as it was\n";
+          bool refused = false;
+          return Report(SaveToOutput(value_, &refused), io_.err);
         }
         io_.err << "stashbox: " << file_.shown << ": the text came back unchanged after the "
                 << "error; the file is as it was\n";
@@ -153,8 +163,9 @@ class EditRun {
       }
       offered = edited;
       HeldValue changed(calls_.host());
-      if (!Read(edited, &changed, &error)) {
-        if (AgainAfter(error)) continue;
+      std::string said;
+      if (!Read(edited, &changed, &said, &error)) {
+        if (AgainAfter(said)) continue;
         return kExitResultCode;
       }
       bool valueRefused = false;
@@ -258,22 +269,25 @@ class EditRun {
     return kExitOk;
   }
 
-  // A line number names the line the user sees: on a terminal in the
-  // text offered again below the error's comment lines, else in the text
-  // as the user saved it (kept when edit ends).
-  bool Read(const std::string& text, HeldValue* value, std::string* error) {
+  // A line number names the line the user sees: on standard error the line
+  // in the text as the user just saved it (and as it is kept when edit
+  // ends), in *error, for the comment lines of the text offered again, the
+  // line below them.
+  bool Read(const std::string& text, HeldValue* value, std::string* said, std::string* error) {
     try {
       // The module would store a string cut short at a zero byte.
       *value->slot() = calls_.host().parse(text, valuetext::ZeroBytes::kRefused);
     } catch (const valuetext::ParseError& e) {
       const TextPlace place = PlaceInText(text, e.column());
       const std::string reason = WithoutColumn(e.what());
-      const auto said = [&](size_t above) {
+      const auto at = [&](size_t above) {
         return "stashbox: the text does not read: line " + std::to_string(place.line + above) +
                ", column " + std::to_string(place.column) + ": " + reason + "\n";
       };
-      // The comment lines above it: the error's own and the mending line.
-      *error = io_.inIsTerminal ? said(LineCount(said(0) + kMendLine)) : said(skipped_);
+      *said = at(skipped_);
+      // The comment lines above it in the text offered again: the error's
+      // own and the mending line.
+      *error = at(LineCount(at(0) + kMendLine));
       return false;
     }
     return true;
@@ -322,12 +336,14 @@ editor opens; a FILE that does not exist starts from [:] and is made on save.
 When the text does not read, or the module refuses the value, edit asks
 edit again? (y/n) if standard input is a terminal, and y opens the editor
 again with the error on lines that begin with -- at the top (edit skips such
-lines; the error's line is the one you see below them). Without a terminal,
-or on any other answer, edit ends with exit status 1, the file as it was and
-the text kept in a file that the message names. Unchanged text writes nothing
-("no changes made", exit status 0); an editor that exits with another status
-than 0, or text returned unchanged after an error, ends edit with exit status
-1 and the file as it was. With -o OUT the edited value goes to OUT.
+lines; there the error's line is the one you see below them, on stderr the
+line in the text as you saved it). Without a terminal, or on any other
+answer, edit ends with exit status 1, the file as it was and the text kept in
+a file that the message names. Unchanged text writes nothing ("no changes
+made", exit status 0); an editor that exits with another status than 0, or
+text returned unchanged after an error, ends edit with exit status 1 and the
+file as it was. With -o OUT the edited value goes to OUT, and unchanged text
+writes OUT as it was. FILE cannot be -: the editor needs the terminal.
 )";
 
 }  // namespace

@@ -48,7 +48,9 @@ constexpr const char* kDetails =
 each value record by kind with its payload (nested records indented), each
 symbol table entry, and bytes the load never reads (after a text's zero byte,
 after the table, after the damage). A payload longer than 32 bytes shows its
-first and last 16 (--full: all of them); lines are cut to a terminal's width.
+first and last line of bytes (--full: all of them). The offset column is as
+wide as the file's last offset; on a terminal, lines are cut to its width and
+end in an ellipsis where cut, and a narrow one gets 8 or 4 bytes a line.
 A damaged file ends with the byte where the damage lies, and on stderr the
 code that loading it gives (the module loads the file too), exit status 1.
 )";

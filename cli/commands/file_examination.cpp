@@ -11,7 +11,7 @@
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/read_lock.h"
 #include "persist/saved_value_format.h"
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 #include "valuetext/grouped_number.h"
 
 using client::ExplainFile;

@@ -25,23 +25,24 @@ inline constexpr const char* kSeeTopics =
 
 inline constexpr const char* kValueText = R"(VALUE TEXT
   VOID; integers (32-bit); floats (1.5, 1e10, inf, -inf, nan: the quiet NaN,
-  nan(0x7ff0000000000001): any other NaN, its 64 bits in 16 hexadecimal digits,
-  sign and payload kept); "strings" with the
-  escapes \" \\ \n \r \t \xHH but no zero byte; #symbols of ASCII letters, digits
-  and _, and symbol("...") for any other name; [lists]; [#prop: lists] and [:],
-  the empty property list; point(x, y); rect(l, t, r, b). The host's other kinds:
-  media5(x"0a0b") and media20(x"0a0b") (bytes), pair11(a, b) (two unsigned 32-bit
-  words), short12(n), short16(n), short17(n) (16-bit), quad18(x"01020304") (four
-  bytes), double19(1.5), and opaque(CODE), a kind that loads back as #unknown.
-  Text is UTF-8; Lingo strings hold Windows-1252, so other characters cannot be
+  nan(0x7ff0000000000001): any other NaN, its 64 bits in 16 hexadecimal
+  digits, sign and payload kept); "strings" with the escapes \" \\ \n \r \t
+  \xHH but no zero byte; #symbols of ASCII letters, digits and _, and
+  symbol("...") for any other name; [lists]; [#prop: lists] and [:], the empty
+  property list; point(x, y); rect(l, t, r, b). The host's other kinds:
+  media5(x"0a0b") and media20(x"0a0b") (bytes), pair11(a, b) (two unsigned
+  32-bit words), short12(n), short16(n), short17(n) (16-bit),
+  quad18(x"01020304") (four bytes), double19(1.5), and opaque(CODE), a kind
+  that loads back as #unknown. Text is UTF-8, a byte order mark before it
+  skipped; Lingo strings hold Windows-1252, so other characters cannot be
   stored. load prints the same notation, --pretty over several lines. Spaces
   and line ends between the parts do not count. Put -- before a VALUE that
-  begins with - and a letter, as in: stashbox save f -- -inf
-  set, insert, remove, edit and load | save - give back every value the module
-  loaded as it was, NaNs' bits and symbols' spelling too. What the module itself
-  does not give back stays as it leaves it: a kind it loads as another
-  (opaque(CODE) comes back #unknown), bytes after a string's zero byte in the
-  file, and the order of the file's symbol table, which a save writes anew.
+  begins with - and a letter (stashbox save f -- -inf). set, insert, remove,
+  edit and load | save - give back every value the module loaded as it was,
+  NaNs' bits and symbols' spelling too. What the module itself does not give
+  back stays as it leaves it: a kind it loads as another (opaque(CODE) comes
+  back #unknown), bytes after a string's zero byte in the file, and the order
+  of the file's symbol table, which a save writes anew.
 )";
 
 inline constexpr const char* kJson = R"(JSON (--json)
@@ -106,6 +107,9 @@ inline constexpr const char* kEnvironment = R"(ENVIRONMENT
   TMPDIR    the folder for standard input's and output's file and edit's text
   NO_COLOR  when set and not empty, diff writes no colour on a terminal
   TERM      dumb: diff writes no colour on a terminal (--color=always still does)
+  STASHBOX_MEMORY_LIMIT    the most memory a value may take, in bytes or with
+            K, M or G (default: half the machine's memory, at most what the
+            file format can hold; 1G in the Windows build)
 )";
 
 inline constexpr const char* kFiles = R"(FILES
@@ -119,14 +123,16 @@ inline constexpr const char* kExitStatus = R"(EXIT STATUS
   0  success
   1  the Lingo method answered a result code: "stashbox: FILE: error CODE:
      MESSAGE" on stderr, the message from stashBoxGetError; check found a file
-     that does not load; PATH names no value; or a write was refused (FILE:
-     permission denied, another writer for 10 seconds, no replacing the file)
+     that does not load; PATH names no value; or a write was refused (FILE or
+     -o OUT: permission denied, another writer for 10 seconds, no replacing
+     the file; OUT in a folder that does not exist)
   2  usage error, or value text or JSON that cannot be read
   3  the module could not be loaded or set up, broke the host's rules (it did
      not give back host resources, or Call failed), or the output could not be
-     written
+     written (a full disk, an input/output error)
   diff answers as diff does: 0 when the values are equal, 1 when they differ,
-  2 when a file does not load (its code on stderr) or on a usage error.
+  2 when a file does not load (its code on stderr), when -o OUT is refused,
+  or on a usage error.
 )";
 
 // How set, insert, remove, save and edit replace a file

@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
   const std::string what = argc == 2 ? argv[1] : "";
   if (what == "man") {
-    std::cout << cli::ManualPage(SBX_VERSION);
+    std::cout << cli::ManualPage(SBX_VERSION, SBX_MANUAL_DATE);
   } else if (what == "bash") {
     std::cout << cli::BashCompletion();
   } else if (what == "zsh") {

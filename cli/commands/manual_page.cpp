@@ -48,7 +48,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
 // "0  success" lines under it become tagged paragraphs. Indented lines
 // without a heading (a small table) keep their lines.
 std::string Render(const std::string& text, const char* heading) {
-  static const std::regex term(R"(  (\S+)  (.*))");
+  // The term, and its text after the spaces that line it up.
+  static const std::regex term(R"(  (\S+) {2,}(.*))");
   std::string out = ".PP\n";
   bool underHeading = false, verbatim = false, inTerms = false;
   for (const std::string& line : LinesOf(text)) {
@@ -141,10 +142,35 @@ std::string Parameters(const std::vector<Parameter>& parameters) {
   return out;
 }
 
+bool StartsParagraph(const std::string& line) {
+  return line == ".PP" || line.starts_with(".SH") || line.starts_with(".SS") ||
+         line.starts_with(".TP");
+}
+
+// Without the .PP lines that start no paragraph: one that a heading or
+// another .PP already started, and one that the next paragraph follows at
+// once.
+std::string WithoutEmptyParagraphs(const std::string& page) {
+  const std::vector<std::string> lines = LinesOf(page);
+  std::string out;
+  std::string last;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line == ".PP" &&
+        (StartsParagraph(last) || i + 1 == lines.size() || StartsParagraph(lines[i + 1]))) {
+      continue;
+    }
+    out += line + "\n";
+    last = line;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string ManualPage(const std::string& version) {
-  std::string page = ".TH STASHBOX 1 \"\" \"stashbox " + Escape(version) + "\" \"User Commands\"\n";
+std::string ManualPage(const std::string& version, const std::string& date) {
+  std::string page =
+      ".TH STASHBOX 1 \"" + date + "\" \"stashbox " + Escape(version) + "\" \"User Commands\"\n";
   // Options and paths read wrong when hyphenated or spread out.
   page += ".nh\n.ad l\n";
   page += ".SH NAME\nstashbox \\- save, load, explain, check, compare and edit saved Lingo value files\n";
@@ -167,7 +193,7 @@ std::string ManualPage(const std::string& version) {
   }
   page += ".SH \"SEE ALSO\"\n" + Bold("crontab") + "(1), " + Bold("diff") + "(1), " + Bold("git-diff") +
           "(1), " + Bold("jq") + "(1), " + Bold("plutil") + "(1)\n";
-  return page;
+  return WithoutEmptyParagraphs(page);
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 
 namespace cli {
 
-std::string ManualPage(const std::string& version);
+// `date` is the page's, as its footer shows it: "2027-01-03".
+std::string ManualPage(const std::string& version, const std::string& date);
 
 }  // namespace cli

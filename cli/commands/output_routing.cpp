@@ -6,11 +6,12 @@
 
 #include "cli/careful_write/output_file.h"
 #include "cli/careful_write/walked_names.h"
+#include "cli/commands/output_folder.h"
 #include "cli/commands/same_file.h"
 #include "cli/edge/command_result.h"
 #include "cli/edge/exit_status.h"
-#include "client/session/file_kind.h"
 #include "cli/edge/value_arguments.h"
+#include "client/session/file_kind.h"
 #include "client/session/module_location.h"
 
 using client::ModuleFileFor;
@@ -85,6 +86,21 @@ std::string OutputRouting::problem() const {
   return {};
 }
 
+// diff's 1 says that the values differ: a refusal is its trouble, 2, as a
+// file that does not load is.
+CallResult OutputRouting::AsRowAnswers(CallResult result) const {
+  if (row_.name == "diff" && result.status == kExitResultCode) result.status = kExitUsage;
+  return result;
+}
+
+CallResult OutputRouting::ready() const {
+  if (!given_ || output_ == "-") return CallResult::Ok();
+  if (const std::string problem = OutputFolderProblem(output_); !problem.empty()) {
+    return AsRowAnswers(CallResult::Refused("cannot write the output: " + problem, output_));
+  }
+  return CallResult::Ok();
+}
+
 Streams OutputRouting::streamsFor(Streams& io) {
   return {io.in, toFile_ ? kept_ : io.out, io.err, io.outIsTerminal && !toFile_, io.inIsTerminal};
 }
@@ -94,7 +110,7 @@ int OutputRouting::finish(int status, std::ostream& err) {
   // report that failed only in what it reports (check, diff, explain of a
   // damaged file).
   if (toFile_ && (status == kExitOk || (status != kExitModuleFault && !kept_.str().empty()))) {
-    const CallResult written = WriteOutputFile(output_, kept_.str());
+    const CallResult written = AsRowAnswers(WriteOutputFile(output_, kept_.str()));
     if (const int reported = Report(written, err); !written.ok()) status = reported;
   }
   return status;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/commands/subcommand.h"
+#include "cli/edge/command_result.h"
 #include "cli/edge/streams.h"
 
 namespace cli {
@@ -18,6 +19,10 @@ class OutputRouting {
 
   // Why -o cannot go with these words, for a usage error; else empty.
   std::string problem() const;
+
+  // OUT's folder is missing, or no folder: a refusal before the subcommand
+  // runs, the same for every subcommand.
+  CallResult ready() const;
 
   // The OUT that receives a changed file ("-": standard output); empty
   // without -o, or when OUT is FILE itself.
@@ -35,6 +40,8 @@ class OutputRouting {
   int finish(int status, std::ostream& err);
 
  private:
+  CallResult AsRowAnswers(CallResult result) const;
+
   const Subcommand& row_;
   const Invocation& in_;
   bool given_ = false;

@@ -47,6 +47,9 @@ bool ValueArgument(hostsim::Host& host, const std::string& argument, HostValue* 
     }
     text = WithoutLineEnd(std::move(text));
   }
+  // A byte order mark that some editors put first, as the JSON reader and
+  // edit take it.
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   try {
     // The module would store a string cut short at a zero byte. Lists one
     // level past the file's limit still reach the module, which names it.

@@ -33,7 +33,7 @@ std::string DifferenceLine(const ValueDifference& d, const DiffColours& c) {
     case ValueDifference::Kind::kAdded:
       return c.added + "+ " + path + ": " + d.after + c.plain;
     case ValueDifference::Kind::kRemoved:
-      return c.removed + "- " + path + c.plain;
+      return c.removed + "- " + path + ": " + d.before + c.plain;
     case ValueDifference::Kind::kByPosition:
       break;
   }

@@ -7,7 +7,7 @@
 #include "client/forms/json_document_value.h"
 #include "client/forms/json_kinds.h"
 #include "client/forms/json_value.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "valuetext/double_text.h"
 #include "valuetext/windows1252.h"
 

@@ -10,7 +10,7 @@
 #include "client/forms/json_kinds.h"
 #include "client/forms/plain_json.h"
 #include "client/forms/value_access.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "persist/saved_value_format.h"
 #include "valuetext/double_text.h"
 #include "valuetext/grouped_number.h"

@@ -52,28 +52,63 @@ std::string HexLiteral(const std::vector<uint8_t>& bytes) {
   return valuetext::ByteLiteral(bytes.data(), bytes.size());
 }
 
-// Cuts a line to `width` characters of UTF-8.
+// Cuts a line to `width` characters of UTF-8, its last one a mark that
+// it was cut.
 void CutToWidth(std::string& line, size_t width) {
   size_t characters = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if ((static_cast<uint8_t>(line[i]) & 0xC0) == 0x80) continue;
     if (characters++ == width) {
-      line.resize(i);
-      break;
+      size_t last = i;
+      do {
+        --last;
+      } while (last > 0 && (static_cast<uint8_t>(line[last]) & 0xC0) == 0x80);
+      line.resize(last);
+      line += "\u2026";
+      return;
     }
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
+}
+
+// The offset column: as wide as the file's last offset, with a space
+// before it, and never narrower than its heading's 8.
+int OffsetWidth(uint64_t fileSize) {
+  const std::string last = std::to_string(fileSize > 0 ? fileSize - 1 : 0);
+  return std::max(8, static_cast<int>(last.size()) + 1);
+}
+
+// Bytes in hex per line: 16, or fewer where the terminal is too narrow to
+// leave the meaning 32 characters beside them.
+uint32_t BytesPerLine(size_t width, int offsetWidth) {
+  constexpr size_t kMeaning = 32;
+  for (const uint32_t bytes : {16u, 8u}) {
+    if (width == 0 ||
+        static_cast<size_t>(offsetWidth) + 2 + 3 * bytes - 1 + 2 + kMeaning <= width) {
+      return bytes;
+    }
+  }
+  return 4;
 }
 
 class Explainer final : public WalkObserver {
  public:
   Explainer(ByteSource& source, const ExplainOptions& options, std::ostream* out,
             std::vector<ExplainedField>* rows = nullptr)
-      : source_(source), options_(options), out_(out), rows_(rows), size_(source.Size()) {}
+      : source_(source),
+        options_(options),
+        out_(out),
+        rows_(rows),
+        size_(source.Size()),
+        offsetWidth_(OffsetWidth(size_)),
+        bytesPerLine_(BytesPerLine(options.width, offsetWidth_)) {}
 
   FileVerdict run() {
     if (out_ != nullptr) {
-      line("  offset  bytes                                            meaning");
+      std::string heading =
+          std::string(static_cast<size_t>(offsetWidth_) - 6, ' ') + "offset  bytes";
+      heading.resize(static_cast<size_t>(offsetWidth_) + 2 + 3 * bytesPerLine_ - 1 + 2, ' ');
+      line(heading + "meaning");
     }
     verdict_.code = WalkFile(source_, *this).value();
     flushPending();
@@ -358,29 +393,28 @@ class Explainer final : public WalkObserver {
     if (out_ == nullptr) return;
     const std::string indent(2 * static_cast<size_t>(depth > 0 ? depth - 1 : 0), ' ');
     auto row = [&](uint64_t at, uint64_t count, const std::string& text) {
-      char start[24];
-      std::snprintf(start, sizeof start, "%8llu  ", static_cast<unsigned long long>(at));
+      char start[32];
+      std::snprintf(start, sizeof start, "%*llu  ", offsetWidth_,
+                    static_cast<unsigned long long>(at));
       const std::vector<uint8_t> bytes = bytesAt(at, count);
       std::string hex =
           valuetext::HexText(bytes.data(), bytes.size(), valuetext::HexDigits::kUpper, " ");
-      hex.resize(3 * kBytesPerLine - 1, ' ');
+      hex.resize(3 * bytesPerLine_ - 1, ' ');
       std::string out = start + hex;
       if (!text.empty()) out += "  " + indent + text;
       while (!out.empty() && out.back() == ' ') out.pop_back();
       line(std::move(out));
     };
     if (!options_.full && size > kShortened) {
-      row(offset, kBytesPerLine, meaning);
-      const uint64_t between = size - kShortened;
-      char gap[64];
-      std::snprintf(gap, sizeof gap, "%8s  ... %s ...", "",
-                    Plural(between, "byte", "bytes").c_str());
-      line(gap);
-      row(offset + size - kBytesPerLine, kBytesPerLine, "");
+      row(offset, bytesPerLine_, meaning);
+      const uint64_t between = size - 2 * bytesPerLine_;
+      line(std::string(static_cast<size_t>(offsetWidth_) + 2, ' ') + "... " +
+           Plural(between, "byte", "bytes") + " ...");
+      row(offset + size - bytesPerLine_, bytesPerLine_, "");
       return;
     }
-    for (uint64_t done = 0; done == 0 || done < size; done += kBytesPerLine) {
-      row(offset + done, std::min<uint64_t>(kBytesPerLine, size - done), done == 0 ? meaning : "");
+    for (uint64_t done = 0; done == 0 || done < size; done += bytesPerLine_) {
+      row(offset + done, std::min<uint64_t>(bytesPerLine_, size - done), done == 0 ? meaning : "");
     }
   }
 
@@ -402,6 +436,8 @@ class Explainer final : public WalkObserver {
   std::ostream* out_;
   std::vector<ExplainedField>* rows_;
   uint64_t size_;
+  int offsetWidth_;
+  uint32_t bytesPerLine_;
   FileVerdict verdict_;
   std::string top_ = "nothing";
   uint32_t symbols_ = 0;

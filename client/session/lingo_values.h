@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "client/session/outcome.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "hostsim/lingo_driver.h"
 
 namespace client {

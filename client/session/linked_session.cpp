@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 
 namespace client {
 

@@ -9,7 +9,7 @@
 #include "client/session/open_problem.h"
 #include "client/session/save_limits.h"
 #include "location/system_directory.h"
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 
 namespace client {
 namespace {

@@ -8,16 +8,19 @@
 
 namespace client {
 
-std::string DefaultModulePath() {
-  const std::string beside = loader::ModuleBesideExecutable();
-  std::error_code ignored;
-  if (std::filesystem::exists(PathFromUtf8(beside), ignored)) return beside;
+std::vector<std::string> ModulePlaces() {
   const std::filesystem::path installed = PathFromUtf8(loader::ExecutableDirectory()) / ".." /
                                           "lib" / "stashbox" / loader::ModuleFileName();
-  if (std::filesystem::exists(installed, ignored)) {
-    return Utf8FromPath(installed.lexically_normal());
+  return {loader::ModuleBesideExecutable(), Utf8FromPath(installed.lexically_normal())};
+}
+
+std::string DefaultModulePath() {
+  const std::vector<std::string> places = ModulePlaces();
+  for (const std::string& place : places) {
+    std::error_code ignored;
+    if (std::filesystem::exists(PathFromUtf8(place), ignored)) return place;
   }
-  return beside;  // the one a missing module is reported as
+  return places.front();  // the one a missing module is reported as
 }
 
 }  // namespace client

@@ -4,9 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace client {
 
+// Every place looked, in the order looked.
+std::vector<std::string> ModulePlaces();
+
+// The first place that holds a file, else the first place.
 std::string DefaultModulePath();
 
 }  // namespace client

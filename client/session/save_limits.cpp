@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "persist/saved_value_format.h"
 
 namespace client {

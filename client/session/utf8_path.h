@@ -1,8 +1,8 @@
 // File names travel through the command as UTF-8; the file system library
-// takes them as paths (hostsim/utf8_path.h).
+// takes them as paths (hostsim/files/utf8_path.h).
 #pragma once
 
-#include "hostsim/utf8_path.h"
+#include "hostsim/files/utf8_path.h"
 
 namespace client {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/value.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
 
 namespace pystash {

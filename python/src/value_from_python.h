@@ -6,7 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
 
 namespace pystash {

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "persist/saved_value_format.h"
 #include "python/src/held_bytes.h"
 #include "python/src/python_types.h"

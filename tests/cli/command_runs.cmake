@@ -109,3 +109,13 @@ expect(NAME load_json STATUS 0 STDOUT "^{\"proplist\":\\[\\[{\"symbol\":\"a\"},1
        STDERR "^$" ARGS load j.bin --json)
 expect(NAME slash_word STATUS 1 STDOUT "^$"
        STDERR "^stashbox: /no-such-folder/x.sav: error 900[12]: " ARGS load /no-such-folder/x.sav)
+
+# A command with no module where it looks names every place it looked:
+# beside itself, and in ../lib/stashbox/ as an install puts it.
+get_filename_component(program_name ${STASHBOX} NAME)
+file(MAKE_DIRECTORY ${WORK}/alone/bin)
+file(COPY ${STASHBOX} DESTINATION ${WORK}/alone/bin)
+set(STASHBOX ${WORK}/alone/bin/${program_name})
+expect(NAME missing_module STATUS 3 STDOUT "^$"
+       STDERR "\nstashbox: no module in [^\n]*alone.bin.stashbox[^\n]* or [^\n]*alone.lib.stashbox.stashbox[^\n]*; give --module FILE\n$"
+       ARGS load f.bin)

@@ -9,7 +9,7 @@
 
 #include "cli/commands/command.h"
 #include "client/forms/value_diff.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
 #include "tests/cli/run_command.h"
 #include "tests/support/scoped_environment.h"
@@ -31,25 +31,25 @@ const Case kCases[] = {
     {"equal", "[#a: 1, #b: [1, 2]]", "[#a: 1, #b: [1, 2]]", 0, ""},
     {"the order of properties does not count", "[#a: 1, #b: 2]", "[#b: 2, #a: 1]", 0, ""},
     // Each file is loaded on a host of its own, which keeps its spelling.
-    {"a key's spelling", "[#Width: 1]", "[#width: 1]", 1, "- Width\n+ width: 1\n"},
+    {"a key's spelling", "[#Width: 1]", "[#width: 1]", 1, "- Width: 1\n+ width: 1\n"},
     {"a symbol's spelling", "[#a: #x]", "[#a: #X]", 1, "a: #x -> #X\n"},
     {"an entry put in front", "[#l: [1, 2, 3]]", "[#l: [0, 1, 2, 3]]", 1, "+ l.1: 0\n"},
     {"an entry changed among others", "[1, 2, 3, 4]", "[1, 2, 9, 4]", 1, "3: 3 -> 9\n"},
-    {"a moved entry", "[1, 2, 3, 4]", "[2, 3, 4, 1]", 1, "- 1\n+ 4: 1\n"},
+    {"a moved entry", "[1, 2, 3, 4]", "[2, 3, 4, 1]", 1, "- 1: 1\n+ 4: 1\n"},
     {"a nested list aligned too", "[[1, 2], [3]]", "[[1, 2, 5], [3]]", 1, "+ 1.3: 5\n"},
     {"nested change", "[#window: [#width: 640, #height: 480]]",
      "[#window: [#width: 800, #height: 480]]", 1, "window.width: 640 -> 800\n"},
     {"appended entry", "[#recent: [\"a.txt\", \"b.txt\"]]",
      "[#recent: [\"a.txt\", \"b.txt\", \"c.txt\"]]", 1, "+ recent.3: \"c.txt\"\n"},
     {"removed entry", "[#recent: [1, 2, 3]]", "[#recent: [1]]", 1,
-     "- recent.2\n- recent.3\n"},
+     "- recent.2: 2\n- recent.3: 3\n"},
     {"removed and added properties", "[#colour: 3, #a: 1]", "[#a: 1, #size: 2]", 1,
-     "- colour\n+ size: 2\n"},
+     "- colour: 3\n+ size: 2\n"},
     {"keys of other kinds in brackets", "[7: 1, \"file name\": 2, 2.5: 3, #sym: 4]",
      "[7: 9, \"file name\": 8, 2.5: 7, #sym: 6]", 1,
      "[7]: 1 -> 9\n[\"file name\"]: 2 -> 8\n[2.5]: 3 -> 7\nsym: 4 -> 6\n"},
-    {"a symbol that is no plain name", "[symbol(\"two words\"): 1]",
-     "[symbol(\"two words\"): 2]", 1, "[symbol(\"two words\")]: 1 -> 2\n"},
+    {"a symbol that is no plain name", "[symbol(\"two words\"): 1]", "[symbol(\"two words\"): 2]",
+     1, "[symbol(\"two words\")]: 1 -> 2\n"},
     {"a repeated property by its position", "[#x: 1, #x: 2]", "[#x: 1, #x: 3, #x: 4]", 1,
      "2: 2 -> 3\n+ 3: 4\n"},
     {"a change of kind", "[#a: [1]]", "[#a: [#b: 1]]", 1, "a: [1] -> [#b: 1]\n"},
@@ -123,7 +123,7 @@ TEST_F(DiffFilesTest, OneFileMayComeFromStandardInput) {
   const std::string bytes = cli_test::readBytes(cli_test::PathFromUtf8(b_));
   const CommandRun run = runStashbox({"diff", a_, "-"}, bytes);
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.out, "w: 640 -> 800\n- old\n+ r.2: #two\n");
+  EXPECT_EQ(run.out, "w: 640 -> 800\n- old: 1\n+ r.2: #two\n");
   EXPECT_EQ(runStashbox({"diff", "-", "-"}, bytes).status, 2);
 }
 
@@ -144,12 +144,12 @@ TEST_F(DiffFilesTest, ColoursOnlyATerminal) {
     cli::RunCommand({"stashbox", "diff", a_, b_}, io);
     return out.str();
   };
-  const std::string plain = "w: 640 -> 800\n- old\n+ r.2: #two\n";
+  const std::string plain = "w: 640 -> 800\n- old: 1\n+ r.2: #two\n";
   EXPECT_EQ(onTerminal(false), plain);
   ScopedEnvironment noColour("NO_COLOR");
   noColour.unset();
   EXPECT_EQ(onTerminal(true),
-            "w: \x1b[31m640\x1b[m -> \x1b[32m800\x1b[m\n\x1b[31m- old\x1b[m\n"
+            "w: \x1b[31m640\x1b[m -> \x1b[32m800\x1b[m\n\x1b[31m- old: 1\x1b[m\n"
             "\x1b[32m+ r.2: #two\x1b[m\n");
   noColour.set("1");
   EXPECT_EQ(onTerminal(true), plain);

@@ -11,6 +11,7 @@
 #endif
 
 #include "tests/cli/run_command.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -381,8 +382,11 @@ TEST_F(ExplainCheckTest, CheckOfTheWorkingFolderReadsEveryNameThatLoadReads) {
 
 // A header that declares a value larger than the host's memory: the
 // module's code (out of memory, before it reads the damage), with the size
-// declared and the damage that explain shows.
+// declared and the damage that explain shows, then what the host could
+// not give. The limit is set low, as a machine's memory would be.
 TEST_F(ExplainCheckTest, AFileThatDeclaresMoreThanTheHostsMemorySaysSoWithTheDamagedByte) {
+  ScopedEnvironment limit("STASHBOX_MEMORY_LIMIT");
+  limit.set("256M");
   std::string header = kExample.substr(0, 12);
   header[4] = '\x12';  // the table at 314,572,800: the value fills the rest
   header[5] = '\xC0';
@@ -397,9 +401,14 @@ TEST_F(ExplainCheckTest, AFileThatDeclaresMoreThanTheHostsMemorySaysSoWithTheDam
                               "314,572,788 bytes, more than the host's memory holds; damaged at "
                               "byte 26: the value ends here, not at the symbol table's position "
                               "314572800)\n");
+  const std::string refused =
+      "stashbox: the host could not give a handle of 314,572,788 bytes: with 0 in use it would "
+      "pass its memory limit of 268,435,456 bytes (256 MiB, STASHBOX_MEMORY_LIMIT); "
+      "STASHBOX_MEMORY_LIMIT changes it\n";
+  EXPECT_EQ(check.err, refused);
   const CommandRun explain = runStashbox({"explain", file});
   EXPECT_EQ(explain.status, 1);
-  EXPECT_EQ(explain.err, "stashbox: " + check.out);
+  EXPECT_EQ(explain.err, "stashbox: " + check.out + refused);
 }
 
 }  // namespace

@@ -117,21 +117,26 @@ TEST(ExplainCrossCheckTest, EveryCutOfAValidFileGivesTheModulesCode) {
 // bytes; the lines keep their order and the damage line its place.
 TEST(ExplainCrossCheckTest, LinesAreCutToTheWidth) {
   const std::string bytes = fuzz::SavedBytes("[\"caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9\", 1]");
-  for (size_t width : {1, 20, 62, 70}) {
+  struct Row {
+    size_t width;
+    int lines;  // fewer bytes a line where the meaning would have no room
+  };
+  for (const auto [width, lines] :
+       std::initializer_list<Row>{{1, 15}, {20, 15}, {62, 15}, {70, 10}, {120, 9}}) {
     MemoryBytes source(bytes.data(), bytes.size());
     client::ExplainOptions options;
     options.width = width;
     std::ostringstream out;
     client::ExplainFile(source, options, &out);
-    std::istringstream lines(out.str());
+    std::istringstream text(out.str());
     int count = 0;
-    for (std::string line; std::getline(lines, line); ++count) {
+    for (std::string line; std::getline(text, line); ++count) {
       size_t characters = 0;
       for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
       EXPECT_LE(characters, width) << line;
       EXPECT_TRUE(line.empty() || line.back() != ' ') << line;
     }
-    EXPECT_EQ(count, 9) << out.str();
+    EXPECT_EQ(count, lines) << out.str();
   }
 }
 

@@ -44,7 +44,7 @@ class ManualTest : public testing::Test {
 TEST_F(ManualTest, EveryExampleRendersOnALineOfItsOwn) {
   if (!Has("groff")) GTEST_SKIP() << "no groff";
   const std::string page = folder_.file("stashbox.1");
-  cli_test::writeBytes(cli_test::PathFromUtf8(page), cli::ManualPage("1.2.3"));
+  cli_test::writeBytes(cli_test::PathFromUtf8(page), cli::ManualPage("1.2.3", "2027-01-03"));
   const std::string rendered =
       Output("groff -man -Tutf8 -P-cbou -ww '" + page + "' 2>&1");
   std::set<std::string> lines;
@@ -64,6 +64,19 @@ TEST_F(ManualTest, EveryExampleRendersOnALineOfItsOwn) {
     EXPECT_EQ(lines.count(section), 1u) << section;
   }
   EXPECT_EQ(rendered.find("warning"), std::string::npos) << rendered;
+}
+
+// Both formatters find nothing to warn of: no empty paragraph, no
+// paragraph after a heading, a date they read.
+TEST_F(ManualTest, FormattersWarnOfNothing) {
+  const std::string page = folder_.file("stashbox.1");
+  cli_test::writeBytes(cli_test::PathFromUtf8(page), cli::ManualPage("1.2.3", "2027-01-03"));
+  if (!Has("groff")) GTEST_SKIP() << "no groff";
+  EXPECT_EQ(Output("groff -man -ww -z '" + page + "' 2>&1"), "");
+  if (!Has("mandoc")) GTEST_SKIP() << "no mandoc (Debian package mandoc)";
+  // Warnings and errors; the style notes (input lines longer than 80
+  // bytes) are not faults of the rendered page.
+  EXPECT_EQ(Output("mandoc -T lint -W warning '" + page + "' 2>&1"), "");
 }
 
 struct CompletionCase {
@@ -95,6 +108,15 @@ const CompletionCase kCompletionCases[] = {
     {"stashbox help v", {"values"}},
     {"stashbox help d", {"diff"}},
     {"stashbox save f.sbx 1 --type ", {}},  // a value of the user's, no file names
+    // -- ends the options: the subcommand comes next, then its own options,
+    // until a -- after it leaves only file names and values.
+    {"stashbox -- ", AllSubcommands()},
+    {"stashbox -- l", {"load"}},
+    {"stashbox --color never -- ch", {"check"}},
+    {"stashbox -- -", {}},
+    {"stashbox -- load --p", {"--prefs-folder", "--plain-json", "--pretty"}},
+    {"stashbox load f.sbx -- -", {}},
+    {"stashbox -- help v", {"values"}},
 };
 
 TEST_F(ManualTest, BashCompletesSubcommandsAndOptions) {

@@ -107,7 +107,7 @@ TEST_F(OutputOptionsTest, AFailureThatPrintsNothingLeavesTheOutputFile) {
   EXPECT_EQ(readBytes(cli_test::PathFromUtf8(out_)), "kept");
   const CommandRun nowhere =
       runStashbox({"load", good_, "-o", folder_.file("no/such/folder/out.txt")});
-  EXPECT_EQ(nowhere.status, 3);
+  EXPECT_EQ(nowhere.status, 1);  // refused before load runs
   EXPECT_NE(nowhere.err.find("no/such/folder/out.txt"), std::string::npos) << nowhere.err;
 }
 

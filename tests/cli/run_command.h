@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/utf8_path.h"
+#include "hostsim/files/utf8_path.h"
 // The tests of the command make their folders with TempDir, as every test
 // program does.
 #include "tests/support/temp_dir.h"

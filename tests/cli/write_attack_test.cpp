@@ -537,9 +537,14 @@ TEST_F(SharedFolderTest, AnotherUsersFifoOrItsSwapForALinkIsNeverWritten) {
     rename(link.c_str(), name.c_str());
     usleep(300);
   });
-  // The attacker's name first: a run before it would make a file of its
-  // own there, which the sticky folder keeps the attacker from replacing.
-  for (int i = 0; i < 1000 && !fs::exists(fs::symlink_status(name)); ++i) usleep(10000);
+  // The name is the attacker's from the start: were it empty when the
+  // first run writes, that run would make it root's own file, which in a
+  // sticky folder the attacker could no longer replace.
+  for (int waited = 0; waited < 5000; ++waited) {
+    std::error_code none;
+    if (fs::symlink_status(name, none).type() != fs::file_type::not_found) break;
+    usleep(1000);
+  }
   int refused = 0, victims = 0, tries = 0;
   // At least 200 tries, and on a busy machine more until the attacker's
   // swap has been met at least once.

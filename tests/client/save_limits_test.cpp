@@ -9,7 +9,7 @@
 #include <string>
 
 #include "client/forms/limit_text.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

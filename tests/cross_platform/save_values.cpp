@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/session/session.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "hostsim/loader/module_loader.h"
 #include "valuetext/parse_error.h"
 

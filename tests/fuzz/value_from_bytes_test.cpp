@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "file_objects_fixture.h"
 #include "host/stream.h"
-#include "hostsim/memory_files.h"
+#include "hostsim/files/memory_files.h"
 
 namespace {
 

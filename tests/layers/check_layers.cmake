@@ -4,7 +4,7 @@
 #   module      the exports, the class table, both interface objects, Call
 #   persist     save and load, the value writer and reader, the symbol table
 #   location    file name and options to a host file2 bound to a path
-#   scripting   the services context, result codes and their messages
+#   context     the services context, result codes and their messages
 #   host        our declarations of the host's objects and services
 #
 # Above the module, each with the folders (and single headers) it may use:
@@ -16,7 +16,7 @@
 #
 # Run as: cmake -DSOURCE_DIR=<top folder> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(layers host scripting location persist module)
+set(layers host context location persist module)
 
 set(problems "")
 

@@ -14,7 +14,7 @@
 #include "lingo_calls.h"
 #include "location/file_location.h"
 #include "location/system_directory.h"
-#include "scripting/services.h"
+#include "context/services.h"
 #include "tests/support/error_code_printer.h"
 #include "tests/support/scoped_environment.h"
 #include "valuetext/value_text.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "hostsim/lingo_driver.h"
-#include "scripting/error_code.h"
-#include "scripting/services.h"
+#include "context/error_code.h"
+#include "context/services.h"
 #include "tests/persist/saved_file.h"
 #include "tests/support/error_code_printer.h"
 #include "tests/support/host_fixture.h"

@@ -6,7 +6,7 @@
 // those refusals applies.
 #pragma once
 
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 #include "tests/support/file_bytes.h"
 
 namespace persist_test {

@@ -219,6 +219,50 @@ TEST_F(SaveOperationTest, WithoutTheValueNothingIsTouched) {
   EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(Path("f"))));
 }
 
+// A failed create on a new name is followed by the question whether a
+// file is there now, and only where the host says so by its removal; a
+// failed create after an old file was deleted asks nothing more.
+TEST_F(SaveOperationTest, AFailedCreateRemovesOnlyAFileItLeftOnANewName) {
+  struct Case {
+    const char* what;
+    bool fileBefore;
+    bool madeTheFile;  // CreateFile made it and still answered failure
+    std::vector<std::string> file2Calls;
+    bool fileAfter;
+  };
+  const Case cases[] = {
+      {"new name, nothing made",
+       false,
+       false,
+       {"file2.Prepare", "file2.Exists", "file2.CreateFile", "file2.Exists", "file2.Release"},
+       false},
+      {"new name, the file made",
+       false,
+       true,
+       {"file2.Prepare", "file2.Exists", "file2.CreateFile", "file2.Exists", "file2.DeleteFile",
+        "file2.Release"},
+       false},
+      {"old file replaced, the file made",
+       true,
+       true,
+       {"file2.Prepare", "file2.Exists", "file2.DeleteFile", "file2.CreateFile", "file2.Release"},
+       true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(PathFromUtf8(Path("f")));
+    if (c.fileBefore) PutFile(Bytes(3, 0xEE));
+    const HostValue v = Value(kValue);
+    host.log().clear();
+    host.faults().failOn("file2.CreateFile", 1, {kStatusFailed, !c.madeTheFile});
+    EXPECT_EQ(Save(v), error::kCreateFile) << c.what;
+    std::vector<std::string> calls = host.log().names("file2.");
+    calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "file2.Prepare"));
+    EXPECT_EQ(calls, c.file2Calls) << c.what;
+    EXPECT_EQ(std::filesystem::exists(PathFromUtf8(Path("f"))), c.fileAfter) << c.what;
+    host.faults().clear();
+  }
+}
+
 struct SaveFault {
   const char* op;
   int k;
@@ -226,6 +270,7 @@ struct SaveFault {
   const char* fileAfter;  // hex; null: no file
   bool fileBefore = false;
   HostStatus status = kStatusFailed;
+  bool didItsWork = false;  // the operation did what it was asked and still failed
 };
 void PrintTo(const SaveFault& c, std::ostream* os) { *os << c.op << " #" << c.k; }
 
@@ -236,7 +281,7 @@ TEST_P(SaveFaults, EndWithTheirCodeAndLeaveThisFile) {
   const Bytes before(3, 0xEE);
   if (c.fileBefore) PutFile(before);
   const HostValue v = Value(kValue);
-  host.faults().failOn(c.op, c.k, {c.status});
+  host.faults().failOn(c.op, c.k, {c.status, !c.didItsWork});
   EXPECT_EQ(Save(v), c.expected);
   if (c.fileAfter == nullptr) {
     EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(Path("f"))));
@@ -265,6 +310,11 @@ const SaveFault kSaveFaults[] = {
     {"file2.Prepare", 1, error::kDeleteFile, kOldFile, true},  // the old file stays
     {"file2.DeleteFile", 1, error::kDeleteFile, kOldFile, true},
     {"file2.CreateFile", 1, error::kCreateFile, nullptr},
+    // The file made and failure answered: on a new name the save removes
+    // it; where it replaced a file, the empty file stays, as every failure
+    // after the old file is gone leaves what was written.
+    {"file2.CreateFile", 1, error::kCreateFile, nullptr, false, kStatusFailed, true},
+    {"file2.CreateFile", 1, error::kCreateFile, "", true, kStatusFailed, true},
     // A new name.
     {"file2.GetStream", 1, error::kCreateStream, nullptr},
     {"stream.Open", 1, error::kOpenStream, nullptr},

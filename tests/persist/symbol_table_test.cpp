@@ -52,19 +52,28 @@ class SymbolTableTest : public PersistTest {
 TEST_F(SymbolTableTest, GrowsGeometrically) {
   struct Case {
     const char* numbers;
+    hostsim::SymbolNumbering numbering;
     int fillers;           // symbols the host numbers between two of the table's
     size_t lookupHandles;  // made for the lookup
     size_t lookupFreed;    // of them, given back as it grew
   };
   const Case cases[] = {
+      // First, while the host has numbers left for this numbering: the
+      // first symbol in the table by number, the rest in open addressing,
+      // 64 slots doubled to 131,072.
+      {"colliding", hostsim::SymbolNumbering::kColliding, 0, 1 + 12, 11},
       // Dense: the table by number, 128 numbers doubled to 65,536.
-      {"dense", 0, 10, 9},
+      {"dense", hostsim::SymbolNumbering::kDense, 0, 10, 9},
+      // Four apart, always within four times the symbols met: the table by
+      // number, doubling from 128 to 262,144 numbers.
+      {"stride4", hostsim::SymbolNumbering::kStride4, 0, 12, 11},
       // Five apart: the table of 128 numbers holds the first few; the rest
       // go to open addressing, 64 slots doubled to 131,072.
-      {"sparse", 4, 1 + 12, 11},
+      {"sparse", hostsim::SymbolNumbering::kDense, 4, 1 + 12, 11},
   };
   for (const Case& c : cases) {
     SetUpFresh();
+    host.setSymbolNumbering(c.numbering);
     host.log().enable(false);
     std::vector<HostSymbol> symbols;
     for (int i = 0; i < 60000; ++i) {
@@ -93,6 +102,7 @@ TEST_F(SymbolTableTest, GrowsGeometrically) {
     EXPECT_EQ(host.log().matching("memory.FreeHandle").size(), c.lookupFreed) << c.numbers;
     EXPECT_EQ(table().count, 60000u) << c.numbers;
   }
+  host.setSymbolNumbering(hostsim::SymbolNumbering::kDense);
 }
 
 // Each new symbol's entry is its length with the zero byte, then its name

@@ -216,3 +216,21 @@ TEST(TextConversion, SameAsTheTableAtEveryAlignmentAndLength) {
     }
   }
 }
+
+// The reader converts only a text in which this finds an upper byte: one
+// at any place of texts that end a 64-byte step, a 16-byte step or
+// neither is found, and a text without one is passed.
+TEST(TextConversion, AnUpperByteIsFoundAtEveryPlace) {
+  for (uint32_t length = 0; length <= 150; ++length) {
+    const std::string plain(length, 'q');
+    EXPECT_FALSE(HasUpperBytes(plain.data(), length)) << length;
+    for (uint32_t at = 0; at < length; ++at) {
+      std::string text = plain;
+      text[at] = '\x80';
+      EXPECT_TRUE(HasUpperBytes(text.data(), length)) << length << " " << at;
+    }
+    // Bytes beyond the count are not looked at.
+    std::string beyond = plain + '\xFF';
+    EXPECT_FALSE(HasUpperBytes(beyond.data(), length)) << length;
+  }
+}

@@ -11,7 +11,7 @@
 #include "host/exports.h"
 #include "host/ids.h"
 #include "host_fixture.h"
-#include "scripting/services.h"
+#include "context/services.h"
 
 namespace {
 

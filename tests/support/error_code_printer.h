@@ -3,6 +3,6 @@
 
 #include <ostream>
 
-#include "scripting/error_code.h"
+#include "context/error_code.h"
 
 inline std::ostream& operator<<(std::ostream& out, ErrorCode code) { return out << code.value(); }

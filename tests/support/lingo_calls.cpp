@@ -1,7 +1,7 @@
 #include "lingo_calls.h"
 
 #include "host/exports.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 #include "valuetext/windows1252.h"
 
 HostStatus Lingo::open() {

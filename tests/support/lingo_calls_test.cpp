@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "file_bytes.h"
-#include "hostsim/held_value.h"
+#include "hostsim/values/held_value.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "hostsim/utf8_path.h"
+#include "hostsim/files/utf8_path.h"
 
 class TempDir {
  public:
