@@ -208,19 +208,41 @@ rm -f c.sbx
 # The prefix as the Wine runner chooses it.
 prefix=${WINEPREFIX:-${TMPDIR:-/tmp}/stashbox-wine-$(id -u)}
 temp=$(find "$prefix/drive_c/users" -maxdepth 4 -type d -iname temp 2>/dev/null | head -n 1)
+# Other programs' runs (the other Windows tests) use %TEMP% at the same
+# time: only a folder that holds this big piped file is this run's.
+ours() {
+  for folder in "$temp"/stashbox-??????; do
+    [ -f "$folder/piped.sbx" ] && [ "$(stat -c %s "$folder/piped.sbx")" -gt 1000000 ] &&
+      echo "$folder"
+  done
+}
 if [ -n "$temp" ]; then
   mkdir -p "$temp/stashbox-Ab12CD" && echo mine >"$temp/stashbox-Ab12CD/notes"
-  run save p.sbx '[#a: 1]'
-  sh "$wine_run" "$exe" set - a - <big.txt >/dev/null 2>&1 &
-  writer=$!
-  sleep 0.6
-  kill -9 "$writer" 2>/dev/null
-  wait "$writer"
-  sh "$wine_run" "$exe" load - <p.sbx >/dev/null 2>err.txt || fail "the piped load after the kill"
-  for left in "$temp"/stashbox-*; do
-    [ "$left" = "$temp/stashbox-Ab12CD" ] && continue
-    [ -d "$left" ] && [ -n "$(ls -A "$left")" ] && fail "a killed run's $left stayed in %TEMP%"
+  { printf '[#a: '; cat big.txt; printf ']'; } >list.txt
+  sh "$wine_run" "$exe" save p.sbx - <list.txt >/dev/null 2>err.txt || fail "save of a big file"
+  rm -f list.txt
+  left=
+  kills=0
+  while [ -z "$left" ] && [ "$kills" -lt 10 ]; do
+    sh "$wine_run" "$exe" set - a 5 <p.sbx >/dev/null 2>&1 &
+    writer=$!
+    sleep "0.$((3 + kills))"
+    kill -9 "$writer" 2>/dev/null
+    wait "$writer"
+    left=$(ours)
+    kills=$((kills + 1))
   done
+  echo "$kills killed piped writes, the last left ${left:-nothing}"
+  # Wine's server lets go of a killed program's locks a moment after it
+  # ends: a few runs, until one finds the leftover free.
+  tries=0
+  while [ -n "$left" ] && [ "$tries" -lt 10 ]; do
+    sh "$wine_run" "$exe" load - <p.sbx >/dev/null 2>err.txt || fail "the piped load after the kill"
+    left=$(ours)
+    tries=$((tries + 1))
+    [ -n "$left" ] && sleep 0.5
+  done
+  [ -z "$left" ] || fail "a killed run's $left stayed in %TEMP%"
   [ "$(cat "$temp/stashbox-Ab12CD/notes")" = mine ] || fail "the user's folder in %TEMP% was removed"
   rm -rf "$temp/stashbox-Ab12CD" p.sbx
 else
