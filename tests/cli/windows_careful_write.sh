@@ -243,6 +243,20 @@ if [ -n "$temp" ]; then
     [ -n "$left" ] && sleep 0.5
   done
   [ -z "$left" ] || fail "a killed run's $left stayed in %TEMP%"
+  # What a killed run leaves, made by hand: its mark, the piped file the
+  # mark names and nothing else goes; a folder holding one more file stays.
+  for name in stashbox-Zz99Yy stashbox-Zz99Yx; do
+    mkdir -p "$temp/$name"
+    printf 'stashbox private folder\nalso piped.sbx\n' >"$temp/$name/mark"
+    echo half >"$temp/$name/piped.sbx"
+  done
+  echo mine >"$temp/stashbox-Zz99Yx/photo.jpg"
+  sh "$wine_run" "$exe" load - <p.sbx >/dev/null 2>err.txt || fail "the piped load after the leftovers"
+  [ -e "$temp/stashbox-Zz99Yy" ] && fail "a marked leftover in %TEMP% stayed"
+  [ "$(cat "$temp/stashbox-Zz99Yx/photo.jpg" 2>/dev/null)" = mine ] ||
+    fail "a marked folder holding the user's file lost it"
+  [ -e "$temp/stashbox-Zz99Yx/mark" ] || fail "a marked folder holding the user's file lost its mark"
+  rm -rf "$temp/stashbox-Zz99Yy" "$temp/stashbox-Zz99Yx"
   [ "$(cat "$temp/stashbox-Ab12CD/notes")" = mine ] || fail "the user's folder in %TEMP% was removed"
   rm -rf "$temp/stashbox-Ab12CD" p.sbx
 else
