@@ -5,7 +5,7 @@
 #include "cli/careful_write/walked_names.h"
 #include "cli/platform/wide_text_windows.h"
 #include "client/session/file_kind.h"
-#include "hostsim/utf8_path.h"
+#include "client/session/utf8_path.h"
 
 namespace cli {
 
