@@ -1,19 +1,11 @@
 // The Bytes pane: offset (decimal, or hex), 16 bytes in hex, the same
-// bytes as Mac Roman characters (the format's text), and the field's
-// meaning on its first line. Every text is set as text, never as HTML.
+// bytes as the characters the module reads a text's bytes as (the file's
+// Mac Roman turned into the host's text; the worker has them from the
+// module's explain), and the field's meaning on its first line. Every
+// text is set as text, never as HTML.
 import { VirtualList } from './virtual_list.js';
 
 export const BYTES_PER_LINE = 16;
-// The module's own table: Mac byte 0x80 + i is the Windows-1252 byte
-// MacToWinTable[i], shown as its character; the five bytes Windows-1252
-// leaves undefined show as '.' like the control bytes.
-const MAC_ROMAN_HIGH = 'ÄÅÇÉÑÖÜáàâäãåçéèêëíìîïñóòôöõúùûü†°¢£§•¶ß®©™´¨.ÆØ.±.Ž¥µðÝÞþŠªºýæø¿¡¬¯ƒ¼Ð«»…\u00a0ÀÃÕŒœ\u00ad—“”‘’÷×ÿŸž¤‹›€.‡·‚„‰ÂÊÁËÈÍÎÏÌÓÔ.ÒÚÛÙ¦ˆ˜–š²¾¸½³¹';
-
-export function macRoman(byte) {
-  if (byte >= 0x80) return MAC_ROMAN_HIGH[byte - 0x80];
-  return byte < 0x20 || byte === 0x7f ? '.' : String.fromCharCode(byte);
-}
-
 export const formatOffset = (offset, hex) => (hex ? offset.toString(16).toUpperCase().padStart(8, '0') : String(offset).padStart(8));
 
 const span = (className, text) => {
@@ -38,21 +30,18 @@ export function makeBytesPane(scroller, request, view) {
     const { bytes, offset } = line;
     element.append(span('offset', formatOffset(offset, view.hexOffsets)), '  ');
     const hex = span('hex', '');
-    let text = '';
     for (let i = 0; i < BYTES_PER_LINE; ++i) {
       if (i < bytes.length) {
         const b = span('b', bytes[i].toString(16).padStart(2, '0').toUpperCase());
         if (offset + i === view.damageOffset) b.classList.add('damaged-byte');
         if (offset + i === view.cursor) b.classList.add('cursor');
         hex.append(b);
-        text += macRoman(bytes[i]);
       } else {
         hex.append('  ');
-        text += ' ';
       }
       if (i < BYTES_PER_LINE - 1) hex.append(' ');
     }
-    element.append(hex, '  ', span('text', text), '  ');
+    element.append(hex, '  ', span('text', line.text.padEnd(BYTES_PER_LINE)), '  ');
     if (line.meaning) element.append(span('meaning', `${'  '.repeat(Math.max(0, line.depth - 1))}${line.meaning.length > 300 ? `${line.meaning.slice(0, 300)}…` : line.meaning}`));
     const selected = line.row === view.selectedRow;
     if (selected) element.classList.add('selected');

@@ -168,11 +168,11 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await openFile(nativeSave('every-kind.sbx', everyKind));
     assert.match(await status(), /^ok: property list of 12 entries/);
     const rows = await treeRows();
-    assert.match(rows[0], /#propList \[:…\] 12 pairs/);
-    for (const expected of ['#void: #void VOID', '#integer: #integer -2147483648', '#float: #float 1.0',
-      '#nan: #float nan', '#string: #string "café €"', '#symbol: #symbol symbol("Zoë")', '#point: #point point(1, -2)',
-      '#rect: #rect rect(1, 2, 3, 4)', '#list: #list […] 2 entries', '#props: #propList [:…] 2 pairs',
-      '#media: type 5 media5(x"0a0b")', '#short: type 12 short12(-3)']) {
+    assert.match(rows[0], /property list \[:…\] 12 pairs/);
+    for (const expected of ['#void: VOID VOID', '#integer: integer -2147483648', '#float: float 1.0',
+      '#nan: float nan', '#string: string "café €"', '#symbol: symbol symbol("Zoë")', '#point: point point(1, -2)',
+      '#rect: rect rect(1, 2, 3, 4)', '#list: list […] 2 entries', '#props: property list [:…] 2 pairs',
+      '#media: media5 media5(x"0a0b")', '#short: short12 short12(-3)']) {
       assert.ok(rows.some((row) => row.includes(expected)), `a row shows ${expected}: ${rows.join(' | ')}`);
     }
     const bytes = await page.$$eval('#bytes .row', (r) => r.map((e) => e.textContent));
@@ -182,7 +182,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
   });
 
   await t.test('choosing a node highlights its bytes, and choosing bytes chooses the node', async () => {
-    await clickTreeRow('#float: #float 1.0');
+    await clickTreeRow('#float: float 1.0');
     const highlighted = await page.$$eval('#bytes .row.highlight', (r) => r.map((e) => e.textContent));
     assert.equal(highlighted.length, 2, highlighted.join('\n'));
     assert.match(highlighted[0], /property: symbol #float/);
@@ -196,9 +196,9 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     }
     await settle();
     const selected = await page.$eval('#tree .row.selected', (e) => e.textContent);
-    assert.match(selected, /#rect: #rect rect\(1, 2, 3, 4\)/);
+    assert.match(selected, /#rect: rect rect\(1, 2, 3, 4\)/);
     assert.equal(await page.$eval('#edit-value', (e) => e.value), 'rect(1, 2, 3, 4)');
-    await clickTreeRow('#props: #propList');
+    await clickTreeRow('#props: property list');
   });
 
   await t.test('the differences from the open file to another are the command diff\'s lines, in its order', async () => {
@@ -249,15 +249,15 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
       throw new Error(`no difference begins ${prefix}`);
     };
     await choose('integer: ');
-    assert.match(await selectedRow('#tree'), /^#integer: #integer -2147483648/);
+    assert.match(await selectedRow('#tree'), /^#integer: integer -2147483648/);
     assert.equal(await page.$eval('#node-path', (e) => e.textContent), 'integer');
     await choose('+ list.2.3: ');
-    assert.match(await selectedRow('#tree'), /^[▾▸]#list \[…\] 2 entries$/);
+    assert.match(await selectedRow('#tree'), /^[▾▸]list \[…\] 2 entries$/);
     await choose('- nan');
-    assert.match(await selectedRow('#tree'), /^#nan: #float nan/);
+    assert.match(await selectedRow('#tree'), /^#nan: float nan/);
     await page.screenshot({ path: process.env.STASHBOX_SCREENSHOT || 'page.png' });
     // An edit compares again: the file as edited, and back after undo.
-    await clickTreeRow('#integer: #integer');
+    await clickTreeRow('#integer: integer');
     await page.$eval('#edit-value', (e) => { e.value = '7'; });
     await page.click('#apply');
     await settle();
@@ -284,7 +284,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     for (const key of ['Home', 'ArrowLeft']) { await page.keyboard.press(key); await settle(); }  // closes the top list
     assert.equal((await treeRows()).length, 1);
     for (const key of ['ArrowRight', 'ArrowDown']) { await page.keyboard.press(key); await settle(); }
-    assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#void: #void VOID/);
+    assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#void: VOID VOID/);
     assert.equal(await page.$eval('#tree', (e) => e.getAttribute('aria-activedescendant')), 'node-1');
     // Every move names the row it chose as the tree's active one.
     for (const key of ['ArrowDown', 'ArrowDown', 'End', 'PageUp', 'Home', 'PageDown', 'ArrowUp']) {
@@ -297,7 +297,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
   });
 
   await t.test('an edited value downloads as the bytes the Linux module writes for it', async () => {
-    await clickTreeRow('#integer: #integer');
+    await clickTreeRow('#integer: integer');
     await page.focus('#tree');
     await page.keyboard.press('Enter');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'edit-value');
@@ -306,15 +306,15 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.keyboard.press('Enter');
     await settle();
     assert.match(await status(), /^ok:/);
-    await clickTreeRow('#list: #list');
+    await clickTreeRow('#list: list');
     await page.click('#remove');
     await settle();
     // Add entry puts a new VOID entry after the chosen one and asks for
     // its value.
-    await clickTreeRow('#void: #void');
+    await clickTreeRow('#void: VOID');
     await page.click('#add');
     await settle();
-    assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#new: #void VOID/);
+    assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#new: VOID VOID/);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'edit-value');
     await page.$eval('#edit-property', (e) => { e.value = '#added'; });
     await page.$eval('#edit-value', (e) => { e.value = '"new"'; });
@@ -351,7 +351,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     writeFileSync(jsonNamed, exported);
     await openFile(jsonNamed);
     assert.match(await status(), /^ok: property list of 12 entries/);
-    assert.ok((await treeRows()).some((row) => row.includes('#added: #string "new"')));
+    assert.ok((await treeRows()).some((row) => row.includes('#added: string "new"')));
   });
 
   await t.test('a damaged file shows the code, the message and the place', async () => {
@@ -368,7 +368,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     // The field where the damage lies is the one chosen.
     assert.match(await page.$eval('#bytes .row.selected', (e) => e.textContent), /^ {7}4 {2}00 00 00 30 /);
     // The records read before the damage, as a tree.
-    assert.match((await treeRows())[0], /#propList property list, 2 pairs/);
+    assert.match((await treeRows())[0], /property list property list, 2 pairs/);
   });
 
   await t.test('60,000 symbols open with only the rows in view in the page', async () => {
@@ -378,11 +378,11 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.match(await status(), /^ok: property list of 60000 entries, 60000 symbols/);
     const rows = await treeRows();
     assert.ok(rows.length < 200, `${rows.length} rows in the page`);
-    assert.match(rows[1], /#s0: #integer 0/);
+    assert.match(rows[1], /#s0: integer 0/);
     await page.focus('#tree');
     await page.keyboard.press('End');
     await settle();
-    assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#s59999: #integer 59999/);
+    assert.match(await page.$eval('#tree .row.selected', (e) => e.textContent), /#s59999: integer 59999/);
     assert.equal(await firstRowCut('#tree'), 0);
     const selectedBytes = await page.$$eval('#bytes .row.selected', (r) => r.map((e) => e.textContent));
     assert.match(selectedBytes[0], /integer 59999/);
@@ -393,7 +393,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await openFile(nativeSave('string-10mb.sbx', text));
     assert.match(await status(), /^ok: string, 0 symbols, 105000\d\d bytes/);
     const rows = await treeRows();
-    assert.match(rows[0], /^#string "Zoë à la café, Zoë/);
+    assert.match(rows[0], /^string "Zoë à la café, Zoë/);
   });
 
   await t.test('opening a file replaces all the page shows: a damaged file, then an empty one', async () => {
@@ -434,7 +434,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await openFile(path);
     const rowsBefore = await treeRows();
     const bytesBefore = await byteRows();
-    await clickTreeRow('#a: #integer 1');
+    await clickTreeRow('#a: integer 1');
     const long = `symbol("${'a'.repeat(100)}")`;
     await page.$eval('#edit-value', (e, v) => { e.value = v; }, long);
     await page.click('#apply');
@@ -449,16 +449,16 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.$eval('#edit-value', (e) => { e.value = '2'; });
     await page.click('#apply');
     await settle();
-    await clickTreeRow('#b: #string');
+    await clickTreeRow('#b: string');
     await page.focus('#tree');
     await page.keyboard.press('Delete');
     await settle();
-    assert.deepEqual((await treeRows()).slice(1), ['#a: #integer 2']);
+    assert.deepEqual((await treeRows()).slice(1), ['#a: integer 2']);
     assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'true');
     assert.equal(await page.$eval('#unsaved', (e) => e.hidden), false);
     await page.keyboard.down('Control'); await page.keyboard.press('z'); await page.keyboard.up('Control');
     await settle();
-    assert.deepEqual((await treeRows()).slice(1), ['#a: #integer 2', '#b: #string "x"']);
+    assert.deepEqual((await treeRows()).slice(1), ['#a: integer 2', '#b: string "x"']);
     await page.click('#undo');
     await settle();
     assert.deepEqual(await treeRows(), rowsBefore);
@@ -469,7 +469,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.keyboard.down('Control'); await page.keyboard.down('Shift'); await page.keyboard.press('Z');
     await page.keyboard.up('Shift'); await page.keyboard.up('Control');
     await settle();
-    assert.deepEqual((await treeRows()).slice(1), ['#a: #integer 2']);
+    assert.deepEqual((await treeRows()).slice(1), ['#a: integer 2']);
     const before = readdirSync(downloads).slice();
     await page.click('#download');
     assert.deepEqual(readFileSync(await downloaded(before)), readFileSync(nativeSave('undone.sbx', '[#a: 2]')));
@@ -480,7 +480,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await settle();
     await page.click('#add');
     await settle();
-    assert.deepEqual((await treeRows()).slice(1), ['#a: #integer 2', '#new: #void VOID']);
+    assert.deepEqual((await treeRows()).slice(1), ['#a: integer 2', '#new: VOID VOID']);
   });
 
   await t.test('the keys the page names work; the focus ring is where the focus is', async () => {
@@ -492,7 +492,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.keyboard.press('Home');
     await settle();
     assert.match((await page.$eval('#bytes .row.selected', (e) => e.textContent)), /version 1/);
-    await clickTreeRow('#a: #integer');
+    await clickTreeRow('#a: integer');
     await page.focus('#edit-property');
     await page.$eval('#edit-property', (e) => { e.value = '#changed'; });
     await page.keyboard.press('Escape');
@@ -521,15 +521,15 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     };
     // From the value (chosen when the file opens), each step's node.
     const steps = [
-      { query: 'alpha', by: 'key', tree: /^#alpha: #string "needle one"/ },
-      { query: 'alpha', by: 'key', tree: /^#alphabet: #integer 2/ },
-      { query: 'alpha', by: 'key', tree: /^#alpha: #string/ },  // round the end
-      { query: 'alpha', by: 'key', back: true, tree: /^#alphabet: #integer 2/ },
-      { query: 'NEEDLE', by: 'text', tree: /^#delta: #string "Needle two"/ },
-      { query: 'needle', by: 'text', tree: /^#alpha: #string "needle one"/ },
-      { query: 'needle', by: 'text', back: true, tree: /^#delta: #string/ },
-      { query: 'gamma', by: 'text', tree: /^#delta: #string/, note: 'no value holds “gamma”' },
-      { query: 'zzz', by: 'key', tree: /^#delta: #string/, note: 'no property holds “zzz”' },
+      { query: 'alpha', by: 'key', tree: /^#alpha: string "needle one"/ },
+      { query: 'alpha', by: 'key', tree: /^#alphabet: integer 2/ },
+      { query: 'alpha', by: 'key', tree: /^#alpha: string/ },  // round the end
+      { query: 'alpha', by: 'key', back: true, tree: /^#alphabet: integer 2/ },
+      { query: 'NEEDLE', by: 'text', tree: /^#delta: string "Needle two"/ },
+      { query: 'needle', by: 'text', tree: /^#alpha: string "needle one"/ },
+      { query: 'needle', by: 'text', back: true, tree: /^#delta: string/ },
+      { query: 'gamma', by: 'text', tree: /^#delta: string/, note: 'no value holds “gamma”' },
+      { query: 'zzz', by: 'key', tree: /^#delta: string/, note: 'no property holds “zzz”' },
     ];
     for (const step of steps) {
       await find(step.query, step.by, step.back);
@@ -606,8 +606,8 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
       await page.waitForFunction(() => window.clipboardText !== null);
       return page.evaluate(() => window.clipboardText);
     };
-    for (const row of ['#x: #string "q"', '"k": #float 2.5', '#long: #string', 'symbol("Zoë"): #symbol']) {
-      if (row === '#x: #string "q"') await page.click('#expand-all');
+    for (const row of ['#x: string "q"', '"k": float 2.5', '#long: string', 'symbol("Zoë"): symbol']) {
+      if (row === '#x: string "q"') await page.click('#expand-all');
       await settle();
       await clickTreeRow(row);
       const nodePath = await copied('#copy-path');
@@ -621,8 +621,8 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
 
   await t.test('expand all opens every list; collapse all closes them and keeps them closed', async () => {
     await openFile(nativeSave('expand.sbx', '[#a: [1, [2, [3]]], #b: [#c: [4]], #d: 5]'));
-    const all = ['#propList [:…] 3 pairs', '#a: #list […] 2 entries', '#integer 1', '#list […] 2 entries', '#integer 2',
-      '#list […] 1 entry', '#integer 3', '#b: #propList [:…] 1 pair', '#c: #list […] 1 entry', '#integer 4', '#d: #integer 5'];
+    const all = ['property list [:…] 3 pairs', '#a: list […] 2 entries', 'integer 1', 'list […] 2 entries', 'integer 2',
+      'list […] 1 entry', 'integer 3', '#b: property list [:…] 1 pair', '#c: list […] 1 entry', 'integer 4', '#d: integer 5'];
     const shown = async () => (await treeRows()).map((row) => row.replace(/^[▾▸]?/, ''));
     assert.deepEqual(await shown(), [all[0], all[1], all[7], all[10]]);
     await page.click('#expand-all');
@@ -630,11 +630,11 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.deepEqual(await shown(), all);
     // The deepest entry chosen: collapsing chooses the row left that holds
     // it, and opens nothing again.
-    await clickTreeRow('#integer 3');
+    await clickTreeRow('integer 3');
     await page.click('#collapse-all');
     await settle();
     assert.deepEqual(await shown(), [all[0], all[1], all[7], all[10]]);
-    assert.match(await selectedRow('#tree'), /^▸#a: #list/);
+    assert.match(await selectedRow('#tree'), /^▸#a: list/);
     assert.equal(await page.$eval('#node-path', (e) => e.textContent), 'a');
     assert.deepEqual(await page.$$eval('#tree .row[aria-expanded]', (r) => r.map((e) => e.getAttribute('aria-expanded'))),
       ['true', 'false', 'false']);
@@ -648,7 +648,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     const bytes = await box('#bytes');
     assert.ok(bytes.top >= tree.bottom, `${JSON.stringify(tree)} ${JSON.stringify(bytes)}`);
     assert.ok(bytes.right <= 375 && tree.right <= 375);
-    await clickTreeRow('#a: #integer');
+    await clickTreeRow('#a: integer');
     const apply = await box('#apply');
     await page.$eval('#edit-value', (e) => { e.value = `symbol("${'a'.repeat(100)}")`; });
     await page.click('#apply');
@@ -672,7 +672,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.deepEqual(await treeRows(), rows);
     assert.equal(await page.title(), 'stashBox: stays.sbx');
     // The file before still answers: its worker was kept.
-    await clickTreeRow('#stays: #integer 1');
+    await clickTreeRow('#stays: integer 1');
     assert.equal(await page.$eval('#edit-value', (e) => e.value), '1');
   });
 
@@ -687,7 +687,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     });
     await openFile(path);
     assert.match(await status(), /^ok: list of 20 entries/);
-    await clickTreeRow('#list […] 50000 entries');
+    await clickTreeRow('list […] 50000 entries');
     const longest = await page.evaluate(() => window.longestTask);
     console.log(`# the longest main-thread task while a million integers opened: ${longest.toFixed(0)} ms`);
     assert.ok(longest < 200, `a task of ${longest} ms`);
