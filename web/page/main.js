@@ -16,15 +16,21 @@ const ui = {
   editor: $('editor'), apply: $('apply'), add: $('add'), remove: $('remove'), problem: $('edit-problem'),
   undo: $('undo'), redo: $('redo'), unsaved: $('unsaved'), progress: $('progress'), progressText: $('progress-text'),
   cancel: $('cancel'), path: $('node-path'), compareFile: $('compare-file'), diffPane: $('diff-pane'),
-  diff: $('diff'), diffTitle: $('diff-title'), closeDiff: $('close-diff'),
+  diff: $('diff'), diffTitle: $('diff-title'), closeDiff: $('close-diff'), copyPath: $('copy-path'),
+  copyValue: $('copy-value'), exportNode: $('export-node'), copyHex: $('copy-hex'), unsavedDialog: $('unsaved-dialog'),
+  unsavedQuestion: $('unsaved-question'), openUrl: $('open-url'), urlForm: $('url-form'), urlText: $('url-text'),
+  lineMeaning: $('line-meaning'), columns: $('bytes-columns'),
 };
 
 // What the page shows: all of it belongs to the file open, and opening
 // another replaces every part.
 const page = {
   worker: null, info: null, selection: null,
-  view: { selectedId: 0, selectedRow: -1, range: null, damageOffset: -1, hexOffsets: false, cursor: -1 },
+  view: { selectedId: 0, selectedRow: -1, range: null, damageOffset: -1, hexOffsets: false, cursor: -1, anchor: -1 },
   busy: null,
+  // The latest choice of a node sent to the worker: a key pressed before
+  // its answer waits for it, and then acts on the node chosen.
+  selecting: Promise.resolve(),
 };
 
 const request = (op, args, transfer) => (page.worker ? page.worker.request(op, args, transfer) : Promise.reject(new Error('no file')));
@@ -87,12 +93,15 @@ function clearEditor() {
   ui.remove.disabled = true;
   ui.problem.textContent = '';
   ui.path.textContent = '';
+  ui.copyPath.disabled = true;
+  ui.copyValue.disabled = true;
+  ui.exportNode.disabled = true;
 }
 
 // The file as the worker has it now, all of it anew.
 function showFile(info) {
   page.info = info;
-  Object.assign(page.view, { selectedId: 0, selectedRow: -1, range: null, cursor: -1,
+  Object.assign(page.view, { selectedId: 0, selectedRow: -1, range: null, cursor: -1, anchor: -1,
     damageOffset: info.damage ? info.damage.offset : (info.failure && info.failure.offset !== undefined && info.size === 0 ? 0 : -1) });
   page.selection = null;
   ui.tree.removeAttribute('aria-activedescendant');
@@ -109,8 +118,20 @@ function showFile(info) {
   ui.compareFile.disabled = !info.editable;
   diffPane.close();
   document.getElementById('tools').toggleAttribute('data-open', info.lineCount > 0);
+  ui.copyHex.disabled = info.size === 0;
+  ui.lineMeaning.textContent = '';
+  page.selectedLine = undefined;
   updateHistory(info);
   showDecoded(null);
+  showFacts(null);
+}
+
+// Every opening ends here, whatever happened, with the status line saying
+// how; the file before stays open unless the new one opened.
+function openingEnded() {
+  endBusy();
+  document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
+  prepareSpare();
 }
 
 async function openBytes(bytes, name) {
@@ -119,31 +140,62 @@ async function openBytes(bytes, name) {
   let cancelled = false;
   const progress = beginBusy(`Opening ${name}`, () => { cancelled = true; worker.close(); });
   worker.onProgress = progress;
+  let info;
   try {
     await worker.started;
-    
-    const info = await worker.request('open', { bytes, name }, [bytes.buffer]);
-    if (page.worker) page.worker.close();
-    page.worker = worker;
-    worker.onProgress = () => {};
-    showFile(info);
-    if (info.json && info.failure) setStatus(`cannot import ${name}: ${errorText(info.failure)}`, 'error');
-    if (info.hasValue && info.editable) await select(info.rootId);
-    else if (info.damage) await selectLine((await request('offsetLine', { offset: info.damage.offset })).line, false);
-    fileStatus(info);
-    if (info.json && info.failure) setStatus(`cannot import ${name}: ${errorText(info.failure)}`, 'error');
+    info = await worker.request('open', { bytes, name }, [bytes.buffer]);
   } catch (error) {
     worker.close();
-    if (cancelled) setStatus(`Opening ${name} was cancelled.${page.info ? ' The file before stays open.' : ''}`, '');
-    else setStatus(`cannot open ${name}: ${error.message}`, 'error');
-  } finally {
-    endBusy();
-    document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
-    prepareSpare();
+    const before = page.info ? ' The file before stays open.' : '';
+    if (cancelled) setStatus(`Opening ${name} was cancelled.${before}`, '');
+    else setStatus(`cannot open ${name}: ${error.message}.${before}`, 'error');
+    openingEnded();
+    return;
   }
+  if (page.worker) page.worker.close();
+  page.worker = worker;
+  worker.onProgress = () => {};
+  showFile(info);
+  try {
+    if (info.hasValue && info.editable) await select(info.rootId);
+    else if (info.damage) await selectLine((await request('offsetLine', { offset: info.damage.offset })).line, false);
+    showFacts(await request('facts'));
+  } catch (error) {
+    // The file is open; what failed is showing its first node.
+    if (!error.cancelled) setStatus(`cannot show ${name}: ${error.message}`, 'error');
+  }
+  fileStatus(info);
+  if (info.json && info.failure) setStatus(`cannot import ${name}: ${errorText(info.failure)}`, 'error');
+  openingEnded();
 }
 
-async function select(id, fromBytes = false) {
+// The file panel: what the file holds, as the module's explain counts it.
+function showFacts(facts) {
+  const list = document.getElementById('file-facts');
+  list.replaceChildren();
+  if (!facts) return;
+  const add = (term, detail) => {
+    const dt = document.createElement('dt');
+    dt.textContent = term;
+    const dd = document.createElement('dd');
+    dd.textContent = detail;
+    list.append(dt, dd);
+  };
+  add('name', facts.name);
+  add('size', `${facts.size} bytes`);
+  add('records', String(facts.records));
+  add('symbols', String(facts.symbols));
+  add('kinds', Object.entries(facts.kinds).map(([kind, n]) => `${kind} ${n}`).join(', ') || 'none');
+  add('summary', facts.damage ? `damaged at byte ${facts.damage.offset}: ${facts.damage.what}` : facts.summary);
+}
+
+function select(id, fromBytes = false) {
+  const chosen = choose(id, fromBytes);
+  page.selecting = chosen.catch(() => {});
+  return chosen;
+}
+
+async function choose(id, fromBytes) {
   const { selection, visibleCount } = await request('select', { id });
   if (!selection) return;
   page.selection = selection;
@@ -158,22 +210,35 @@ async function select(id, fromBytes = false) {
   fillEditor(selection);
   if (selection.offset !== undefined && !fromBytes) {
     page.view.cursor = selection.offset;
-    showDecoded(await request('decode', { offset: selection.offset }));
+    page.view.anchor = -1;
+    await showCursor();
   }
+}
+
+// The bytes at the cursor, read in the byte order chosen.
+async function showCursor() {
+  if (page.view.cursor < 0) { showDecoded(null); return; }
+  const littleEndian = document.getElementById('byte-order').value === 'little';
+  showDecoded(await request('decode', { offset: page.view.cursor, littleEndian }), page.view);
 }
 
 // A line of the Bytes pane chosen: its field, and the node of its record.
 // The cursor (where a search goes on from, and the bytes decoded) is at
-// `at` (a byte gone to or found), or else where the field begins.
-async function selectLine(line, follow = true, at = undefined) {
+// `at` (a byte clicked, gone to or found), or else where the line begins.
+// `extend` keeps the other end of a range of bytes where it was.
+async function selectLine(line, follow = true, at = undefined, extend = false) {
   if (line < 0) return;
-  const { id, row, offset } = await request('lineNode', { line });
+  const { id, row, offset, meaning } = await request('lineNode', { line });
   page.view.selectedRow = row;
-  page.view.cursor = at !== undefined ? at : (offset !== undefined ? offset : -1);
+  const cursor = at !== undefined ? at : (offset !== undefined ? offset : -1);
+  if (extend && page.view.anchor < 0) page.view.anchor = page.view.cursor;
+  if (!extend) page.view.anchor = -1;
+  page.view.cursor = cursor;
   bytesPane.show(line);
   bytesPane.schedule();
   page.selectedLine = line;
-  if (page.view.cursor >= 0) showDecoded(await request('decode', { offset: page.view.cursor }));
+  ui.lineMeaning.textContent = meaning || '';
+  await showCursor();
   if (follow && id) await select(id, true);
 }
 
@@ -190,6 +255,10 @@ function fillEditor(selection) {
   ui.add.disabled = !selection.canAdd;
   ui.remove.disabled = !selection.canRemove;
   ui.path.textContent = selection.path === '' ? '(the value)' : selection.path;
+  // A damaged file's records have no path the command takes, and no value.
+  ui.copyPath.disabled = !editable;
+  ui.copyValue.disabled = !editable;
+  ui.exportNode.disabled = !editable;
 }
 
 // An edit sent to the worker: a refusal stays in the editor, with the
@@ -240,13 +309,97 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
+// Unsaved edits are let go only when the user says so: opening another
+// file over them asks first, as leaving the page does. Answers whether to
+// go on.
+async function mayReplace(name) {
+  if (!page.info || !page.info.dirty || !page.worker) return true;
+  if (ui.unsavedDialog.open) return false;  // already asking about another
+  ui.unsavedQuestion.textContent = `The edits to ${page.info.name || 'this file'} are not downloaded. Open ${name} instead?`;
+  ui.unsavedDialog.returnValue = '';
+  ui.unsavedDialog.showModal();
+  document.body.dataset.asking = 'true';
+  const choice = await new Promise((resolve) => {
+    ui.unsavedDialog.addEventListener('close', () => resolve(ui.unsavedDialog.returnValue), { once: true });
+  });
+  document.body.dataset.asking = 'false';
+  if (choice === 'download') { await downloadFile(); return true; }
+  if (choice === 'discard') return true;
+  setStatus(`${name} was not opened: the edits to ${page.info.name} are kept.`, '');
+  return false;
+}
+
+async function downloadFile() {
+  const answer = await request('download');
+  download(new Blob([answer.bytes], { type: 'application/octet-stream' }), page.info.name || 'value.sbx');
+  updateHistory({ ...page.info, ...answer });
+  page.info = { ...page.info, ...answer };
+}
+
+// A file chosen or dropped. Its bytes are read only now: a file that
+// changed or went away since it was chosen cannot be read, and says so.
 async function readFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (!(await mayReplace(file.name))) { document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1); return; }
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    const gone = error.name === 'NotFoundError' || error.name === 'NotReadableError';
+    setStatus(`cannot read ${file.name}: ${gone ? 'it changed or went away after it was chosen; choose it again'
+      : error.message}.${page.info ? ' The file before stays open.' : ''}`, 'error');
+    console.warn(`reading ${file.name}: ${error.name}: ${error.message}`);
+    document.body.dataset.readFailures = String(Number(document.body.dataset.readFailures || 0) + 1);
+    document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
+    return;
+  }
   await openBytes(bytes, file.name);
 }
 
+// A file from a URL (for a page served over HTTP: a page from file:// may
+// fetch nothing), or bytes or JSON pasted.
+async function openUrl(url) {
+  let name = 'download';
+  try {
+    name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop()) || 'download';
+  } catch { /* the fetch below says what is wrong */ }
+  if (!(await mayReplace(name))) return;
+  let bytes;
+  const progress = beginBusy(`Fetching ${name}`, null);
+  try {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`.trim());
+    progress('reading');
+    bytes = new Uint8Array(await response.arrayBuffer());
+  } catch (error) {
+    endBusy();
+    setStatus(`cannot fetch ${url}: ${error.message}.${page.info ? ' The file before stays open.' : ''}`, 'error');
+    document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
+    return;
+  }
+  endBusy();
+  await openBytes(bytes, name);
+}
+
+// Pasted text of hex pairs is those bytes; other text, JSON.
+function pastedBytes(text) {
+  const digits = text.replace(/0x/gi, '').replace(/[\s,]/g, '');
+  if (digits.length >= 4 && digits.length % 2 === 0 && /^[0-9a-f]+$/i.test(digits) && !/^\s*-?\d+\s*$/.test(text)) {
+    const out = new Uint8Array(digits.length / 2);
+    for (let i = 0; i < out.length; ++i) out[i] = parseInt(digits.slice(2 * i, 2 * i + 2), 16);
+    return { bytes: out, name: 'pasted.sbx' };
+  }
+  return { bytes: new TextEncoder().encode(text), name: 'pasted.json' };
+}
+
+async function openPasted(text) {
+  const { bytes, name } = pastedBytes(text);
+  if (!(await mayReplace(name))) return;
+  await openBytes(bytes, name);
+}
+
 const actions = {
-  request, select, selectLine, edit, treePane, bytesPane, page, ui, beginBusy, endBusy, errorText,
+  request, select, selectLine, edit, treePane, bytesPane, page, ui, beginBusy, endBusy, errorText, setStatus,
+  showCursor, download,
   toggle: async (id, expanded) => {
     const { visibleCount } = await request('toggle', { id, expanded });
     treePane.setCount(visibleCount);
@@ -261,15 +414,31 @@ function wire() {
   ui.openFile.addEventListener('change', () => { if (ui.openFile.files[0]) readFile(ui.openFile.files[0]); ui.openFile.value = ''; });
   ui.importJson.addEventListener('change', () => { if (ui.importJson.files[0]) readFile(ui.importJson.files[0]); ui.importJson.value = ''; });
   ui.cancel.addEventListener('click', () => { if (page.busy && page.busy.cancel) page.busy.cancel(); });
-  ui.download.addEventListener('click', async () => {
-    const answer = await request('download');
-    download(new Blob([answer.bytes], { type: 'application/octet-stream' }), page.info.name || 'value.sbx');
-    updateHistory({ ...page.info, ...answer });
-    page.info = { ...page.info, ...answer };
-  });
+  ui.download.addEventListener('click', downloadFile);
   ui.exportJson.addEventListener('click', async () => {
-    const { text } = await request('exportJson');
-    download(new Blob([text], { type: 'application/json' }), (page.info.name || 'value').replace(/\.[^.]*$/, '') + '.json');
+    const { blob } = await request('exportJson');
+    download(blob, (page.info.name || 'value').replace(/\.[^.]*$/, '') + '.json');
+  });
+  ui.openUrl.addEventListener('click', () => {
+    ui.urlForm.hidden = !ui.urlForm.hidden;
+    ui.openUrl.setAttribute('aria-expanded', String(!ui.urlForm.hidden));
+    if (!ui.urlForm.hidden) ui.urlText.focus();
+  });
+  ui.urlForm.addEventListener('submit', (event) => {
+    event.preventDefault();
+    ui.urlForm.hidden = true;
+    ui.openUrl.setAttribute('aria-expanded', 'false');
+    openUrl(ui.urlText.value.trim());
+  });
+  $('url-cancel').addEventListener('click', () => { ui.urlForm.hidden = true; ui.openUrl.setAttribute('aria-expanded', 'false'); });
+  document.addEventListener('paste', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) return;
+    const data = event.clipboardData;
+    if (!data) return;
+    event.preventDefault();
+    if (data.files && data.files[0]) readFile(data.files[0]);
+    else if (data.getData('text/plain')) openPasted(data.getData('text/plain'));
   });
   ui.editor.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -291,12 +460,17 @@ function wire() {
     }
     ui.tree.focus();
   });
+  // The cursor goes on the byte clicked (with Shift, the bytes from the
+  // cursor to it are chosen), or where the line begins.
   ui.bytes.addEventListener('click', (event) => {
     const row = event.target.closest('.row');
     if (!row || row.classList.contains('damage')) return;
-    selectLine(Number(row.dataset.line));
+    const byte = event.target.closest('.b');
+    const at = byte ? Number(row.dataset.offset) + Number(byte.dataset.i) : Number(row.dataset.offset);
+    selectLine(Number(row.dataset.line), true, at, event.shiftKey);
     ui.bytes.focus();
   });
+  ui.bytes.addEventListener('scroll', () => { ui.columns.scrollLeft = ui.bytes.scrollLeft; });
   document.addEventListener('dragover', (event) => { event.preventDefault(); document.body.classList.add('dropping'); });
   document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
   document.addEventListener('drop', (event) => {
@@ -304,6 +478,8 @@ function wire() {
     document.body.classList.remove('dropping');
     if (event.dataTransfer.files[0]) readFile(event.dataTransfer.files[0]);
   });
+  // A key other than the dialog's own answers: Escape keeps the edits.
+  ui.unsavedDialog.addEventListener('cancel', () => { ui.unsavedDialog.returnValue = 'keep'; });
   // Leaving with changes not downloaded asks first.
   window.addEventListener('beforeunload', (event) => {
     if (document.body.dataset.dirty === 'true') { event.preventDefault(); event.returnValue = ''; }
@@ -319,7 +495,7 @@ function wire() {
 }
 
 // For the browser test and for scripts: open bytes as if from a file.
-window.stashboxPage = { openBytes: (bytes, name) => openBytes(bytes, name), ready: null };
+window.stashboxPage = { openBytes: (bytes, name) => openBytes(bytes, name), openPasted, openUrl, ready: null };
 clearEditor();
 updateHistory(null);
 wire();

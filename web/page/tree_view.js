@@ -12,6 +12,8 @@ export function makeTreePane(scroller, request, view) {
     element.dataset.id = row.id;
     element.setAttribute('role', 'treeitem');
     element.setAttribute('aria-level', row.depth);
+    element.setAttribute('aria-setsize', String(row.siblings));
+    element.setAttribute('aria-posinset', String(row.position));
     if (row.container) element.setAttribute('aria-expanded', String(row.expanded));
     const selected = row.id === view.selectedId;
     element.setAttribute('aria-selected', String(selected));

@@ -51,11 +51,19 @@ const everyKind = '[#void: VOID, #integer: -2147483648, #float: 1.0, #nan: nan, 
 let browser;
 let page;
 
-async function openFile(path, input = '#open-file') {
+// Opens a file as the user chooses one; where the file open has edits not
+// downloaded, the page asks, and `unsaved` is the answer (by default the
+// edits are discarded).
+async function openFile(path, input = '#open-file', unsaved = 'discard') {
   const count = await page.evaluate(() => Number(document.body.dataset.opened || 0));
   const started = performance.now();
   await (await page.$(input)).uploadFile(path);
-  await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, { timeout: 120000 }, count);
+  const asked = await page.waitForFunction((n) => (Number(document.body.dataset.opened || 0) > n ? 'opened'
+    : document.body.dataset.asking === 'true' ? 'asked' : false), { timeout: 120000 }, count);
+  if (await asked.jsonValue() === 'asked') {
+    await page.click(`#unsaved-${unsaved}`);
+    await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, { timeout: 120000 }, count);
+  }
   // The first screen drawn: after the next frame.
   await settle(50);
   const elapsed = performance.now() - started;
@@ -130,6 +138,40 @@ const activeRow = () => page.$eval('#tree', (e) => {
   const selected = e.querySelector('.row.selected');
   return { active: e.getAttribute('aria-activedescendant'), selected: selected ? selected.id : null };
 });
+
+// The clipboard as the page sees it, in window.clipboardText: a text, or
+// a Blob's text (read only after the page has handed it on).
+function stubClipboard() {
+  Object.defineProperty(navigator, 'clipboard', { configurable: true,
+    value: {
+      writeText: async (text) => { window.clipboardText = text; window.clipboardWay = 'text'; },
+      write: async (items) => {
+        window.clipboardBlob = await items[0].getType('text/plain');
+        window.clipboardWay = 'blob';
+        setTimeout(async () => { window.clipboardText = await window.clipboardBlob.text(); }, 0);
+      },
+    } });
+}
+
+// The data inspector's numbers, by name, as text.
+const inspector = () => page.$$eval('#inspector td[data-width]', (cells) => Object.fromEntries(cells
+  .filter((c) => c.textContent !== '').map((c) => [c.dataset.width, c.textContent])));
+
+// The numbers the bytes at an offset hold, read by Node.
+function expectedNumbers(bytes, offset, little) {
+  const out = {};
+  const read = (name, size, reader) => {
+    if (offset + size <= bytes.length) out[name] = String(reader.call(bytes, offset));
+  };
+  const e = little ? 'LE' : 'BE';
+  read('int8', 1, bytes.readInt8); read('uint8', 1, bytes.readUInt8);
+  read('int16', 2, bytes[`readInt16${e}`]); read('uint16', 2, bytes[`readUInt16${e}`]);
+  read('int32', 4, bytes[`readInt32${e}`]); read('uint32', 4, bytes[`readUInt32${e}`]);
+  read('float32', 4, bytes[`readFloat${e}`]);
+  read('int64', 8, bytes[`readBigInt64${e}`]); read('uint64', 8, bytes[`readBigUInt64${e}`]);
+  read('float', 8, bytes[`readDouble${e}`]);
+  return out;
+}
 
 async function goTo(text) {
   await page.$eval('#goto-offset', (e, v) => { e.value = v; }, text);
@@ -566,9 +608,9 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     const bytes = readFileSync(path);
     const at = (hex) => bytes.indexOf(Buffer.from(hex, 'hex'));
     const cases = [
-      { go: '0', row: /^ {7}0 {2}00 01 .*version 1$/, decoded: /^at 0 \(0x0\) · int16 1 · uint16 1 · int32 65540 · uint32 65540 · float / },
-      { go: String(at('fffffffe')), row: /integer -2/, decoded: /· int16 -1 · uint16 65535 · int32 -2 · uint32 4294967294 · / },
-      { go: `0x${at('3ff8000000000000').toString(16)}`, row: /float 1\.5/, decoded: / · float 1\.5 · symbol / },
+      { go: '0', row: /^ {7}0 {2}00 01 .*version 1$/, decoded: /^at 0 \(0x0\) · symbol 1 / },
+      { go: String(at('fffffffe')), row: /integer -2/, decoded: /^at \d+ \(0x[0-9A-F]+\) · symbol 65535 \(no such symbol\)$/ },
+      { go: `0x${at('3ff8000000000000').toString(16)}`, row: /float 1\.5/, decoded: /^at \d+ / },
       // A symbol's index, named from the table.
       { go: String(at('000000020003') + 4), row: /symbol #sym/, decoded: /· symbol 3 #sym$/ },
     ];
@@ -578,8 +620,18 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
       assert.match(await selectedRow('#bytes'), c.row, c.go);
       assert.match(await decoded(), c.decoded, c.go);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'bytes');
+      // Every width, in both byte orders, as the file's bytes read.
+      const offset = Number(/^at (\d+)/.exec(await decoded())[1]);
+      for (const order of ['big', 'little']) {
+        await page.select('#byte-order', order);
+        await settle(50);
+        assert.deepEqual(await inspector(), expectedNumbers(bytes, offset, order === 'little'), `${c.go} ${order}`);
+      }
+      await page.select('#byte-order', 'big');
     }
-    for (const bad of [String(bytes.length), 'twelve', '-1']) {
+    // Decimal digits, or hex as the offsets are shown (0x… is hex either
+    // way); anything else is no offset.
+    for (const bad of [String(bytes.length), 'twelve', '-1', '1e2', '2.0', '0x', '2A']) {
       await goTo(bad);
       assert.equal(await note(), `no byte ${bad} in this file of ${bytes.length} bytes`);
     }
@@ -587,6 +639,16 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.click('#hex-offsets');
     await settle();
     assert.match((await byteRows())[1], /^00000002 {2}00 04/);
+    for (const [go, offset] of [['2A', 0x2a], ['0x2a', 0x2a], ['10', 16]]) {
+      await goTo(go);
+      assert.equal(await note(), '', go);
+      assert.match(await decoded(), new RegExp(`^at ${offset} `), go);
+    }
+    await goTo('1e');
+    assert.equal(await note(), '', '1e is a hex offset');
+    assert.match(await decoded(), /^at 30 /);
+    await goTo('2G');
+    assert.equal(await note(), `no byte 2G in this file of ${bytes.length} bytes`);
     await page.click('#hex-offsets');
     await settle();
     assert.match((await byteRows())[1], /^ {7}2 {2}00 04/);
@@ -596,10 +658,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     const long = 'z'.repeat(150000);  // too long for the editor, whole on the clipboard
     const path = nativeSave('copy.sbx', `[#a: [1, [#x: "q"]], "k": 2.5, #long: "${long}", symbol("Zoë"): #sym]`);
     await openFile(path);
-    await page.evaluate(() => {
-      Object.defineProperty(navigator, 'clipboard', { configurable: true,
-        value: { writeText: async (text) => { window.clipboardText = text; } } });
-    });
+    await page.evaluate(stubClipboard);
     const copied = async (button) => {
       await page.evaluate(() => { window.clipboardText = null; });
       await page.click(button);
