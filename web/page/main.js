@@ -209,6 +209,7 @@ async function choose(id, fromBytes) {
   bytesPane.schedule();
   fillEditor(selection);
   if (selection.offset !== undefined && !fromBytes) {
+    ui.lineMeaning.textContent = selection.meaning || '';
     page.view.cursor = selection.offset;
     page.view.anchor = -1;
     await showCursor();

@@ -678,6 +678,202 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.evaluate(() => { delete navigator.clipboard; });
   });
 
+  await t.test('the chosen node\'s JSON exports as get --json prints it; the file panel counts what explain shows', async () => {
+    const path = nativeSave('node-json.sbx', '[#a: [1, [#x: "q"]], "k": 2.5, symbol("Zoë"): #sym]');
+    await openFile(path);
+    await page.click('#expand-all');
+    await settle();
+    for (const row of ['#a: list', '#x: string "q"', '"k": float 2.5', 'symbol("Zoë"): symbol']) {
+      await clickTreeRow(row);
+      const nodePath = await page.$eval('#node-path', (e) => e.textContent);
+      const before = readdirSync(downloads).slice();
+      await page.click('#export-node');
+      const exported = readFileSync(await downloaded(before), 'utf8');
+      assert.equal(exported, execFileSync(stashbox, ['get', path, nodePath, '--json'], { encoding: 'utf8' }), row);
+    }
+    const facts = await page.$$eval('#file-facts dt', (terms) => Object.fromEntries(terms
+      .map((dt) => [dt.textContent, dt.nextElementSibling.textContent])));
+    const bytes = readFileSync(path);
+    const explained = execFileSync(stashbox, ['explain', path], { encoding: 'utf8' }).split('\n');
+    const table = Number(/symbol table at offset (\d+)/.exec(explained.join('\n'))[1]);
+    const records = explained.filter((line) => { const m = /^ *(\d+)  /.exec(line); return m && Number(m[1]) >= 12 && Number(m[1]) < table; });
+    assert.equal(facts.size, `${bytes.length} bytes`);
+    assert.equal(facts.records, String(records.length));
+    assert.equal(facts.symbols, /symbol count (\d+)/.exec(explained.join('\n'))[1]);
+    assert.match(facts.kinds, /^property list 2, symbol 4, list 1, integer 1, string 2, float 1$/);
+  });
+
+  await t.test('copy path and copy value are off where they have nothing to give; rows say their place', async () => {
+    const good = readFileSync(nativeSave('places.sbx', '[#a: 1, #b: [1, 2, 3], #c: "x"]'));
+    await openFile(join(work, 'places.sbx'));
+    const places = () => page.$$eval('#tree .row', (rows) => rows.map((r) => [r.textContent.replace(/^[▾▸]/, ''),
+      r.getAttribute('aria-level'), r.getAttribute('aria-posinset'), r.getAttribute('aria-setsize')]));
+    await page.click('#expand-all');
+    await settle();
+    assert.deepEqual(await places(), [
+      ['property list [:…] 3 pairs', '1', '1', '1'], ['#a: integer 1', '2', '1', '3'],
+      ['#b: list […] 3 entries', '2', '2', '3'], ['integer 1', '3', '1', '3'], ['integer 2', '3', '2', '3'],
+      ['integer 3', '3', '3', '3'], ['#c: string "x"', '2', '3', '3']]);
+    const lines = await page.$$eval('#bytes .row', (rows) => rows.map((r) => [r.getAttribute('aria-posinset'), r.getAttribute('aria-setsize')]));
+    lines.forEach(([position, size], i) => { assert.equal(position, String(i + 1)); assert.equal(size, String(lines.length)); });
+    const enabled = () => page.$$eval('#copy-path, #copy-value, #export-node', (b) => b.map((e) => !e.disabled));
+    assert.deepEqual(await enabled(), [true, true, true]);
+    const damaged = join(work, 'places-cut.sbx');
+    writeFileSync(damaged, good.subarray(0, 40));
+    await openFile(damaged);
+    assert.deepEqual(await enabled(), [false, false, false]);
+    await page.focus('#tree');
+    await page.keyboard.press('ArrowDown');
+    await settle();
+    assert.ok(await selectedRow('#tree'));
+    assert.deepEqual(await enabled(), [false, false, false]);
+  });
+
+  await t.test('opening another file over edits not downloaded asks: keep, download, discard', async () => {
+    const edited = nativeSave('asked.sbx', '[#a: 1]');
+    const other = nativeSave('other.sbx', '[#other: 2]');
+    const edit = async () => {
+      await clickTreeRow('#a: integer');
+      await page.$eval('#edit-value', (e) => { e.value = '5'; });
+      await page.click('#apply');
+      await settle();
+      assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'true');
+    };
+    await openFile(edited);
+    await edit();
+    await openFile(other, '#open-file', 'keep');
+    assert.equal(await status(), 'other.sbx was not opened: the edits to asked.sbx are kept.');
+    assert.deepEqual((await treeRows()).slice(1), ['#a: integer 5']);
+    assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'true');
+    assert.equal(await page.$eval('#undo', (e) => e.disabled), false);
+    // Download: the edited file arrives, then the other opens.
+    const before = readdirSync(downloads).slice();
+    await openFile(other, '#open-file', 'download');
+    assert.deepEqual(readFileSync(await downloaded(before)), readFileSync(nativeSave('asked-5.sbx', '[#a: 5]')));
+    assert.deepEqual((await treeRows()).slice(1), ['#other: integer 2']);
+    await openFile(edited);
+    await edit();
+    await openFile(other, '#open-file', 'discard');
+    assert.deepEqual((await treeRows()).slice(1), ['#other: integer 2']);
+    assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'false');
+    // A file that went away while the page asked: the page says so, and
+    // the file before stays open with its edits.
+    await openFile(edited);
+    await edit();
+    const going = nativeSave('going.sbx', '[#going: 1]');
+    const count = await page.evaluate(() => Number(document.body.dataset.opened || 0));
+    await (await page.$('#open-file')).uploadFile(going);
+    await page.waitForFunction(() => document.body.dataset.asking === 'true');
+    rmSync(going);
+    await page.click('#unsaved-discard');
+    await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, {}, count);
+    assert.equal(await status(), 'cannot read going.sbx: it changed or went away after it was chosen; choose it again. The file before stays open.');
+    assert.deepEqual((await treeRows()).slice(1), ['#a: integer 5']);
+    assert.equal(await page.title(), '• stashBox: asked.sbx');
+    // Bytes pasted as hex, and JSON pasted, open as files.
+    const paste = (text) => page.evaluate((t) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', t);
+      document.body.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    }, text);
+    const count2 = await page.evaluate(() => Number(document.body.dataset.opened || 0));
+    await paste(readFileSync(other).toString('hex').replace(/(..)/g, '$1 '));
+    await page.waitForFunction(() => document.body.dataset.asking === 'true');
+    await page.click('#unsaved-discard');
+    await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, {}, count2);
+    await settle();
+    assert.deepEqual((await treeRows()).slice(1), ['#other: integer 2']);
+    assert.equal(await page.title(), 'stashBox: pasted.sbx');
+    const count3 = await page.evaluate(() => Number(document.body.dataset.opened || 0));
+    await paste('{"proplist":[[{"symbol":"pasted"},1.0]]}');
+    await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, {}, count3);
+    await settle();
+    assert.deepEqual((await treeRows()).slice(1), ['#pasted: float 1.0']);
+  });
+
+  await t.test('the cursor goes on the byte clicked and moves a byte at a time; Shift chooses bytes, copied as hex', async () => {
+    const path = nativeSave('cursor.sbx', `[#s: "${'abcdefghij'.repeat(5)}", #i: 7]`);
+    const bytes = readFileSync(path);
+    await openFile(path);
+    await page.evaluate(stubClipboard);
+    // The string's second line of bytes, its 10th byte.
+    const offset = await page.$$eval('#bytes .row', (rows) => Number(rows[rows.findIndex((r) => r.textContent.includes('string "abcd')) + 1].dataset.offset));
+    const clickByte = (i) => page.click(`#bytes .row[data-offset="${offset}"] .b[data-i="${i}"]`);
+    await clickByte(9);
+    await settle();
+    assert.match(await decoded(), new RegExp(`^at ${offset + 9} `));
+    assert.deepEqual(await inspector(), expectedNumbers(bytes, offset + 9, false));
+    await page.keyboard.press('ArrowRight');
+    await settle();
+    assert.match(await decoded(), new RegExp(`^at ${offset + 10} `));
+    for (let i = 0; i < 11; ++i) await page.keyboard.press('ArrowLeft');
+    await settle();
+    assert.match(await decoded(), new RegExp(`^at ${offset - 1} `), 'over the line before\'s end');
+    // Shift: from the cursor to three bytes on, copied as the file's hex.
+    for (let i = 0; i < 3; ++i) { await page.keyboard.down('Shift'); await page.keyboard.press('ArrowRight'); await page.keyboard.up('Shift'); }
+    await settle();
+    assert.match(await decoded(), / · 4 bytes chosen$/);
+    assert.equal(await page.$$eval('#bytes .b.chosen', (b) => b.length), 4);
+    await page.evaluate(() => { window.clipboardText = null; });
+    await page.click('#copy-hex');
+    await page.waitForFunction(() => window.clipboardText !== null);
+    const hexOf = (start, end) => bytes.subarray(start, end).toString('hex').toUpperCase().replace(/(..)(?!$)/g, '$1 ');
+    assert.equal(await page.evaluate(() => window.clipboardText), hexOf(offset - 1, offset + 3));
+    // Shift with a click; a node chosen and no range: its bytes.
+    await clickByte(0);
+    await settle();
+    await page.keyboard.down('Shift');
+    await clickByte(5);
+    await page.keyboard.up('Shift');
+    await settle();
+    await page.evaluate(() => { window.clipboardText = null; });
+    await page.click('#copy-hex');
+    await page.waitForFunction(() => window.clipboardText !== null);
+    assert.equal(await page.evaluate(() => window.clipboardText), hexOf(offset, offset + 6));
+    await clickTreeRow('#i: integer 7');
+    const at = bytes.indexOf(Buffer.from('0000000100000007', 'hex'));
+    assert.deepEqual(await page.$$eval('#bytes .b.in-node', (b) => b.map((e) => e.textContent)).then((b) => b.slice(-8)),
+      ['00', '00', '00', '01', '00', '00', '00', '07']);
+    await page.evaluate(() => { window.clipboardText = null; });
+    await page.click('#copy-hex');
+    await page.waitForFunction(() => window.clipboardText !== null);
+    const range = bytes.lastIndexOf(Buffer.from('00000002', 'hex'), at);  // the property's record first
+    assert.equal(await page.evaluate(() => window.clipboardText), hexOf(range, at + 8));
+    // The meaning whole: sideways, in the tooltip and below the pane.
+    assert.ok(await page.$eval('#bytes', (e) => e.scrollWidth >= e.querySelector('.row .meaning').getBoundingClientRect().right - e.getBoundingClientRect().left + e.scrollLeft - 1));
+    assert.match(await page.$eval('#line-meaning', (e) => e.textContent), /^integer 7$/);
+    assert.equal(await page.$eval('#bytes-columns', (e) => e.textContent.trim().split(/ {2,}/).join('|')), 'offset|bytes, in hex|text as read|meaning');
+    await page.evaluate(() => { delete navigator.clipboard; });
+  });
+
+  await t.test('find sends one request for each search, and a key waits for the node it follows', async () => {
+    await openFile(nativeSave('find-once.sbx', '[#alpha: "one", #beta: "two", #gamma: "three"]'));
+    const searches = () => page.evaluate(() => Number(document.body.dataset.searches || 0));
+    await page.$eval('#search-text', (e) => { e.value = 'two'; });
+    await page.select('#search-by', 'text');
+    for (const how of ['click', 'Enter']) {
+      const before = await searches();
+      if (how === 'click') await page.click('#find-next');
+      else { await page.focus('#search-text'); await page.keyboard.press('Enter'); }
+      await settle();
+      assert.equal(await searches(), before + 1, how);
+      assert.match(await selectedRow('#tree'), /^#beta: string "two"/, how);
+    }
+  });
+
+  await t.test('a key pressed before the page has the chosen node acts on that node', async () => {
+    await openFile(nativeSave('key-early.sbx', '[#big: [1, 2, 3], #after: 1, #last: 2]'));
+    // A click and a key in one go: the key comes before the worker's
+    // answer to the click can.
+    await page.evaluate(() => {
+      const row = [...document.querySelectorAll('#tree .row')].find((r) => r.textContent.includes('#after: integer 1'));
+      row.click();
+      document.getElementById('tree').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
+    });
+    await settle(300);
+    assert.match(await selectedRow('#tree'), /^#last: integer 2/);
+  });
+
   await t.test('expand all opens every list; collapse all closes them and keeps them closed', async () => {
     await openFile(nativeSave('expand.sbx', '[#a: [1, [2, [3]]], #b: [#c: [4]], #d: 5]'));
     const all = ['property list [:…] 3 pairs', '#a: list […] 2 entries', 'integer 1', 'list […] 2 entries', 'integer 2',

@@ -179,6 +179,7 @@ export function selection(id) {
     out.range = { start: rows[first].offset, end: rows[entry.row].end };
     out.line = file.lineStarts[first];
     out.offset = rows[entry.row].offset;
+    out.meaning = rows[entry.row].meaning;
   }
   out.canRemove = file.editable && Boolean(entry.parent);
   out.canAdd = file.editable && Boolean(entry.parent || entry.items);

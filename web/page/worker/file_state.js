@@ -71,7 +71,7 @@ export function explainBytes(bytes) {
   while (open.length) rows[open.pop()].end = valueEnd;
   file.symbols = [];
   for (const row of rows) {
-    const m = /^symbol (\d+): .*?, (#.*)$/.exec(row.meaning);
+    const m = /^symbol (\d+): length \d+, (.*)$/.exec(row.meaning);
     if (!row.record && m) file.symbols[Number(m[1])] = m[2];
   }
 }
