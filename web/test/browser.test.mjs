@@ -139,6 +139,16 @@ const activeRow = () => page.$eval('#tree', (e) => {
   return { active: e.getAttribute('aria-activedescendant'), selected: selected ? selected.id : null };
 });
 
+// The longest main-thread task from now on, in window.longestTask.
+const watchLongTasks = () => page.evaluate(() => {
+  window.longestTask = 0;
+  if (window.taskObserver) window.taskObserver.disconnect();
+  window.taskObserver = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+  });
+  window.taskObserver.observe({ type: 'longtask' });
+});
+
 // The clipboard as the page sees it, in window.clipboardText: a text, or
 // a Blob's text (read only after the page has handed it on).
 function stubClipboard() {
@@ -931,21 +941,75 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.equal(await page.$eval('#edit-value', (e) => e.value), '1');
   });
 
+  await t.test('a million integers open at every width with no long task, only the rows in view drawn', async () => {
+    const path = millionIntegers();
+    for (const [width, height] of [[1280, 800], [375, 812], [640, 400], [699, 800]]) {
+      const size = `${width}×${height}`;
+      await page.setViewport({ width, height });
+      await watchLongTasks();
+      const elapsed = await openFile(path);
+      assert.match(await status(), /^ok: list of 20 entries/, size);
+      await clickTreeRow('list […] 50000 entries');
+      await page.focus('#tree');
+      for (const key of ['ArrowRight', 'End', 'PageUp']) { await page.keyboard.press(key); await settle(); }
+      const longest = await page.evaluate(() => window.longestTask);
+      const panes = await page.evaluate(() => Object.fromEntries(['tree', 'bytes'].map((id) => {
+        const e = document.getElementById(id);
+        return [id, { drawn: e.querySelectorAll('.row').length, shown: Math.ceil(e.clientHeight / 20), height: e.getBoundingClientRect().height }];
+      })));
+      const layout = await page.evaluate(() => ({
+        page: document.documentElement.scrollHeight,
+        treeBottom: document.getElementById('tree').getBoundingClientRect().bottom + scrollY,
+        editor: document.getElementById('edit-value').getBoundingClientRect().top + scrollY,
+      }));
+      console.log(`# ${size}: opened in ${elapsed.toFixed(0)} ms, longest task ${longest.toFixed(0)} ms, rows drawn `
+        + `tree ${panes.tree.drawn} of ${panes.tree.shown} shown, bytes ${panes.bytes.drawn} of ${panes.bytes.shown}, page ${layout.page} px`);
+      assert.ok(longest < 50, `${size}: a task of ${longest} ms`);
+      for (const [name, pane] of Object.entries(panes)) {
+        assert.ok(pane.drawn <= 2 * pane.shown, `${size}: ${name} draws ${pane.drawn} rows, shows ${pane.shown}`);
+        assert.ok(pane.height <= height, `${size}: ${name} is ${pane.height} px high`);
+      }
+      // The editor right below the tree, the page a few screens long.
+      assert.ok(layout.editor - layout.treeBottom < 120, `${size}: ${JSON.stringify(layout)}`);
+      assert.ok(layout.page <= 4 * height, `${size}: ${JSON.stringify(layout)}`);
+    }
+    await page.setViewport({ width: 1280, height: 800 });
+  });
+
+  // An opening cancelled, then the same file opened again: the sequence
+  // that once left the second opening waiting on a busy machine.
+  await t.test('a cancelled opening and the same file again: every round ends, the file open', async () => {
+    const path = millionIntegers();
+    const rounds = Number(process.env.STASHBOX_REOPEN_ROUNDS || 50);
+    const opened = () => page.evaluate(() => Number(document.body.dataset.opened || 0));
+    const failures = () => page.evaluate(() => Number(document.body.dataset.readFailures || 0));
+    const failedBefore = await failures();
+    const started = performance.now();
+    for (let round = 1; round <= rounds; ++round) {
+      let count = await opened();
+      await (await page.$('#open-file')).uploadFile(path);
+      await page.waitForSelector('#progress:not([hidden]) #cancel:not([hidden])', { timeout: 60000 });
+      await page.click('#cancel');
+      await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, { timeout: 60000 }, count);
+      assert.match(await status(), /^Opening integers-1m\.sbx was cancelled\./, `round ${round}`);
+      count = await opened();
+      await (await page.$('#open-file')).uploadFile(path);
+      await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, { timeout: 60000 }, count);
+      assert.match(await status(), /^ok: list of 20 entries/, `round ${round}`);
+    }
+    assert.equal(await failures(), failedBefore, 'no read of the file failed');
+    console.log(`# ${rounds} rounds of a cancelled opening and the same file again in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+  });
+
   await t.test('a million integers open with the page answering; the last byte of 64 MB is reached', async () => {
     const path = millionIntegers();
-    await page.evaluate(() => {
-      window.longestTask = 0;
-      window.taskObserver = new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
-      });
-      window.taskObserver.observe({ type: 'longtask' });
-    });
+    await watchLongTasks();
     await openFile(path);
     assert.match(await status(), /^ok: list of 20 entries/);
     await clickTreeRow('list […] 50000 entries');
     const longest = await page.evaluate(() => window.longestTask);
     console.log(`# the longest main-thread task while a million integers opened: ${longest.toFixed(0)} ms`);
-    assert.ok(longest < 200, `a task of ${longest} ms`);
+    assert.ok(longest < 50, `a task of ${longest} ms`);
     // 64 MB: four million lines of bytes, past any element's height.
     const big = join(work, 'string-64mb.sbx');
     execFileSync(stashbox, ['save', big, '-'], { input: `"${'y'.repeat(64 << 20)}"`, maxBuffer: 1 << 28 });
