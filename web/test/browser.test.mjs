@@ -16,6 +16,8 @@ import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, readdirSync, rmSyn
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+import { createServer } from 'node:http';
 
 // The driver is installed by `npm ci` in this folder (scripts/test-all.sh
 // does it).
@@ -27,9 +29,16 @@ try {
 }
 
 const webDir = process.env.STASHBOX_WEB_DIR;
+// axe-core, pinned in package.json, for the accessibility checks.
+let axePath = null;
+try {
+  axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+} catch {
+  axePath = null;
+}
 const nativeBuild = process.env.STASHBOX_NATIVE_BUILD;
 const stashbox = nativeBuild && join(nativeBuild, 'bin', 'stashbox');
-const skip = !puppeteer ? 'puppeteer-core is not installed: run npm ci in web/test'
+const skip = !puppeteer || !axePath ? 'puppeteer-core or axe-core is not installed: run npm ci in web/test'
   : !nativeBuild || !existsSync(stashbox) ? 'STASHBOX_NATIVE_BUILD names no Linux build with bin/stashbox'
     : false;
 
@@ -151,14 +160,14 @@ const watchLongTasks = () => page.evaluate(() => {
 
 // The clipboard as the page sees it, in window.clipboardText: a text, or
 // a Blob's text (read only after the page has handed it on).
-function stubClipboard() {
+function stubClipboard(read = true) {
   Object.defineProperty(navigator, 'clipboard', { configurable: true,
     value: {
       writeText: async (text) => { window.clipboardText = text; window.clipboardWay = 'text'; },
       write: async (items) => {
         window.clipboardBlob = await items[0].getType('text/plain');
         window.clipboardWay = 'blob';
-        setTimeout(async () => { window.clipboardText = await window.clipboardBlob.text(); }, 0);
+        if (read) setTimeout(async () => { window.clipboardText = await window.clipboardBlob.text(); }, 0);
       },
     } });
 }
@@ -1037,6 +1046,109 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
       return rows.filter((r) => r.getBoundingClientRect().bottom <= view.bottom + 1).map((r) => r.textContent).at(-1);
     });
     assert.equal(bottom, last.at(-1));
+
+    // A search of 64 MB shows its progress and stops when asked; a search
+    // sent while another runs stops that one, whose answer never shows.
+    const notes = await page.evaluateHandle(() => {
+      const seen = [];
+      new MutationObserver(() => seen.push(document.getElementById('tool-note').textContent))
+        .observe(document.getElementById('tool-note'), { childList: true, characterData: true, subtree: true });
+      return seen;
+    });
+    // Bytes that begin as every place does: a long search.
+    const absent = `${'79 '.repeat(31)}ff`;
+    await page.select('#search-by', 'bytes');
+    await page.$eval('#search-text', (e, v) => { e.value = v; }, absent);
+    await goTo('0');
+    await page.click('#find-next');
+    await page.waitForSelector('#progress:not([hidden]) #cancel:not([hidden])', { timeout: 20000 });
+    assert.match(await page.$eval('#progress-text', (e) => e.textContent), /^Finding bytes “79 79 /);
+    await page.click('#cancel');
+    await page.waitForFunction(() => document.getElementById('tool-note').textContent !== '', { timeout: 20000 });
+    assert.equal(await note(), `the search for “${absent}” was stopped`);
+    assert.equal(await page.$eval('#progress', (e) => e.hidden), true);
+    const searches = await page.evaluate(() => Number(document.body.dataset.searches || 0));
+    await page.click('#find-next');
+    await page.$eval('#search-text', (e) => { e.value = '79 79 79'; });
+    await page.$eval('#search', (e) => e.requestSubmit());
+    await page.waitForFunction((n) => Number(document.body.dataset.searches || 0) >= n + 2, { timeout: 20000 }, searches);
+    await settle();
+    const yyy = readFileSync(big).indexOf(Buffer.from('797979', 'hex'));
+    assert.equal(await note(), `found at byte ${yyy}`);
+    assert.ok(!(await notes.jsonValue()).some((text) => text.includes('no bytes')), (await notes.jsonValue()).join(' | '));
+  });
+
+  await t.test('a value of 40 MB is copied and exported with no long task', async () => {
+    const path = join(work, 'string-40mb.sbx');
+    execFileSync(stashbox, ['save', path, '-'], { input: `"${'q'.repeat(40 << 20)}"`, maxBuffer: 1 << 27 });
+    await openFile(path);
+    await page.evaluate(stubClipboard, false);
+    await watchLongTasks();
+    await page.click('#copy-value');
+    await page.waitForFunction(() => window.clipboardBlob, { timeout: 60000 });
+    const before = readdirSync(downloads).slice();
+    await page.click('#export-json');
+    const exported = await downloaded(before);
+    const longest = await page.evaluate(() => window.longestTask);
+    console.log(`# the longest main-thread task while 40 MB were copied and exported: ${longest.toFixed(0)} ms`);
+    assert.ok(longest < 50, `a task of ${longest} ms`);
+    const printed = execFileSync(stashbox, ['load', path], { maxBuffer: 1 << 27 });
+    assert.equal(await page.evaluate(() => window.clipboardBlob.size), printed.length - 1);
+    assert.equal(await page.evaluate(async () => (await window.clipboardBlob.text()).slice(0, 3)), '"qq');
+    assert.ok(readFileSync(exported).equals(execFileSync(stashbox, ['load', path, '--json'], { maxBuffer: 1 << 27 })));
+    await page.evaluate(() => { delete navigator.clipboard; delete window.clipboardBlob; });
+  });
+
+  await t.test('an undo back to the file as opened downloads its bytes, a value the page reads as #unknown too', async () => {
+    const bytes = readFileSync(nativeSave('opaque.sbx', '[#a: 1, #b: short12(0)]'));
+    // The short12 record's code made 13: a kind whose record holds the
+    // index of a symbol, read back as #unknown.
+    const at = bytes.indexOf(Buffer.from('0000000c0000', 'hex'));
+    bytes.writeUInt32BE(13, at);
+    const path = join(work, 'opaque-13.sbx');
+    writeFileSync(path, bytes);
+    await openFile(path);
+    assert.match(await status(), /^ok:/);
+    assert.ok((await treeRows()).some((row) => row.startsWith('#b: opaque ')), (await treeRows()).join(' | '));
+    await clickTreeRow('#a: integer 1');
+    await page.$eval('#edit-value', (e) => { e.value = '2'; });
+    await page.click('#apply');
+    await settle();
+    assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'true');
+    await page.click('#undo');
+    await settle();
+    assert.equal(await page.evaluate(() => document.body.dataset.dirty), 'false');
+    const before = readdirSync(downloads).slice();
+    await page.click('#download');
+    const first = await downloaded(before);
+    assert.deepEqual(readFileSync(first), bytes);
+    rmSync(first);  // the browser writes a second download of one name over the first
+    // Redone and undone again: the same.
+    await page.click('#redo');
+    await settle();
+    await page.click('#undo');
+    await settle();
+    const before2 = readdirSync(downloads).slice();
+    await page.click('#download');
+    assert.deepEqual(readFileSync(await downloaded(before2)), bytes);
+  });
+
+  await t.test('axe finds no violation in the light scheme or the dark', async () => {
+    await page.setViewport({ width: 1280, height: 800 });
+    const path = join(work, 'every-kind.sbx');
+    await openFile(path);
+    await clickTreeRow('#string: string');
+    await page.$eval('#file-panel', (e) => { e.open = true; });
+    await page.addScriptTag({ path: axePath });
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+      await settle();
+      const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] }))
+        .violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.length} nodes, ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
+      assert.deepEqual(violations, [], scheme);
+      if (scheme === 'dark' && process.env.STASHBOX_DARK_SCREENSHOT) await page.screenshot({ path: process.env.STASHBOX_DARK_SCREENSHOT });
+    }
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
   });
 
   assert.deepEqual(errors, []);
@@ -1063,4 +1175,44 @@ test('the page opens from file:// in a browser as users run it (no file-access f
   assert.match(await tab.$eval('#status', (e) => e.textContent), /^ok: property list of 1 entry/);
   assert.deepEqual(errors, []);
   rmSync(dir, { recursive: true, force: true });
+});
+
+test('the page over HTTP opens a file from a URL, and says why one does not open', { skip, timeout: 120000 }, async (t) => {
+  const dir = mkdtempSync(join(tmpdir(), 'stashbox-http-'));
+  const served = join(dir, 'served.sbx');
+  execFileSync(stashbox, ['save', served, '[#served: "over HTTP"]']);
+  const types = { html: 'text/html', js: 'text/javascript', css: 'text/css', sbx: 'application/octet-stream' };
+  const server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).slice(1);
+    const file = name.startsWith('files/') ? join(dir, name.slice(6)) : join(webDir, name || 'index.html');
+    if (name.includes('..') || !existsSync(file)) { response.writeHead(404, 'Not Found'); response.end(); return; }
+    response.writeHead(200, { 'content-type': types[file.split('.').pop()] || 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => { server.listen(0, '127.0.0.1', resolve); });
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const http = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+    userDataDir: mkdtempSync(join(tmpdir(), 'stashbox-http-profile-')) });
+  t.after(async () => { await http.close(); server.close(); rmSync(dir, { recursive: true, force: true }); });
+  const tab = await http.newPage();
+  const errors = [];
+  tab.on('pageerror', (error) => errors.push(error.message));
+  await tab.goto(`${base}/index.html`);
+  await tab.waitForFunction(() => document.body.dataset.ready === 'true', { timeout: 60000 });
+  const open = async (url) => {
+    const count = await tab.evaluate(() => Number(document.body.dataset.opened || 0));
+    await tab.click('#open-url');
+    await tab.$eval('#url-text', (e, v) => { e.value = v; }, url);
+    await tab.$eval('#url-form', (e) => e.requestSubmit());
+    await tab.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n && document.body.dataset.busy !== 'true', { timeout: 60000 }, count);
+    return tab.$eval('#status', (e) => e.textContent);
+  };
+  assert.match(await open(`${base}/files/served.sbx`), /^ok: property list of 1 entry/);
+  assert.equal(await tab.title(), 'stashBox: served.sbx');
+  assert.equal(await open(`${base}/files/missing.sbx`),
+    `cannot fetch ${base}/files/missing.sbx: the server answered 404 Not Found. The file before stays open.`);
+  assert.equal(await tab.title(), 'stashBox: served.sbx');
+  assert.deepEqual(errors, []);
 });
