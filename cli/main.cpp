@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "cli/commands/command.h"
-#include "client/session/exit_status.h"
+#include "cli/edge/exit_status.h"
 #include "cli/platform/platform.h"
 #include "cli/platform/terminal.h"
 

@@ -11,7 +11,8 @@
 #include "fuzz/trial_session.h"
 #include "fuzz/value_from_bytes.h"
 #include "hostsim/held_value.h"
-#include "hostsim/save_limits.h"
+#include "client/forms/limit_text.h"
+#include "client/session/save_limits.h"
 #include "scripting/error_code.h"
 
 namespace fuzz {
@@ -58,14 +59,14 @@ HostValue Parse(hostsim::Host& host, const std::string& text, const GeneratedVal
 
 // Saves `value` and, when the save succeeds, loads it back and compares.
 RoundTrip Trial(Session& session, const GeneratedValue& generated, const HostValue& value,
-                const std::optional<std::string>& broken) {
+                const std::optional<client::BrokenLimit>& broken) {
   hostsim::Host& host = session.host();
   const std::string sentinel = WriteSentinel();
   {
     const hostsim::LingoResult saved = CallOnTrialFile(session, kSaveMethod, std::span(&value, 1));
     if (broken) {
       if (saved.failureCode != kRefusedCode) {
-        Fail("the value breaks a limit (" + *broken + ") but the save answered " + Code(saved),
+        Fail("the value breaks a limit (" + client::LimitText(*broken) + ") but the save answered " + Code(saved),
              generated);
       }
       if (FileBytes() != sentinel) Fail("a refused save changed the file", generated);
@@ -96,7 +97,7 @@ RoundTrip RoundTripBytes(const uint8_t* data, size_t size) {
   RoundTrip outcome;
   {
     const hostsim::HeldValue value(host, Parse(host, generated.text, generated));
-    outcome = Trial(session, generated, value.get(), hostsim::BrokenSaveLimit(host, value.get()));
+    outcome = Trial(session, generated, value.get(), client::BrokenSaveLimit(host, value.get()));
   }
   RequireBaseline(session, "a round trip");
   return outcome;

@@ -3,7 +3,9 @@
 # the Linux build needs, builds the module and the stashbox command, then
 # saves a property list through the module, explains the file's bytes
 # field by field, loads the value back, changes one setting, shows it as
-# JSON and asks the module what a result code means.
+# JSON and shows the result code of loading a missing file with the
+# module's message for it. It builds the Python package too (where the
+# build has it), so that the README's Python example runs right after.
 #
 # Environment: BUILD_DIR (default build), JOBS (default: the number of
 # processors).
@@ -16,10 +18,11 @@ jobs=${JOBS:-$(nproc)}
 sh "$root/scripts/install-deps.sh" linux
 cmake -S "$root" -B "$build" -G Ninja
 # Everything that cmake --install installs: the command, its module, the man
-# page and completions, and the Python package's extension where it is built.
+# page and completions, and the Python package where it is built (its
+# extension and its Python files, build/python/stashbox).
 targets="stashbox stashbox_man_page"
-if cmake --build "$build" --target help | grep -q '^_stashbox:'; then
-  targets="$targets _stashbox"
+if cmake --build "$build" --target help | grep -q '^stashbox_python:'; then
+  targets="$targets stashbox_python"
 fi
 # shellcheck disable=SC2086 # one word per target
 cmake --build "$build" -j "$jobs" --target $targets

@@ -5,9 +5,14 @@
 #          CLI11, nlohmann-json, groff for the man page's test, Google
 #          Benchmark, msgpack-c, dtl for diff, libacl and libattr with their
 #          tools for the careful write, Python with pybind11, pytest,
-#          hypothesis and msgpack for the Python package)
+#          hypothesis, msgpack and mypy for the Python package, jq for the
+#          documentation's examples, and what makes and checks the packages:
+#          dpkg-dev and file for CPack's Debian packages, lintian, man-db for
+#          `man -l`, wheel's own wheel for pip in a virtual environment
+#          without the system's packages)
 #   web    linux, and the WebAssembly build and its tests: emscripten, Node
-#          and npm (the browser test's driver comes from npm), Chromium
+#          and npm (the browser test's driver comes from npm), Chromium,
+#          TypeScript to check the npm package's declarations
 #   all    (the default) linux and web, the Windows cross compiler, Wine,
 #          and clang with its fuzzer and sanitizer runtimes
 # Does nothing when everything is present. Needs root (or sudo) to install.
@@ -19,8 +24,9 @@ packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-de
   nlohmann-json3-dev groff-base libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
   libdtl-dev libacl1-dev libattr1-dev acl attr
   python3 python3-dev pybind11-dev python3-pytest python3-hypothesis python3-msgpack
-  python3-venv python3-setuptools python3-wheel"
-web_packages="emscripten nodejs npm chromium"
+  python3-mypy python3-venv python3-setuptools python3-wheel jq
+  dpkg-dev file lintian man-db python3-wheel-whl"
+web_packages="emscripten nodejs npm chromium node-typescript"
 case $scope in
   linux) ;;
   web) packages="$packages $web_packages" ;;

@@ -76,12 +76,12 @@ run_tests() {
 }
 
 # Every Linux test again, with out-of-bounds accesses, leaks and undefined
-# behaviour stopping the program. The Python package is left out: an
-# instrumented extension loads only into a python3 that the sanitizers'
-# runtime was preloaded into.
+# behaviour stopping the program. The Python package's tests run with the
+# sanitizers' runtime preloaded into python3 (python/CMakeLists.txt).
 sanitized_tests() {
   CXXFLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    cmake -S "$root" -B "$build_asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTASHBOX_PYTHON=OFF &&
+    cmake -S "$root" -B "$build_asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTASHBOX_PYTHON=ON \
+      -DPython3_EXECUTABLE=/usr/bin/python3 &&
     cmake --build "$build_asan" -j "$jobs" &&
     run_tests "$build_asan"
 }

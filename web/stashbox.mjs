@@ -25,7 +25,12 @@
  * JSON pointer of a part of the JSON that makes no Lingo value. `what`
  * says what the damage of a file is, `limit` which of the format's limits
  * a value breaks; `side`, for diff, which file ("first" or "second").
- * @typedef {Error & {code: number|string, offset?: number, line?: number,
+ * `kind` names the kind of failure, the same in every front end:
+ * "refused" (the module answered `code`), "damaged" (and `offset` says
+ * where), "limit" (a 5002 with the `limit` broken), "input" (JSON or value
+ * text that makes no value), "system" or "fault" (the module could not be
+ * used: `code` "io" or "module").
+ * @typedef {Error & {code: number|string, kind: string, offset?: number, line?: number,
  *   column?: number, pointer?: string, what?: string, limit?: string,
  *   side?: string}} StashboxError
  */
@@ -96,7 +101,7 @@
 function stashboxError(answer) {
   const error = /** @type {StashboxError} */ (new Error(answer.message));
   error.code = answer.code;
-  for (const key of ['offset', 'line', 'column', 'pointer', 'what', 'limit', 'side']) {
+  for (const key of ['kind', 'offset', 'line', 'column', 'pointer', 'what', 'limit', 'side']) {
     if (answer[key] !== undefined) error[key] = answer[key];
   }
   return error;

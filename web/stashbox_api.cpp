@@ -1,10 +1,11 @@
 // The WebAssembly side of the JavaScript API (web/stashbox.mjs): a host
 // like the command, on the reference host, with the module linked in and
-// entered through its exports and Call (client::Session), on the lean host
-// (the strict host's marker bytes and moving handles are for tests). Files
-// live in emscripten's in-memory file system for the length of one call,
-// and each call that saves or loads one runs on a session of its own, so
-// that no file's symbols are left in the host for the next.
+// entered through its exports and Call by the client layer's calls
+// (client::ModuleCalls), on the lean host (the strict host's marker bytes
+// and moving handles are for tests). Files live in emscripten's in-memory
+// file system for the length of one call, and each call that saves or
+// loads one runs on a session of its own, so that no file's symbols are
+// left in the host for the next.
 //
 // Every function answers a plain object; stashbox.mjs turns a failure
 // into a thrown Error. Large answers travel packed (the explainer's rows
@@ -29,11 +30,11 @@
 #include "client/forms/value_diff.h"
 #include "client/forms/value_forms.h"
 #include "client/inspect/file_explainer.h"
-#include "client/session/lingo_call.h"
-#include "client/session/session.h"
+#include "client/forms/limit_text.h"
+#include "client/session/lingo_values.h"
+#include "client/session/module_calls.h"
 #include "hostsim/loader/module_loader.h"
 #include "hostsim/host.h"
-#include "hostsim/save_limits.h"
 #include "persist/file_walker.h"
 #include "persist/text_conversion.h"
 #include "valuetext/parse_error.h"
@@ -45,22 +46,37 @@ using client::HeldArguments;
 using client::HeldValue;
 using emscripten::val;
 
-// In the working folder of emscripten's memory file system.
-constexpr const char* kFile = "stashbox-api.sbx";
-
-val failure(const std::string& code, const std::string& message) {
+val failure(const std::string& code, const std::string& message, std::string_view kind) {
   val out = val::object();
   out.set("ok", false);
   out.set("code", code);
+  out.set("kind", std::string(kind));
   out.set("message", message);
   return out;
 }
 
-val failure(int32_t code, const std::string& message) {
+// The API's form of a call's outcome that is not success, made here once:
+// `code` the module's result code (a number), or "module" when the module
+// could not be used and "io" when the memory file system refused; `kind`
+// the outcome's kind; `offset` and `what` where a file's damage lies,
+// `limit` the format's limit that a refused value breaks.
+val failure(const client::Outcome& outcome) {
+  using Kind = client::Outcome::Kind;
+  const std::string_view kind = client::KindName(outcome.kind);
+  if (outcome.kind == Kind::kModuleFault) return failure("module", outcome.fault, kind);
+  if (outcome.kind == Kind::kSystemFailure) {
+    return failure("io", "cannot " + outcome.system.operation + " the file in memory", kind);
+  }
   val out = val::object();
   out.set("ok", false);
-  out.set("code", code);
-  out.set("message", message);
+  out.set("code", outcome.code);
+  out.set("kind", std::string(kind));
+  out.set("message", outcome.message);
+  if (outcome.kind == Kind::kDamaged) {
+    out.set("offset", static_cast<double>(outcome.damageOffset.value_or(0)));
+    out.set("what", outcome.damage);
+  }
+  if (outcome.kind == Kind::kLimitBroken) out.set("limit", client::LimitText(outcome.limit));
   return out;
 }
 
@@ -68,17 +84,6 @@ val success() {
   val out = val::object();
   out.set("ok", true);
   return out;
-}
-
-bool writeFile(const std::string& bytes) {
-  std::ofstream file(kFile, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
-}
-
-std::string readFile() {
-  std::ifstream file(kFile, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Each field of the walk as a row of the explainer, and whether it is one
@@ -155,17 +160,22 @@ std::string ByteText() {
 
 class Stashbox {
  public:
-  Stashbox() { problem_ = session_.open(loader::ModuleFileName()).message; }
+  Stashbox() {
+    std::string text;
+    if (const client::Outcome asked = calls_.Message(0, &text); !asked.ok()) problem_ = asked.fault;
+  }
 
   // Empty when the module is loaded and set up.
   std::string problem() const { return problem_; }
 
   val load(const std::string& bytes) {
-    client::Session session(hostsim::HostMode::kLean);
-    hostsim::LingoResult result(session.host());
-    if (val problem = LoadInto(session, bytes, result); !problem.isNull()) return problem;
+    client::ModuleCalls calls(loader::ModuleFileName());
+    HeldValue value(calls.host());
+    if (const client::Outcome loaded = calls.LoadBytes(bytes, value); !loaded.ok()) {
+      return failure(loaded);
+    }
     std::ostringstream json;
-    client::PrintValue(session.host(), result.value.get(), {.json = true}, json);
+    client::PrintValue(calls.host(), value.get(), {.json = true}, json);
     val out = success();
     out.set("json", json.str());
     return out;
@@ -176,13 +186,15 @@ class Stashbox {
   // keeps its own spelling of a symbol. The differences travel as one
   // JSON text.
   val diff(const std::string& firstBytes, const std::string& secondBytes) {
-    client::Session first(hostsim::HostMode::kLean), second(hostsim::HostMode::kLean);
-    hostsim::LingoResult a(first.host()), b(second.host());
-    if (val problem = LoadInto(first, firstBytes, a); !problem.isNull()) {
+    client::ModuleCalls first(loader::ModuleFileName()), second(loader::ModuleFileName());
+    HeldValue a(first.host()), b(second.host());
+    if (const client::Outcome loaded = first.LoadBytes(firstBytes, a); !loaded.ok()) {
+      val problem = failure(loaded);
       problem.set("side", std::string("first"));
       return problem;
     }
-    if (val problem = LoadInto(second, secondBytes, b); !problem.isNull()) {
+    if (const client::Outcome loaded = second.LoadBytes(secondBytes, b); !loaded.ok()) {
+      val problem = failure(loaded);
       problem.set("side", std::string("second"));
       return problem;
     }
@@ -191,7 +203,7 @@ class Stashbox {
       return client::JsonText(host, value) + '\n' + host.print(value);
     };
     const std::vector<client::ValueDifference> differences =
-        client::DiffValues({first.host(), a.value.get()}, {second.host(), b.value.get()}, write);
+        client::DiffValues({first.host(), a.get()}, {second.host(), b.get()}, write);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (client::ValueDifference d : differences) {
       nlohmann::ordered_json entry = {{"change", client::DifferenceKindName(d.kind)},
@@ -223,31 +235,14 @@ class Stashbox {
   }
 
   val save(const std::string& jsonText) {
-    client::Session session(hostsim::HostMode::kLean);
-    if (const std::string fault = session.open(loader::ModuleFileName()).message; !fault.empty()) {
-      return failure("module", fault);
-    }
-    hostsim::Host& host = session.host();
+    client::ModuleCalls calls(loader::ModuleFileName());
+    hostsim::Host& host = calls.host();
     HeldValue value(host);
     if (val problem = fromJson(host, jsonText, value.slot()); !problem.isNull()) return problem;
-    std::remove(kFile);
-    HeldValue name(host);
-    *name.slot() = host.makeString(kFile);
-    // The value stays held here: a refusal names the limit it breaks.
-    const HostValue args[] = {name.get(), value.get()};
-    hostsim::LingoResult result(host);
-    const std::string fault = session.call("savePropsToDisk", args, &result).message;
-    if (!fault.empty()) return failure("module", fault);
-    if (result.failed()) {
-      const int32_t code = *result.failureCode;
-      val out = failure(code, messageText(code));
-      const std::string limit = hostsim::BrokenSaveLimit(host, value.get()).value_or("");
-      if (!limit.empty()) out.set("limit", limit);
-      std::remove(kFile);
-      return out;
+    std::string bytes;
+    if (const client::Outcome saved = calls.SaveBytes(value.get(), &bytes); !saved.ok()) {
+      return failure(saved);
     }
-    const std::string bytes = readFile();
-    std::remove(kFile);
     val out = success();
     out.set("bytes", val(emscripten::typed_memory_view(bytes.size(),
                                                        reinterpret_cast<const uint8_t*>(bytes.data())))
@@ -298,7 +293,10 @@ class Stashbox {
   }
 
   val message(int32_t code) {
-    const std::string text = messageText(code);
+    std::string text;
+    if (const client::Outcome asked = calls_.Message(code, &text); !asked.ok()) {
+      return failure(asked);
+    }
     val out = success();
     out.set("message", text);
     return out;
@@ -312,7 +310,7 @@ class Stashbox {
     try {
       *value.slot() = host.parse(text, valuetext::ZeroBytes::kRefused);
     } catch (const valuetext::ParseError& e) {
-      val out = failure("value-text", e.what());
+      val out = failure("value-text", e.what(), client::KindName(client::Outcome::Kind::kBadInput));
       SetPlace(out, text, ByteOfColumn(text, e.column()));
       return out;
     }
@@ -331,65 +329,23 @@ class Stashbox {
   }
 
  private:
-  hostsim::Host& host() { return session_.host(); }
-
-  // The file's value into `result`, on the session (opened here); null on
-  // success, else the failure with the damage's place where it has one.
-  static val LoadInto(client::Session& session, const std::string& bytes,
-                      hostsim::LingoResult& result) {
-    if (const std::string fault = session.open(loader::ModuleFileName()).message; !fault.empty()) {
-      return failure("module", fault);
-    }
-    if (!writeFile(bytes)) return failure("io", "cannot write the file into memory");
-    hostsim::Host& host = session.host();
-    HeldArguments args(host);
-    args.add(host.makeString(kFile));
-    const std::string fault = session.call("loadPropsFromDisk", args.span(), &result).message;
-    std::remove(kFile);
-    if (!fault.empty()) return failure("module", fault);
-    if (!result.failed()) return val::null();
-    const int32_t code = *result.failureCode;
-    val out = failure(code, MessageText(session, code));
-    // Where the damage lies, when the explainer (on the format's file
-    // walker) finds the module's code in the bytes alone: a host's refusal
-    // has no place.
-    const client::FileExplanation explanation = client::ExplainBytes(bytes);
-    if (explanation.damage && explanation.damage->code == code) {
-      out.set("offset", static_cast<double>(explanation.damage->offset));
-      out.set("what", explanation.damage->what);
-    }
-    return out;
-  }
-
   // Null on success.
   static val fromJson(hostsim::Host& host, const std::string& jsonText, HostValue* value) {
     client::JsonProblem problem;
     if (client::JsonToValue(host, jsonText, value, &problem)) return val::null();
     if (!problem.offset) {
-      val out = failure("json", "the JSON makes no Lingo value: at " + problem.where + ": " + problem.what);
+      val out = failure("json", "the JSON makes no Lingo value: at " + problem.where + ": " + problem.what,
+                        client::KindName(client::Outcome::Kind::kBadInput));
       out.set("pointer", problem.where);
       return out;
     }
-    val out = failure("json", "the JSON makes no Lingo value: " + problem.what);
+    val out = failure("json", "the JSON makes no Lingo value: " + problem.what,
+                      client::KindName(client::Outcome::Kind::kBadInput));
     SetPlace(out, jsonText, *problem.offset);
     return out;
   }
 
-  std::string messageText(int32_t code) { return MessageText(session_, code); }
-
-  static std::string MessageText(client::Session& session, int32_t code) {
-    hostsim::Host& host = session.host();
-    HostValue number;
-    host.values()->MakeIntegerValue(code, &number);
-    HeldValue argument(host);
-    *argument.slot() = number;
-    const HostValue args[] = {argument.get()};
-    hostsim::LingoResult result(host);
-    if (!session.call("stashBoxGetError", args, &result).message.empty()) return {};
-    return client::StringResult(host, result.value.get()).value_or("");
-  }
-
-  client::Session session_{hostsim::HostMode::kLean};
+  client::ModuleCalls calls_{loader::ModuleFileName()};
   std::string problem_;
 };
 

@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "cli/careful_write/file_contents_posix.h"
-#include "cli/careful_write/system_calls.h"
+#include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
 namespace {
@@ -18,9 +17,9 @@ mode_t KeepOwner(int fd, const struct stat& old, const struct stat& now, bool* g
   mode_t mode = old.st_mode & 07777;
   *groupKept = true;
   if (old.st_uid == now.st_uid && old.st_gid == now.st_gid) return mode;
-  if (fchown(fd, old.st_uid, old.st_gid) == 0) return mode;
+  if (sys::fchown(fd, old.st_uid, old.st_gid) == 0) return mode;
   mode &= ~static_cast<mode_t>(S_ISUID);
-  if (old.st_gid == now.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) {
+  if (old.st_gid == now.st_gid || sys::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) {
     return mode;
   }
   *groupKept = false;
@@ -29,24 +28,14 @@ mode_t KeepOwner(int fd, const struct stat& old, const struct stat& now, bool* g
 
 }  // namespace
 
-std::string CauseText(int error) {
-  std::string text = std::strerror(error);
-  // "No space left on device" reads on after a colon as "no space ...".
-  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
-      std::islower(static_cast<unsigned char>(text[1]))) {
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  }
-  return text;
-}
-
 bool KeepWhatTheFileCarries(int oldFile, int newFile, std::string* problem) {
   struct stat old, now;
-  if (fstat(oldFile, &old) != 0 || fstat(newFile, &now) != 0) {
+  if (sys::fstat(oldFile, &old) != 0 || sys::fstat(newFile, &now) != 0) {
     *problem = "cannot prepare the new file: " + CauseText(errno);
     return false;
   }
   bool groupKept = true;
-  if (fchmod(newFile, KeepOwner(newFile, old, now, &groupKept)) != 0) {
+  if (sys::fchmod(newFile, KeepOwner(newFile, old, now, &groupKept)) != 0) {
     *problem = "cannot prepare the new file: " + CauseText(errno);
     return false;
   }
@@ -65,14 +54,14 @@ bool KeepWhatTheFileCarries(int oldFile, int newFile, std::string* problem) {
 
 bool WriteOver(int from, int to, std::string* problem) {
   struct stat info;
-  if (fstat(from, &info) != 0) {
+  if (sys::fstat(from, &info) != 0) {
     *problem = "cannot read the new file: " + CauseText(errno);
     return false;
   }
   const off_t size = info.st_size;
   // Reserved before the first old byte is overwritten. A file system that
   // cannot reserve (EOPNOTSUPP) is written without.
-  if (size > 0 && CarefulCalls().fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+  if (size > 0 && sys::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS) {
     *problem = CauseText(errno) + ": the file is as it was";
     return false;
@@ -80,7 +69,7 @@ bool WriteOver(int from, int to, std::string* problem) {
   char buffer[1 << 16];
   off_t offset = 0;
   for (;;) {
-    const ssize_t got = pread(from, buffer, sizeof buffer, offset);
+    const ssize_t got = sys::pread(from, buffer, sizeof buffer, offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       *problem = "cannot read the new file: " + CauseText(errno);
@@ -88,7 +77,7 @@ bool WriteOver(int from, int to, std::string* problem) {
     }
     if (got == 0) break;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = pwrite(to, buffer + done, static_cast<size_t>(got - done), offset + done);
+      const ssize_t put = sys::pwrite(to, buffer + done, static_cast<size_t>(got - done), offset + done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         *problem = "cannot write the file in place: " + CauseText(put < 0 ? errno : EIO) +
@@ -99,7 +88,7 @@ bool WriteOver(int from, int to, std::string* problem) {
     }
     offset += got;
   }
-  if (ftruncate(to, offset) != 0 || CarefulCalls().fsync(to) != 0) {
+  if (sys::ftruncate(to, offset) != 0 || sys::fsync(to) != 0) {
     *problem = "cannot write the file in place: " + CauseText(errno);
     return false;
   }

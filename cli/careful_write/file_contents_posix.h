@@ -6,10 +6,6 @@
 
 namespace cli {
 
-// The system's text for errno, as a message goes on: "no space left on
-// device".
-std::string CauseText(int error);
-
 // Gives the new file what the old one carries: its owner and group where
 // this user may give them (the group's permissions dropped where the group
 // cannot be kept), its mode, its ACL (whose mask the mode's group bits

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "cli/careful_write/private_write_names.h"
-#include "cli/careful_write/windows_file_names.h"
-#include "cli/platform/windows_text.h"
+#include "cli/careful_write/file_names_windows.h"
+#include "cli/platform/wide_text_windows.h"
 
 namespace cli {
 namespace {

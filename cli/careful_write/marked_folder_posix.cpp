@@ -9,9 +9,10 @@
 #include <ctime>
 #include <random>
 
-#include "cli/careful_write/marked_folder.h"
+#include "cli/careful_write/marked_folder_posix.h"
 #include "cli/careful_write/private_write_names.h"
-#include "cli/careful_write/write_locks.h"
+#include "cli/careful_write/write_locks_posix.h"
+#include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
 namespace {
@@ -35,10 +36,10 @@ bool gHandled[3];
 int gArmedCount = 0;
 
 void RemoveArmed(Armed& armed) {
-  unlinkat(armed.folder, kPrivateFileName.data(), 0);
-  if (armed.extra[0] != '\0') unlinkat(armed.folder, armed.extra, 0);
-  unlinkat(armed.folder, kPrivateMarkName.data(), 0);
-  unlinkat(armed.parent, armed.name, AT_REMOVEDIR);
+  sys::unlinkat(armed.folder, kPrivateFileName.data(), 0);
+  if (armed.extra[0] != '\0') sys::unlinkat(armed.folder, armed.extra, 0);
+  sys::unlinkat(armed.folder, kPrivateMarkName.data(), 0);
+  sys::unlinkat(armed.parent, armed.name, AT_REMOVEDIR);
 }
 
 void OnSignal(int signal) {
@@ -46,8 +47,8 @@ void OnSignal(int signal) {
     if (!armed.active) continue;
     armed.active = 0;
     if (armed.keep) {
-      unlinkat(armed.folder, kPrivateMarkName.data(), 0);
-      const ssize_t ignored = write(STDERR_FILENO, armed.notice, std::strlen(armed.notice));
+      sys::unlinkat(armed.folder, kPrivateMarkName.data(), 0);
+      const ssize_t ignored = sys::write(STDERR_FILENO, armed.notice, std::strlen(armed.notice));
       (void)ignored;
     } else {
       RemoveArmed(armed);
@@ -122,15 +123,15 @@ void UnlinkRegular(int folder, std::string_view name) {
   if (name.empty()) return;
   const std::string file(name);
   struct stat info;
-  if (fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-    unlinkat(folder, file.c_str(), 0);
+  if (sys::fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+    sys::unlinkat(folder, file.c_str(), 0);
   }
 }
 
 // A folder of ours in the temporary folder holds files of the names the
 // run chose (edit's text is named after the file).
 void RemoveRegularFiles(int folder) {
-  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listed = sys::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* listing = fdopendir(listed);
   if (listing == nullptr) {
@@ -154,7 +155,7 @@ bool YoungerThan(const struct timespec& changed, std::chrono::seconds age) {
 
 // How many names the folder holds, "." and ".." aside.
 int EntriesIn(int folder) {
-  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listed = sys::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return -1;
   DIR* listing = fdopendir(listed);
   if (listing == nullptr) {
@@ -177,31 +178,31 @@ MarkedFolder::~MarkedFolder() { Remove(); }
 bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* problem) {
   // No signal between making the folder and arming its removal.
   const SignalsHeld whole;
-  parent_ = UniqueFd(fcntl(parent, F_DUPFD_CLOEXEC, 0));
+  parent_ = UniqueFd(sys::fcntl(parent, F_DUPFD_CLOEXEC, 0L));
   for (int attempt = 0;; ++attempt) {
     const std::string name = std::string(prefix) + RandomPart();
-    if (mkdirat(parent, name.c_str(), 0700) == 0) {
+    if (sys::mkdirat(parent, name.c_str(), 0700) == 0) {
       name_ = name;
       break;
     }
     if (errno != EEXIST || attempt == 100) {
-      *problem = std::strerror(errno);
+      *problem = CauseText(errno);
       return false;
     }
   }
-  folder_ = UniqueFd(openat(parent, name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  folder_ = UniqueFd(sys::openat(parent, name_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder_.valid()) {
-    mark_ = UniqueFd(openat(folder_.get(), kPrivateMarkName.data(),
+    mark_ = UniqueFd(sys::openat(folder_.get(), kPrivateMarkName.data(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   }
   // Locked before it says what it is, so that no cleanup takes a mark
   // half made for a leftover.
   if (!mark_.valid() || !TryLockRange(mark_.get(), 0, 0) ||
-      write(mark_.get(), kPrivateMarkLine.data(), kPrivateMarkLine.size()) !=
+      sys::write(mark_.get(), kPrivateMarkLine.data(), kPrivateMarkLine.size()) !=
           static_cast<ssize_t>(kPrivateMarkLine.size())) {
-    *problem = std::strerror(errno);
-    if (folder_.valid()) unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
-    unlinkat(parent, name_.c_str(), AT_REMOVEDIR);
+    *problem = CauseText(errno);
+    if (folder_.valid()) sys::unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
+    sys::unlinkat(parent, name_.c_str(), AT_REMOVEDIR);
     folder_.reset();
     name_.clear();
     return false;
@@ -244,7 +245,7 @@ void MarkedFolder::KeepOnSignal(const std::string& notice) {
 void MarkedFolder::Keep() {
   if (name_.empty()) return;
   const SignalsHeld held;
-  unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
+  sys::unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
   name_.clear();
   if (slot_ >= 0) gArmed[slot_].active = 0;
   if (slot_ >= 0 && --gArmedCount == 0) RestoreHandlers();
@@ -259,8 +260,8 @@ void MarkedFolder::Remove() {
   if (slot_ >= 0) gArmed[slot_].active = 0;
   UnlinkRegular(folder_.get(), kPrivateFileName);
   UnlinkRegular(folder_.get(), extra_);
-  unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
-  unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);
+  sys::unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
+  sys::unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);
   if (slot_ >= 0 && --gArmedCount == 0) RestoreHandlers();
   slot_ = -1;
   name_.clear();
@@ -268,7 +269,7 @@ void MarkedFolder::Remove() {
 
 void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::seconds minAge,
                            std::string_view also) {
-  const int listed = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listed = sys::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* listing = fdopendir(listed);
   if (listing == nullptr) {
@@ -278,7 +279,7 @@ void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::sec
   while (const dirent* entry = readdir(listing)) {
     if (!IsOurs(entry->d_name, prefix)) continue;
     struct stat info;
-    if (fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (sys::fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
       continue;
     }
@@ -288,31 +289,31 @@ void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::sec
     const bool aged = minAge.count() > 0;
     if (aged && YoungerThan(info.st_mtim, minAge)) continue;
     const UniqueFd folder(
-        openat(parent, entry->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        sys::openat(parent, entry->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) continue;
-    const UniqueFd mark(openat(folder.get(), kPrivateMarkName.data(),
+    const UniqueFd mark(sys::openat(folder.get(), kPrivateMarkName.data(),
                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // A kill between making the folder and marking it leaves it empty, or
     // with an empty mark alone: removing either loses nothing (rmdir takes
     // only an empty folder).
     if (!mark.valid() && errno == ENOENT) {
-      unlinkat(parent, entry->d_name, AT_REMOVEDIR);
+      sys::unlinkat(parent, entry->d_name, AT_REMOVEDIR);
       continue;
     }
     struct stat marked;
-    if (mark.valid() && fstat(mark.get(), &marked) == 0 && S_ISREG(marked.st_mode) &&
+    if (mark.valid() && sys::fstat(mark.get(), &marked) == 0 && S_ISREG(marked.st_mode) &&
         marked.st_size == 0 && marked.st_uid == geteuid() && EntriesIn(folder.get()) == 1 &&
         TryLockRange(mark.get(), 0, 0)) {
-      unlinkat(folder.get(), kPrivateMarkName.data(), 0);
-      unlinkat(parent, entry->d_name, AT_REMOVEDIR);
+      sys::unlinkat(folder.get(), kPrivateMarkName.data(), 0);
+      sys::unlinkat(parent, entry->d_name, AT_REMOVEDIR);
       continue;
     }
-    if (!mark.valid() || fstat(mark.get(), &marked) != 0 || !S_ISREG(marked.st_mode) ||
+    if (!mark.valid() || sys::fstat(mark.get(), &marked) != 0 || !S_ISREG(marked.st_mode) ||
         marked.st_uid != geteuid() || (aged && YoungerThan(marked.st_mtim, minAge))) {
       continue;
     }
     char line[64] = {};
-    const ssize_t got = pread(mark.get(), line, sizeof line - 1, 0);
+    const ssize_t got = sys::pread(mark.get(), line, sizeof line - 1, 0);
     if (got < static_cast<ssize_t>(kPrivateMarkLine.size()) ||
         std::string_view(line, kPrivateMarkLine.size()) != kPrivateMarkLine) {
       continue;
@@ -322,8 +323,8 @@ void RemoveLeftoverFolders(int parent, std::string_view prefix, std::chrono::sec
     UnlinkRegular(folder.get(), kPrivateFileName);
     UnlinkRegular(folder.get(), also);
     if (prefix == kTemporaryFolderPrefix) RemoveRegularFiles(folder.get());
-    unlinkat(folder.get(), kPrivateMarkName.data(), 0);
-    unlinkat(parent, entry->d_name, AT_REMOVEDIR);  // fails, and keeps it, when it holds more
+    sys::unlinkat(folder.get(), kPrivateMarkName.data(), 0);
+    sys::unlinkat(parent, entry->d_name, AT_REMOVEDIR);  // fails, and keeps it, when it holds more
   }
   closedir(listing);
 }

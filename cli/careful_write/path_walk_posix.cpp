@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
-#include "cli/careful_write/path_walk.h"
-#include "cli/careful_write/system_calls.h"
+#include "cli/careful_write/path_walk_posix.h"
+#include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
 namespace {
@@ -32,7 +32,7 @@ std::deque<std::string> PartsOf(const std::string& path) {
 // made it.
 bool MayFollow(int folder, const struct stat& link) {
   struct stat shared;
-  if (fstat(folder, &shared) != 0) return false;
+  if (sys::fstat(folder, &shared) != 0) return false;
   const bool sticky = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
   return !sticky || link.st_uid == geteuid() || link.st_uid == shared.st_uid;
 }
@@ -41,21 +41,36 @@ bool MayFollow(int folder, const struct stat& link) {
 // what is read from it are one link.
 bool ReadLink(int link, std::string* target) {
   char buffer[4096];
-  const ssize_t length = readlinkat(link, "", buffer, sizeof buffer);
+  const ssize_t length = sys::readlinkat(link, "", buffer, sizeof buffer);
+  if (length >= 0 && static_cast<size_t>(length) >= sizeof buffer) errno = ENAMETOOLONG;
   if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return false;
   target->assign(buffer, static_cast<size_t>(length));
   return true;
 }
 
+// A name that is gone, or that is no longer a folder or now a link, is a
+// change that another walk may get past; any other refusal of the system
+// is the answer.
+bool IsChange(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
+
 UniqueFd OpenStart(bool absolute) {
-  return UniqueFd(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return UniqueFd(sys::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 }  // namespace
 
-WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string* problem) {
+WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string* problem,
+                       int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  const auto failed = [&](const std::string& step) {
+    *error = errno;
+    *problem = step + ": " + CauseText(errno);
+    return WalkOutcome::kFailed;
+  };
   if (path.empty()) return WalkOutcome::kUnreachable;
   UniqueFd folder = OpenStart(path.front() == '/');
+  if (!folder.valid()) return failed("cannot open the folder the path starts from");
   std::deque<std::string> parts = PartsOf(path);
   // "dir/" and "." name a folder, which the module answers for.
   if (parts.empty() || path.back() == '/') return WalkOutcome::kUnreachable;
@@ -64,20 +79,24 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
     const std::string part = parts.front();
     parts.pop_front();
     struct stat info;
-    if (fstatat(folder.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sys::fstatat(folder.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT && parts.empty()) {
         walked->folder = std::move(folder);
         walked->name = part;
         return WalkOutcome::kFound;
       }
-      return WalkOutcome::kUnreachable;
+      if (IsChange(errno)) return WalkOutcome::kUnreachable;
+      return failed("cannot look at " + part);
     }
     if (S_ISLNK(info.st_mode) || !parts.empty()) CarefulCalls().step(CarefulStep::kPartChecked);
     if (S_ISLNK(info.st_mode)) {
-      const UniqueFd link(openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      const UniqueFd link(sys::openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       struct stat opened;
-      if (!link.valid() || fstat(link.get(), &opened) != 0 || opened.st_ino != info.st_ino ||
-          opened.st_dev != info.st_dev) {
+      if (!link.valid() && !IsChange(errno)) return failed("cannot open the link " + part);
+      if (link.valid() && sys::fstat(link.get(), &opened) != 0) {
+        return failed("cannot look at the link " + part);
+      }
+      if (!link.valid() || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev) {
         return WalkOutcome::kChanged;
       }
       if (++links > kMaxLinks) {
@@ -91,13 +110,15 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
         return WalkOutcome::kRefused;
       }
       std::string target;
-      if (!ReadLink(link.get(), &target) || target.empty()) {
-        return WalkOutcome::kUnreachable;
-      }
+      if (!ReadLink(link.get(), &target)) return failed("cannot read the link " + part);
+      if (target.empty()) return WalkOutcome::kUnreachable;
       std::deque<std::string> spliced = PartsOf(target);
       if (target.back() == '/' && parts.empty()) return WalkOutcome::kUnreachable;
       parts.insert(parts.begin(), spliced.begin(), spliced.end());
-      if (target.front() == '/') folder = OpenStart(true);
+      if (target.front() == '/') {
+        folder = OpenStart(true);
+        if (!folder.valid()) return failed("cannot open the root folder");
+      }
       if (parts.empty()) return WalkOutcome::kUnreachable;  // a link to "/"
       continue;
     }
@@ -108,11 +129,14 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
       return WalkOutcome::kFound;
     }
     if (!S_ISDIR(info.st_mode)) return WalkOutcome::kUnreachable;
-    UniqueFd inner(openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd inner(sys::openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened;
+    if (!inner.valid() && !IsChange(errno)) return failed("cannot open the folder " + part);
+    if (inner.valid() && sys::fstat(inner.get(), &opened) != 0) {
+      return failed("cannot look at the folder " + part);
+    }
     // Swapped for a link, or for another folder, since it was looked at.
-    if (!inner.valid() || fstat(inner.get(), &opened) != 0 || opened.st_ino != info.st_ino ||
-        opened.st_dev != info.st_dev) {
+    if (!inner.valid() || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev) {
       return WalkOutcome::kChanged;
     }
     folder = std::move(inner);

@@ -3,8 +3,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
 #include "client/session/utf8_path.h"
+
+using hostsim::PathFromUtf8;
 
 namespace cli {
 

@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
+#include "cli/edge/streams.h"
 #include "cli/careful_write/temporary_folder.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
@@ -31,7 +31,7 @@ class PipedFile {
   // Copies the file to standard output.
   bool copyToOutput(Streams& io) const;
 
-  ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
+  client::ModuleFile ModuleFileFor(const char* shown) const { return {folder_.file(), false, shown}; }
 
  private:
   TemporaryFolder folder_;

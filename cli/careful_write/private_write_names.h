@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string_view>
-#include "cli/client_names.h"
 
 namespace cli {
 

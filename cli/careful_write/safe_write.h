@@ -5,7 +5,8 @@
 // time, a second waiting up to 10 seconds), refuses a file this user may not
 // write, and removes private folders that killed writes left there. Write
 // has the module save into a new private folder beside the file, then puts
-// the new file in the old one's place (cli/replace_file.h): in one step,
+// the new file in the old one's place (replace_file_windows.h,
+// safe_write_posix.cpp): in one step,
 // except for a file of several hard links, which is written into. Whatever
 // fails, the old file stays as it was and the private folder goes.
 //
@@ -14,27 +15,21 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "client/session/call_result.h"
-#include "cli/careful_write/file_lock.h"
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
-#include "cli/careful_write/replace_file.h"
-#ifdef _WIN32
-#include "cli/careful_write/locked_file_windows.h"
-#else
-#include "cli/careful_write/path_walk.h"
-#endif
-#include "cli/client_names.h"
 
 namespace cli {
 
 class SafeWrite {
  public:
   // The module's save of the new file under the name it is given.
-  using ModuleSave = std::function<CallResult(const ModuleFile& file)>;
+  using ModuleSave = std::function<CallResult(const client::ModuleFile& file)>;
 
-  SafeWrite() = default;
+  SafeWrite();
+  ~SafeWrite();
   SafeWrite(const SafeWrite&) = delete;
   SafeWrite& operator=(const SafeWrite&) = delete;
 
@@ -42,7 +37,7 @@ class SafeWrite {
   // file, and the caller reports it with the module's results.
   // With `changesFile` a missing file is left to the module's load, which
   // answers that it is not found.
-  CallResult Begin(const ModuleFile& file, bool changesFile);
+  CallResult Begin(const client::ModuleFile& file, bool changesFile);
   // The save's own result when it fails, the old file as it was. Once the
   // new file has taken the old one's place the write has succeeded: what
   // fails after that is a warning (a CallResult that is ok, with a message).
@@ -50,40 +45,13 @@ class SafeWrite {
   // The file as the subcommand loads it after Begin: the very file that
   // was checked and locked, whatever its name leads to by then (on Linux
   // /proc/self/fd/N of the locked file; elsewhere the file itself).
-  const ModuleFile& fileToLoad() const { return load_; }
+  const client::ModuleFile& fileToLoad() const;
+
+  // Each platform's steps (safe_write_posix.cpp, safe_write_windows.cpp).
+  class Steps;
 
  private:
-  CallResult Refuse(const std::string& cause) const;
-  // Finds the file behind any links and whether this user may replace it.
-  CallResult Examine();
-  CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
-
-  ModuleFile file_;
-  ModuleFile load_;
-  bool changesFile_ = false;
-  bool direct_ = false;  // the module saves under the file's own name
-#ifdef _WIN32
-  ReplaceTarget target_;
-  FolderLock lock_;
-  // The lock on the file itself, which the Linux build honours too.
-  CallResult LockTheFile(std::chrono::steady_clock::time_point deadline);
-  LockedFile fileLock_;
-#else
-  // A failed save with the system's cause, where it is the file system's.
-  CallResult WithCause(CallResult saved, const std::string& newFile) const;
-  CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
-  CallResult WriteInPlace(const ModuleSave& save);
-  // Whether the folder still holds the file that was locked (or still no
-  // file), by the same path.
-  bool StillHeld() const;
-
-  WalkedName walked_;
-  UniqueFd target_;      // the file itself, locked (when it exists)
-  UniqueFd folderLock_;  // the folder, flock'ed (when it can be read)
-  UniqueFd windowsLock_; // the Windows build's lock file, when it is there
-  bool exists_ = false;
-  bool inPlace_ = false;
-#endif
+  std::unique_ptr<Steps> steps_;
 };
 
 }  // namespace cli

@@ -10,21 +10,69 @@
 
 #include <algorithm>
 
+#include "cli/edge/command_result.h"
 #include "cli/careful_write/file_contents_posix.h"
-#include "cli/careful_write/marked_folder.h"
+#include "cli/careful_write/marked_folder_posix.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/path_walk_posix.h"
 #include "cli/careful_write/safe_write.h"
-#include "cli/careful_write/system_calls.h"
-#include "cli/careful_write/write_locks.h"
+#include "cli/careful_write/system_calls_posix.h"
+#include "cli/careful_write/unique_fd_posix.h"
+#include "cli/careful_write/write_locks_posix.h"
+
+using client::ModuleFile;
 
 namespace cli {
+
+using ModuleSave = SafeWrite::ModuleSave;
+
+class SafeWrite::Steps {
+ public:
+  CallResult Begin(const ModuleFile& file, bool changesFile);
+  CallResult Write(const ModuleSave& save);
+
+  ModuleFile file_;
+  ModuleFile load_;
+
+ private:
+  CallResult Refuse(const std::string& cause) const;
+  // A failed save with the system's cause, where it is the file system's.
+  CallResult WithCause(CallResult saved, const std::string& newFile) const;
+  CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
+  CallResult WriteInPlace(const ModuleSave& save);
+  // Whether the folder still holds the file that was locked (or still no
+  // file), by the same path.
+  enum class Held { kHeld, kChanged, kFailed };
+  Held StillHeld(std::string* problem) const;
+
+  bool changesFile_ = false;
+  bool direct_ = false;  // the module saves under the file's own name
+  WalkedName walked_;
+  UniqueFd target_;       // the file itself, locked (when it exists)
+  UniqueFd folderLock_;   // the folder, flock'ed (when it can be read)
+  UniqueFd windowsLock_;  // the Windows build's lock file, when it is there
+  bool exists_ = false;
+  bool inPlace_ = false;
+};
 namespace {
 
 constexpr std::chrono::seconds kLockWait(10);
+// Walks of a name that another program keeps changing.
+constexpr int kMaxTries = 1000;
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string WhatItHolds(mode_t mode) {
+  const char* what = S_ISDIR(mode)    ? "a folder"
+                     : S_ISFIFO(mode) ? "a FIFO"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "not a regular file";
+  return std::string("is ") + what + ", not a file that can be replaced";
 }
 
 std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -33,12 +81,12 @@ std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd
 // one through /proc/self/fd, which a chroot or a container may lack.
 bool DescriptorNamesWork(int folder) {
   struct stat named, held;
-  return stat(DescriptorName(folder).c_str(), &named) == 0 && fstat(folder, &held) == 0 &&
+  return stat(DescriptorName(folder).c_str(), &named) == 0 && sys::fstat(folder, &held) == 0 &&
          SameFile(named, held);
 }
 
 bool MayWriteFolder(int folder) {
-  return faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
+  return sys::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::string Busy(const std::string& holder, bool folder) {
@@ -51,12 +99,12 @@ std::string Busy(const std::string& holder, bool folder) {
 // take as many bytes as the old one holds (the module may have removed
 // what it wrote), or no block is free at all.
 std::string SpaceCause(const std::string& newFile, off_t oldSize) {
-  const UniqueFd fd(open(newFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+  const UniqueFd fd(sys::open(newFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                          0600));
   struct stat info;
-  if (fd.valid() && fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (fd.valid() && sys::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
     const off_t wanted = std::max<off_t>(oldSize, info.st_size + (1 << 16));
-    if (fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, wanted) != 0 &&
+    if (sys::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, wanted) != 0 &&
         (errno == ENOSPC || errno == EDQUOT)) {
       return CauseText(errno);
     }
@@ -67,35 +115,36 @@ std::string SpaceCause(const std::string& newFile, off_t oldSize) {
 
 }  // namespace
 
-CallResult SafeWrite::WithCause(CallResult saved, const std::string& newFile) const {
+CallResult SafeWrite::Steps::WithCause(CallResult saved, const std::string& newFile) const {
   struct stat old;
-  const off_t oldSize = exists_ && fstat(target_.get(), &old) == 0 ? old.st_size : 0;
+  const off_t oldSize = exists_ && sys::fstat(target_.get(), &old) == 0 ? old.st_size : 0;
   if (!saved.ok() && saved.detail.empty()) saved.detail = SpaceCause(newFile, oldSize);
   return saved;
 }
 
-CallResult SafeWrite::Refuse(const std::string& cause) const {
+CallResult SafeWrite::Steps::Refuse(const std::string& cause) const {
   return CallResult::Refused(cause, file_.shown);
 }
 
-CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
+CallResult SafeWrite::Steps::Begin(const ModuleFile& file, bool changesFile) {
   file_ = file;
   load_ = file;
   changesFile_ = changesFile;
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  for (;;) {
+  for (int tries = 1;; ++tries) {
     bool again = false;
     CallResult held = Hold(deadline, &again);
     if (!again) return held;
-    // The name was swapped while it was looked at or waited for: from the
-    // start, until the wait is over.
-    if (std::chrono::steady_clock::now() >= deadline) {
+    // The name was swapped while it was looked at or waited for (another
+    // file or no file at it now): from the start, a bounded number of
+    // times, until the wait is over.
+    if (std::chrono::steady_clock::now() >= deadline || tries == kMaxTries) {
       return Refuse("the file's name kept changing while it was locked; try again later");
     }
   }
 }
 
-CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool* again) {
+CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline, bool* again) {
   target_.reset();
   folderLock_.reset();
   windowsLock_.reset();
@@ -105,6 +154,8 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   std::string problem;
   switch (WalkToFile(file_.shown, &walked_, &problem)) {
     case WalkOutcome::kRefused:
+      return Refuse(problem);
+    case WalkOutcome::kFailed:
       return Refuse(problem);
     case WalkOutcome::kChanged:
       *again = true;
@@ -118,13 +169,16 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   const int folder = walked_.folder.get();
   const char* name = walked_.name.c_str();
   struct stat info;
-  exists_ = fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+  exists_ = sys::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists_ && errno != ENOENT) return Refuse(CauseText(errno));
   if (exists_ && S_ISLNK(info.st_mode)) {  // a link came since the walk
     *again = true;
     return CallResult::Ok();
   }
-  direct_ = (exists_ && !S_ISREG(info.st_mode)) || (changesFile_ && !exists_);
+  // The module would open such a name by its path, following whatever it
+  // holds by then: refused here, saying what it holds.
+  if (exists_ && !S_ISREG(info.st_mode)) return Refuse(WhatItHolds(info.st_mode));
+  direct_ = changesFile_ && !exists_;
   if (direct_) return CallResult::Ok();
   if (!DescriptorNamesWork(folder)) {
     return Refuse(
@@ -133,7 +187,7 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   }
   if (exists_) {
     CarefulCalls().step(CarefulStep::kNameChecked);
-    target_ = UniqueFd(openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    target_ = UniqueFd(sys::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened;
     if (!target_.valid()) {
       if (errno == ELOOP || errno == ENOENT) {
@@ -147,19 +201,25 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
       return Refuse("cannot open the file for writing: " + CauseText(errno));
     }
     CarefulCalls().step(CarefulStep::kFileOpened);
-    if (fstat(target_.get(), &opened) != 0 || !SameFile(opened, info)) {
+    if (sys::fstat(target_.get(), &opened) != 0) {
+      return Refuse("cannot look at the opened file: " + CauseText(errno));
+    }
+    if (!SameFile(opened, info)) {
       *again = true;
       return CallResult::Ok();
     }
   } else if (!MayWriteFolder(folder)) {
     if (errno == EROFS) return Refuse("read-only file system: no file can be made in its folder");
-    return Refuse("permission denied: this user may not make files in its folder");
+    if (errno == EACCES || errno == EPERM) {
+      return Refuse("permission denied: this user may not make files in its folder");
+    }
+    return Refuse("cannot tell whether a file can be made in its folder: " + CauseText(errno));
   }
 
   // The folder first, then the file: every writer takes them in that order.
   // A folder this user may not list has no folder lock; the file's own
   // lock guards it.
-  folderLock_ = UniqueFd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  folderLock_ = UniqueFd(sys::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderLock_.valid()) {
     switch (LockFolder(folderLock_.get(), deadline, &problem)) {
       case LockOutcome::kLocked:
@@ -174,20 +234,26 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   const std::string lockFile(kWriteLockFileName);
   bool writable = true;
   windowsLock_ =
-      UniqueFd(openat(folder, lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      UniqueFd(sys::openat(folder, lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!windowsLock_.valid() && errno == EACCES) {
     writable = false;
     windowsLock_ =
-        UniqueFd(openat(folder, lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        UniqueFd(sys::openat(folder, lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   }
   struct stat lockInfo;
   if (windowsLock_.valid() &&
-      (fstat(windowsLock_.get(), &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode))) {
+      (sys::fstat(windowsLock_.get(), &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode))) {
     windowsLock_.reset();  // not a lock file that any writer takes
   }
-  if (windowsLock_.valid() &&
-      LockRange(windowsLock_.get(), 0, 0, writable, deadline, &problem) != LockOutcome::kLocked) {
-    return Refuse(Busy(LockHolder(windowsLock_.get()), true));
+  if (windowsLock_.valid()) {
+    switch (LockRange(windowsLock_.get(), 0, 0, writable, deadline, &problem)) {
+      case LockOutcome::kLocked:
+        break;
+      case LockOutcome::kBusy:
+        return Refuse(Busy(LockHolder(windowsLock_.get()), true));
+      case LockOutcome::kFailed:
+        return Refuse("cannot lock the file's folder against other writers: " + problem);
+    }
   }
   if (exists_) {
     switch (LockRange(target_.get(), kFileLockOffset, 1, true, deadline, &problem)) {
@@ -202,13 +268,18 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   // The file may have been replaced, or the path may lead elsewhere, while
   // the locks were awaited.
   CarefulCalls().step(CarefulStep::kFileLocked);
-  if (!StillHeld()) {
-    *again = true;
-    return CallResult::Ok();
+  switch (StillHeld(&problem)) {
+    case Held::kHeld:
+      break;
+    case Held::kChanged:
+      *again = true;
+      return CallResult::Ok();
+    case Held::kFailed:
+      return Refuse(problem);
   }
   if (exists_) {
     struct stat now;
-    fstat(target_.get(), &now);
+    sys::fstat(target_.get(), &now);
     inPlace_ = now.st_nlink > 1 || !MayWriteFolder(folder);
     load_ = {DescriptorName(target_.get()), false, file_.shown};
   }
@@ -218,28 +289,43 @@ CallResult SafeWrite::Hold(std::chrono::steady_clock::time_point deadline, bool*
   return CallResult::Ok();
 }
 
-bool SafeWrite::StillHeld() const {
+// kHeld, kChanged, or kFailed with *problem when the system refused a step
+// of the look.
+SafeWrite::Steps::Held SafeWrite::Steps::StillHeld(std::string* problem) const {
   WalkedName again;
-  std::string problem;
-  if (WalkToFile(file_.shown, &again, &problem) != WalkOutcome::kFound ||
-      again.name != walked_.name) {
-    return false;
+  switch (WalkToFile(file_.shown, &again, problem)) {
+    case WalkOutcome::kFound:
+      break;
+    case WalkOutcome::kFailed:
+      return Held::kFailed;
+    default:
+      return Held::kChanged;
   }
+  if (again.name != walked_.name) return Held::kChanged;
   struct stat before, after, named;
-  if (fstat(walked_.folder.get(), &before) != 0 || fstat(again.folder.get(), &after) != 0 ||
-      !SameFile(before, after)) {
-    return false;
+  if (sys::fstat(walked_.folder.get(), &before) != 0 || sys::fstat(again.folder.get(), &after) != 0) {
+    *problem = "cannot look at the file's folder: " + CauseText(errno);
+    return Held::kFailed;
   }
+  if (!SameFile(before, after)) return Held::kChanged;
   const bool found =
-      fstatat(walked_.folder.get(), walked_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists_) return !found && errno == ENOENT;
+      sys::fstatat(walked_.folder.get(), walked_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!found && errno != ENOENT) {
+    *problem = "cannot look at the file: " + CauseText(errno);
+    return Held::kFailed;
+  }
+  if (!exists_) return found ? Held::kChanged : Held::kHeld;
   struct stat locked;
-  return found && fstat(target_.get(), &locked) == 0 && SameFile(named, locked);
+  if (found && sys::fstat(target_.get(), &locked) != 0) {
+    *problem = "cannot look at the locked file: " + CauseText(errno);
+    return Held::kFailed;
+  }
+  return found && SameFile(named, locked) ? Held::kHeld : Held::kChanged;
 }
 
 // A file of several names, or one in a folder where this user may make no
 // file: the new bytes are made whole elsewhere first, then written into it.
-CallResult SafeWrite::WriteInPlace(const ModuleSave& save) {
+CallResult SafeWrite::Steps::WriteInPlace(const ModuleSave& save) {
   std::string problem;
   MarkedFolder beside;
   PipedFile spare;
@@ -252,13 +338,13 @@ CallResult SafeWrite::WriteInPlace(const ModuleSave& save) {
     elsewhere = spare.ModuleFileFor(file_.shown.c_str());
   }
   if (CallResult saved = save(elsewhere); !saved.ok()) return WithCause(saved, elsewhere.name);
-  const UniqueFd fresh(open(elsewhere.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fresh(sys::open(elsewhere.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fresh.valid()) return Refuse("cannot open the new file: " + CauseText(errno));
   if (!WriteOver(fresh.get(), target_.get(), &problem)) return Refuse(problem);
   return CallResult::Ok();
 }
 
-CallResult SafeWrite::Write(const ModuleSave& save) {
+CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
   if (direct_) return save(file_);
   if (inPlace_) return WriteInPlace(save);
   std::string problem;
@@ -272,32 +358,46 @@ CallResult SafeWrite::Write(const ModuleSave& save) {
     return WithCause(saved, anchored);
   }
   const std::string newName(kPrivateFileName);
-  const UniqueFd fresh(openat(folder.fd(), newName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fresh(sys::openat(folder.fd(), newName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fresh.valid()) return Refuse("cannot open the new file: " + CauseText(errno));
   if (exists_ && !KeepWhatTheFileCarries(target_.get(), fresh.get(), &problem)) {
     return Refuse(problem + "; the file is as it was");
   }
-  if (CarefulCalls().fsync(fresh.get()) != 0) {
+  if (sys::fsync(fresh.get()) != 0) {
     return Refuse("cannot sync the new file: " + CauseText(errno) + "; the file is as it was");
   }
   CarefulCalls().step(CarefulStep::kNewFileMade);
-  if (!StillHeld()) {
-    return Refuse("another program replaced the file during the write; it is as that one left it");
+  switch (StillHeld(&problem)) {
+    case Held::kHeld:
+      break;
+    case Held::kChanged:
+      return Refuse(
+          "another program replaced the file during the write; it is as that one left it");
+    case Held::kFailed:
+      return Refuse(problem + "; the file is as it was");
   }
   CarefulCalls().step(CarefulStep::kReplacing);
-  if (CarefulCalls().renameat(folder.fd(), newName.c_str(), walked_.folder.get(),
+  if (sys::renameat(folder.fd(), newName.c_str(), walked_.folder.get(),
                               walked_.name.c_str()) != 0) {
     return Refuse("cannot replace the file: " + CauseText(errno) + "; the file is as it was");
   }
   // Replaced: the write has succeeded, and a script must not make it
   // again; a folder that does not sync only makes the rename less durable.
-  const UniqueFd synced(openat(walked_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (synced.valid() && CarefulCalls().fsync(synced.get()) != 0) {
+  const UniqueFd synced(sys::openat(walked_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (synced.valid() && sys::fsync(synced.get()) != 0) {
     return CallResult::Warning(
         "the file is replaced, but its folder could not be synced: " + CauseText(errno),
         file_.shown);
   }
   return CallResult::Ok();
 }
+
+SafeWrite::SafeWrite() : steps_(std::make_unique<Steps>()) {}
+SafeWrite::~SafeWrite() = default;
+CallResult SafeWrite::Begin(const ModuleFile& file, bool changesFile) {
+  return steps_->Begin(file, changesFile);
+}
+CallResult SafeWrite::Write(const ModuleSave& save) { return steps_->Write(save); }
+const ModuleFile& SafeWrite::fileToLoad() const { return steps_->load_; }
 
 }  // namespace cli

@@ -1,14 +1,17 @@
+#include "cli/careful_write/system_calls_posix.h"
+
 #include <acl/libacl.h>
 #include <attr/error_context.h>
 #include <attr/libattr.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
-
-#include "cli/careful_write/system_calls.h"
 
 namespace cli {
 namespace {
@@ -57,22 +60,74 @@ int CopyAttributes(int from, int to) {
   return -1;
 }
 
-int Fallocate(int fd, int mode, off_t offset, off_t length) {
-  return fallocate(fd, mode, offset, length);
+int Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int Openat(int folder, const char* name, int flags, mode_t mode) {
+  return ::openat(folder, name, flags, mode);
 }
-
+int Fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
+int Fstatat(int folder, const char* name, struct stat* info, int flags) {
+  return ::fstatat(folder, name, info, flags);
+}
+int Faccessat(int folder, const char* name, int mode, int flags) {
+  return ::faccessat(folder, name, mode, flags);
+}
+ssize_t Readlinkat(int folder, const char* name, char* buffer, size_t size) {
+  return ::readlinkat(folder, name, buffer, size);
+}
+int Mkdirat(int folder, const char* name, mode_t mode) { return ::mkdirat(folder, name, mode); }
+int Unlinkat(int folder, const char* name, int flags) { return ::unlinkat(folder, name, flags); }
 int Renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-  return renameat(fromFolder, from, toFolder, to);
+  return ::renameat(fromFolder, from, toFolder, to);
 }
+int Flock(int fd, int operation) { return ::flock(fd, operation); }
+int Fcntl(int fd, int command, void* arg) {
+  switch (command) {
+    case F_GETLK:
+    case F_SETLK:
+    case F_OFD_GETLK:
+    case F_OFD_SETLK:
+      return ::fcntl(fd, command, static_cast<struct flock*>(arg));
+    default:
+      return ::fcntl(fd, command, static_cast<int>(reinterpret_cast<long>(arg)));
+  }
+}
+int Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int Fallocate(int fd, int mode, off_t offset, off_t length) {
+  return ::fallocate(fd, mode, offset, length);
+}
+ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) {
+  return ::pread(fd, buffer, size, offset);
+}
+ssize_t Pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+  return ::pwrite(fd, buffer, size, offset);
+}
+ssize_t Write(int fd, const void* buffer, size_t size) { return ::write(fd, buffer, size); }
+int Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int Fsync(int fd) { return ::fsync(fd); }
 
 void NoStep(CarefulStep) {}
 
-const CarefulWriteCalls kSystem = {fsync, Fallocate, Renameat, CopyAcl, CopyAttributes, NoStep};
+const CarefulWriteCalls kSystem = {
+    Open,     Openat,    Fstat, Fstatat, Faccessat,      Readlinkat, Mkdirat, Unlinkat,
+    Renameat, Flock,     Fcntl, Fchmod,  Fchown,         Fallocate,  Pread,   Pwrite,
+    Write,    Ftruncate, Fsync, CopyAcl, CopyAttributes, NoStep};
 CarefulWriteCalls gCalls = kSystem;
 
 }  // namespace
 
+std::string CauseText(int error) {
+  std::string text = std::strerror(error);
+  // "No space left on device" reads on after a colon as "no space ...".
+  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+      std::islower(static_cast<unsigned char>(text[1]))) {
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  }
+  return text;
+}
+
 CarefulWriteCalls& CarefulCalls() { return gCalls; }
 const CarefulWriteCalls& SystemCarefulCalls() { return kSystem; }
+void RestoreCarefulCalls() { gCalls = kSystem; }
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 // while it works: standard input given as "-", the new bytes of an
 // in-place write, the text that edit hands to the editor.
 //
-// On POSIX it is a marked folder (marked_folder.h) named "stashbox-" and
+// On POSIX it is a marked folder (marked_folder_posix.h) named "stashbox-" and
 // six letters or digits: it goes with its file when the object goes and
 // when SIGINT, SIGTERM or SIGHUP ends the command first, and each new one
 // first removes those of this user that a kill left, unlocked and older
@@ -14,15 +14,13 @@
 #include <string>
 #include <string_view>
 
-#ifndef _WIN32
-#include "cli/careful_write/marked_folder.h"
-#endif
+#include <memory>
 
 namespace cli {
 
 class TemporaryFolder {
  public:
-  TemporaryFolder() = default;
+  TemporaryFolder();
   ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -38,13 +36,10 @@ class TemporaryFolder {
   void KeepOnSignal(const std::string& notice);
 
  private:
+  // Each platform's folder (temporary_folder_posix.cpp, _windows.cpp).
+  struct Held;
+  std::unique_ptr<Held> held_;
   std::string file_;
-#ifdef _WIN32
-  std::string folder_;
-  bool kept_ = false;
-#else
-  MarkedFolder folder_;
-#endif
 };
 
 // How old a folder in the temporary folder must be before a later run may

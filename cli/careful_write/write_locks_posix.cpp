@@ -9,7 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/careful_write/write_locks.h"
+#include "cli/careful_write/write_locks_posix.h"
+#include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
 namespace {
@@ -60,9 +61,9 @@ LockOutcome LockRange(int fd, long long offset, long long length, bool forWritin
                       LockDeadline deadline, std::string* problem) {
   for (;;) {
     struct flock range = RangeOf(forWriting ? F_WRLCK : F_RDLCK, offset, length);
-    if (fcntl(fd, F_OFD_SETLK, &range) == 0) return LockOutcome::kLocked;
+    if (sys::fcntl(fd, F_OFD_SETLK, &range) == 0) return LockOutcome::kLocked;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-      *problem = std::strerror(errno);
+      *problem = CauseText(errno);
       return LockOutcome::kFailed;
     }
     if (std::chrono::steady_clock::now() >= deadline) return LockOutcome::kBusy;
@@ -72,14 +73,14 @@ LockOutcome LockRange(int fd, long long offset, long long length, bool forWritin
 
 bool TryLockRange(int fd, long long offset, long long length) {
   struct flock range = RangeOf(F_WRLCK, offset, length);
-  return fcntl(fd, F_OFD_SETLK, &range) == 0;
+  return sys::fcntl(fd, F_OFD_SETLK, &range) == 0;
 }
 
 LockOutcome LockFolder(int folder, LockDeadline deadline, std::string* problem) {
   for (;;) {
-    if (flock(folder, LOCK_EX | LOCK_NB) == 0) return LockOutcome::kLocked;
+    if (sys::flock(folder, LOCK_EX | LOCK_NB) == 0) return LockOutcome::kLocked;
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      *problem = std::strerror(errno);
+      *problem = CauseText(errno);
       return LockOutcome::kFailed;
     }
     if (std::chrono::steady_clock::now() >= deadline) return LockOutcome::kBusy;
@@ -91,11 +92,11 @@ std::string LockHolder(int fd) {
   long pid = 0;
   struct flock probe = RangeOf(F_WRLCK, 0, 0);
   // A classic lock (a Windows program's under Wine) tells its process.
-  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid > 0) {
+  if (sys::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid > 0) {
     pid = probe.l_pid;
   }
   struct stat info;
-  if (pid == 0 && fstat(fd, &info) == 0) pid = HolderFromProcLocks(info);
+  if (pid == 0 && sys::fstat(fd, &info) == 0) pid = HolderFromProcLocks(info);
   if (pid <= 0) return "another process";
   const std::string name = ProcessName(pid);
   if (name == "stashbox") return "another stashbox (process " + std::to_string(pid) + ")";

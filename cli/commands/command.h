@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "client/session/streams.h"
-#include "cli/client_names.h"
+#include "cli/edge/streams.h"
 
 namespace cli {
 
 // args is the whole command line as UTF-8 text, the program name first.
-// Returns the exit status (cli/exit_status.h).
+// Returns the exit status (cli/edge/exit_status.h).
 int RunCommand(const std::vector<std::string>& args, Streams& io);
 
 }  // namespace cli

@@ -8,22 +8,39 @@
 #include <sstream>
 #include <system_error>
 
-#include "cli/commands/commands.h"
+#include "cli/commands/help_text.h"
+#include "cli/commands/parameters.h"
+#include "cli/commands/subcommand_list.h"
 #include "cli/commands/file_examination.h"
 #include "cli/platform/editor.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "client/forms/pretty_print.h"
-#include "client/forms/value_text_error.h"
+#include "cli/edge/value_text_error.h"
 #include "cli/careful_write/safe_write.h"
 #include "cli/careful_write/temporary_folder.h"
 #include "client/session/utf8_path.h"
 #include "valuetext/parse_error.h"
 
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::PrettyValueText;
+using hostsim::HeldValue;
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;
+
 namespace cli {
 namespace {
+
+struct EditCommand {
+  std::string file;
+  bool prefsFolder = false;
+  std::string output;  // -o OUT: the edited value goes there, FILE stays
+};
 
 // Lingo's comment mark: the lines that carry the error, and that reading
 // the text skips.
@@ -296,11 +313,45 @@ class EditRun {
   size_t skipped_ = 0;     // comment lines at the top of the text the user saved
 };
 
-}  // namespace
-
+// The value of FILE in the user's editor, saved again when it changed.
 int RunEdit(ModuleCalls& calls, const EditCommand& command, Streams& io) {
   EditRun run(calls, command, io);
   return run.Run();
+}
+
+constexpr const char* kDetails =
+    R"(The value goes to the editor as --pretty text: $VISUAL, else $EDITOR, else vi
+(notepad on Windows), run through the shell with the text file as its
+argument. When the editor exits, the text is read and saved through the
+module as set saves. A file this user may not write is refused before the
+editor opens; a FILE that does not exist starts from [:] and is made on save.
+When the text does not read, or the module refuses the value, edit asks
+edit again? (y/n) if standard input is a terminal, and y opens the editor
+again with the error on lines that begin with -- at the top (edit skips such
+lines; the error's line is the one you see below them). Without a terminal,
+or on any other answer, edit ends with exit status 1, the file as it was and
+the text kept in a file that the message names. Unchanged text writes nothing
+("no changes made", exit status 0); an editor that exits with another status
+than 0, or text returned unchanged after an error, ends edit with exit status
+1 and the file as it was. With -o OUT the edited value goes to OUT.
+)";
+
+}  // namespace
+
+Subcommand EditSubcommand() {
+  using namespace parameters;
+  Subcommand row{"edit",
+                 "edit the value of FILE in $VISUAL or $EDITOR and save it again",
+                 {File("is refused: the edited value goes back into the file"), PrefsFolder()},
+                 {{"stashbox edit settings.sbx", "the value in $VISUAL or $EDITOR"},
+                  {"EDITOR=nano stashbox edit settings.sbx", "in nano"}},
+                 Lines({kDetails, help::kReplacing, help::kPrefsFolder}),
+                 [](const Invocation& in, RunContext& c) {
+                   EditCommand command{in.Text("FILE"), in.Flag("--prefs-folder"), c.output};
+                   return RunEdit(c.calls, command, c.io);
+                 }};
+  row.changesFile = true;
+  return row;
 }
 
 }  // namespace cli

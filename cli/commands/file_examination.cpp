@@ -2,15 +2,28 @@
 
 #include <sstream>
 
-#include "client/session/exit_status.h"
+#include "cli/edge/exit_status.h"
 #include "client/session/file_kind.h"
 #include "client/inspect/file_source.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "client/session/open_problem.h"
 #include "cli/careful_write/piped_file.h"
 #include "persist/saved_value_format.h"
 #include "scripting/error_code.h"
 #include "valuetext/grouped_number.h"
+
+using client::ExplainFile;
+using client::ExplainOptions;
+using client::FileBytes;
+using client::FileDamage;
+using client::FileVerdict;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using client::NotRegularFile;
+using client::OpenProblem;
+using hostsim::HeldValue;
 
 namespace cli {
 namespace {
@@ -43,10 +56,12 @@ std::optional<FileDamage> Examination::damage() const {
 }
 
 Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
-                        const ExplainOptions& options, std::ostream* out) {
+                        const ExplainOptions& options, std::ostream* out, bool prefsFolder) {
   Examination e;
   PipedFile piped;
-  ModuleFile file = ModuleFileFor(name, false);
+  ModuleFile file = ModuleFileFor(name, prefsFolder);
+  // The bytes are read where the module reads them.
+  const std::string& path = file.shown;
   e.shown = file.shown;
   if (name == "-") {
     // Standard input is kept whole: the module reads it from a file.
@@ -61,14 +76,14 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     e.walk = ExplainFile(source, options, out);
     e.walked = true;
     e.tablePosition = TablePosition(source);
-  } else if (const std::optional<std::string> kind = NotRegularFile(name)) {
+  } else if (const std::optional<client::FileKind> kind = NotRegularFile(path)) {
     // The code the module's load gives for a name that holds no regular
     // file, without reading from it.
     e.code = error::kFileNotFound.value();
     e.load = CallResult::Code(e.code, e.shown);
     if (const CallResult asked = calls.Message(e.code, &e.load.message); !asked.ok()) e.load = asked;
     e.status = e.load.status;
-    e.cause = *kind + ", not a regular file";
+    e.cause = FileKindWords(*kind) + ", not a regular file";
     return e;
   } else if (const std::string problem = NameProblem(calls.host(), name); !problem.empty()) {
     e.status = kExitUsage;
@@ -77,7 +92,7 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     return e;
   } else {
     FileBytes source;
-    if (source.open(name)) {
+    if (source.open(path)) {
       e.walk = ExplainFile(source, options, out);
       e.walked = true;
       e.tablePosition = TablePosition(source);
@@ -87,7 +102,9 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
   e.load = calls.Load(file, value);
   e.status = e.load.status;
   e.code = e.load.code.value_or(0);
-  if (e.status == kExitResultCode && !e.walked) e.cause = OpenProblem(name);
+  if (e.status == kExitResultCode && !e.walked) {
+    if (const int error = OpenProblem(path); error != 0) e.cause = SystemCauseWords(error);
+  }
   return e;
 }
 

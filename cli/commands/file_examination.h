@@ -9,17 +9,18 @@
 #include <ostream>
 #include <string>
 
+#include "cli/edge/command_result.h"
+#include "cli/edge/streams.h"
 #include "client/inspect/file_explainer.h"
 #include "client/session/module_calls.h"
-#include "cli/client_names.h"
 
 namespace cli {
 
 struct Examination {
   std::string shown;    // the file as messages name it
   bool walked = false;  // the command could read the bytes
-  FileVerdict walk;
-  int status = 0;    // of the module's load (cli/exit_status.h)
+  client::FileVerdict walk;
+  int status = 0;    // of the module's load (cli/edge/exit_status.h)
   int32_t code = 0;  // with kExitResultCode
   CallResult load;   // the module's load, its code and message
   // What the command found itself: why the module could not open the file
@@ -29,19 +30,21 @@ struct Examination {
   // the module reads into memory ends (0 when the header is cut).
   uint32_t tablePosition = 0;
   // The damage that the walk found and that gives the module's code.
-  std::optional<FileDamage> damage() const;
+  std::optional<client::FileDamage> damage() const;
 };
 
 // FILE, or "-" for standard input; with `out`, the explanation goes there
 // as the file is walked. A name the module cannot take is kExitUsage with
-// the cause, not reported.
-Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name,
-                        const ExplainOptions& options, std::ostream* out);
+// the cause, not reported. With `prefsFolder`, FILE lies in the
+// preferences folder, as --prefs-folder puts it.
+Examination ExamineFile(client::ModuleCalls& calls, Streams& io, const std::string& name,
+                        const client::ExplainOptions& options, std::ostream* out,
+                        bool prefsFolder = false);
 
 // The module's load of the file. When it fails with a code that a walk of
 // the file's bytes explains, the damage is its detail: "error 6005: problem
 // positioning stream (at byte 4: ...)", as check says it.
-CallResult LoadExplained(ModuleCalls& calls, const ModuleFile& file, HeldValue& value);
+CallResult LoadExplained(client::ModuleCalls& calls, const client::ModuleFile& file, hostsim::HeldValue& value);
 
 // The load's result, with the damage or the cause as its detail:
 // "error CODE: MESSAGE (at byte N: WHAT)" as its verdict.

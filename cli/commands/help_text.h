@@ -1,7 +1,8 @@
-// The texts of --help and of stashbox help TOPIC: what the command and each
-// subcommand do, the value text, the JSON form, paths, where the module
-// comes from and the exit statuses. The long sections stand once, in the
-// command's help or a topic; the subcommands point to them.
+// The texts of --help and of stashbox help TOPIC that are not one
+// subcommand's own: what the command does, the value text, the JSON form,
+// paths, where the module comes from, the exit statuses, and the sections
+// that several subcommands' help shares. Each subcommand's own text stands
+// in its file (cli/commands/*_command.cpp).
 #pragma once
 
 namespace cli::help {
@@ -95,6 +96,7 @@ inline constexpr const char* kEnvironment = R"(ENVIRONMENT
   HOME      the preferences folder is $HOME/.config otherwise
   TMPDIR    the folder for standard input's and output's file and edit's text
   NO_COLOR  when set and not empty, diff writes no colour on a terminal
+  TERM      dumb: diff writes no colour on a terminal (--color=always still does)
 )";
 
 inline constexpr const char* kFiles = R"(FILES
@@ -118,102 +120,6 @@ inline constexpr const char* kExitStatus = R"(EXIT STATUS
   2 when a file does not load (its code on stderr) or on a usage error.
 )";
 
-inline constexpr const char* kError = "print the message of a result code: stashBoxGetError(CODE)";
-
-inline constexpr const char* kSave = "save VALUE to FILE: savePropsToDisk(FILE, VALUE[, options])";
-
-inline constexpr const char* kSaveFooter =
-    R"(The options argument is a property list of the entries whose flags are given:
-#prefsFolder: 1, #type: "TYPE", #creator: "CREATOR". Without a flag the call has
-two arguments. Prints nothing on success; with FILE - the file's bytes go to
-standard output. A refused value: 5002 says which limit of the file it breaks.
-Where a host deletes and recreates FILE, the command replaces it in one step.
-)";
-
-inline constexpr const char* kLoad =
-    "load the value in FILE and print it: loadPropsFromDisk(FILE[, options])";
-
-inline constexpr const char* kLoadFooter =
-    R"(Prints the value as value text on one line. A failed load and a file that holds
-an integer both answer an integer in Lingo; the command, being the host, sees
-which it was (the module makes a failure's code after it has given the file
-back) and prints a stored integer as the value, even one such as 9002.
-)";
-
-inline constexpr const char* kExplain = "show every field of FILE: offset, bytes and meaning";
-
-inline constexpr const char* kExplainFooter =
-    R"(One field per line, every byte of the file in file order: the header's fields,
-each value record by kind with its payload (nested records indented), each
-symbol table entry, and bytes the load never reads (after a text's zero byte,
-after the table, after the damage). A payload longer than 32 bytes shows its
-first and last 16 (--full: all of them); lines are cut to a terminal's width.
-A damaged file ends with the byte where the damage lies, and on stderr the
-code that loading it gives (the module loads the file too), exit status 1.
-)";
-
-inline constexpr const char* kCheck = "check that each FILE loads: one line per file";
-
-inline constexpr const char* kCheckFooter =
-    R"-(Prints "FILE: ok, SUMMARY" or "FILE: error CODE: MESSAGE (at byte N: WHAT)" for
-each file, loaded through the module; a folder stands for the files in it.
-Exit status 0 when all load, 1 when one does not, 2 when a file's name cannot
-be a Lingo string (that file gets a line of its own and the others are checked).
-)-";
-
-inline constexpr const char* kDiff = "compare the values of files A and B: one line per difference";
-
-inline constexpr const char* kDiffFooter =
-    R"(Each difference on a line of its own, with the PATH that names it:
-  window.width: 640 -> 800      a value changed
-  + recent.3: "c.txt"           only B has it
-  - colour                      only A has it
-Each file is loaded on a host of its own, so a symbol's spelling counts.
-Property lists are compared by property (the key exactly), lists by their
-longest common subsequence, as git aligns lines; two long lists too unlike
-to align are compared by position, said on a line "# PATH: ...". A string of
-more than 80 characters shows an excerpt of each side from just before the
-first difference, with that position. On a terminal, what goes is red and
-what comes green, unless NO_COLOR is set. With --json, an array of
-{"path", "change": "changed" | "added" | "removed", "before", "after"} with the
-values in the JSON form ("at" and "lengths" with a long string's excerpts;
-"change": "compared by position" with "entries"). Exit status 0 when the
-values are equal, 1 when they differ, 2 when a file does not load (its code
-on stderr) or on a usage error.
-)";
-
-inline constexpr const char* kEdit = "edit the value of FILE in $VISUAL or $EDITOR and save it again";
-
-inline constexpr const char* kEditFooter =
-    R"(The value goes to the editor as --pretty text: $VISUAL, else $EDITOR, else vi
-(notepad on Windows), run through the shell with the text file as its
-argument. When the editor exits, the text is read and saved through the
-module as set saves. A file this user may not write is refused before the
-editor opens; a FILE that does not exist starts from [:] and is made on save.
-When the text does not read, or the module refuses the value, edit asks
-edit again? (y/n) if standard input is a terminal, and y opens the editor
-again with the error on lines that begin with -- at the top (edit skips such
-lines; the error's line is the one you see below them). Without a terminal,
-or on any other answer, edit ends with exit status 1, the file as it was and
-the text kept in a file that the message names. Unchanged text writes nothing
-("no changes made", exit status 0); an editor that exits with another status
-than 0, or text returned unchanged after an error, ends edit with exit status
-1 and the file as it was. With -o OUT the edited value goes to OUT.
-)";
-
-inline constexpr const char* kGet = "print the value at PATH in the value of FILE";
-inline constexpr const char* kSet = "set the value at PATH in FILE to VALUE and save it again";
-inline constexpr const char* kInsert =
-    "insert VALUE into a list in FILE before the position PATH ends in, and save it again";
-inline constexpr const char* kRemove = "remove the value at PATH from FILE and save it again";
-
-inline constexpr const char* kChangeFooter =
-    R"(The file is saved again through the module, into a new file that then takes
-the old one's place: when the module refuses the new value the old file stays
-as it was. With FILE - the file comes from standard input and the new file
-goes to standard output.
-)";
-
 // How set, insert, remove, save and edit replace a file
 // (cli/careful_write/safe_write.h).
 inline constexpr const char* kReplacing =
@@ -235,7 +141,5 @@ inline constexpr const char* kReplacing =
   file is moved over the old one; permissions, owners and links are kept on
   POSIX systems only.
 )";
-
-inline constexpr const char* kHelp = "print the help of a TOPIC (values) or of a subcommand";
 
 }  // namespace cli::help

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/client_names.h"
 #include "client/session/utf8_path.h"
+
+using hostsim::PathFromUtf8;
+using hostsim::Utf8FromPath;
 
 namespace cli {
 

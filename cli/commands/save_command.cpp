@@ -1,13 +1,35 @@
-#include "cli/commands/commands.h"
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
+#include "cli/edge/command_result.h"
 #include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"
+#include "cli/commands/help_text.h"
+#include "cli/commands/parameters.h"
+#include "cli/commands/subcommand_list.h"
 #include "client/forms/value_forms.h"
+
+using client::AddPrefsFolderEntry;
+using client::AddProperty;
+using client::ModuleCalls;
+using client::ModuleFile;
+using client::ModuleFileFor;
+using hostsim::HeldArguments;
+using hostsim::HeldValue;
 
 namespace cli {
 namespace {
+
+struct SaveCommand {
+  std::string file;
+  std::string value;
+  bool prefsFolder = false;
+  bool hasType = false;
+  std::string type;
+  bool hasCreator = false;
+  std::string creator;
+  bool json = false;
+};
 
 // [#prefsFolder: 1, #type: "TYPE", #creator: "CREATOR"], with the entries
 // whose flags were given.
@@ -30,8 +52,7 @@ bool OptionsArgument(hostsim::Host& host, const SaveCommand& command, HostValue*
   return true;
 }
 
-}  // namespace
-
+// savePropsToDisk(FILE, VALUE[, options]).
 int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   const bool toStdout = command.file == "-";
   if (toStdout && command.prefsFolder) {
@@ -59,7 +80,7 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   if (hasPrivateOptions && !OptionsArgument(host, others, privateOptions.slot(), io.err)) {
     return kExitUsage;
   }
-  const auto saveAs = [&](const ModuleFile& saved) {
+  const auto saveAs = [&](const ModuleFile& saved) -> CallResult {
     HeldArguments args(host);
     if (saved.name == file.name) {
       args.add(name.take());
@@ -68,7 +89,7 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
       return calls.Save(args, file.shown);
     }
     HostValue argument = kVoidValue;
-    if (CallResult named = FileNameArgument(host, saved.name, &argument); !named.ok()) {
+    if (CallResult named = client::FileNameArgument(host, saved.name, &argument); !named.ok()) {
       return named;
     }
     args.add(argument);
@@ -84,6 +105,48 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   CallResult written = write.Begin(file, false);
   if (written.ok()) written = write.Write(saveAs);
   return Report(written, io.err);
+}
+
+constexpr const char* kDetails =
+    R"(The options argument is a property list of the entries whose flags are given:
+#prefsFolder: 1, #type: "TYPE", #creator: "CREATOR". Without a flag the call has
+two arguments. Prints nothing on success; with FILE - the file's bytes go to
+standard output. A refused value: 5002 says which limit of the file it breaks.
+Where a host deletes and recreates FILE, the command replaces it in one step.
+)";
+
+}  // namespace
+
+Subcommand SaveSubcommand() {
+  using namespace parameters;
+  Subcommand row{
+      "save",
+      "save VALUE to FILE: savePropsToDisk(FILE, VALUE[, options])",
+      {File("writes the file to standard output"), Argument("VALUE", kValueHelp), PrefsFolder(),
+       Flag("--json", "VALUE is JSON, not value text"),
+       Option("--type", "TEXT", "#type: \"TEXT\", the Mac file type, which the module ignores"),
+       Option("--creator", "TEXT",
+              "#creator: \"TEXT\", the Mac file creator, which the module ignores")},
+      {{"stashbox save settings.sbx '[#level: 3, #name: \"Ada\"]'", "saves a property list"},
+       {"stashbox save settings.sbx '[#level: 3]' --prefs-folder",
+        "saves it in the preferences folder"},
+       {"stashbox save copy.sbx - --json < value.json",
+        "saves the JSON form read from standard input"}},
+      Lines({kDetails, help::kReplacing, help::kPrefsFolder}),
+      [](const Invocation& in, RunContext& c) {
+        SaveCommand command;
+        command.file = in.Text("FILE");
+        command.value = in.Text("VALUE");
+        command.prefsFolder = in.Flag("--prefs-folder");
+        command.json = in.Flag("--json");
+        command.hasType = in.Given("--type");
+        command.type = in.Text("--type");
+        command.hasCreator = in.Given("--creator");
+        command.creator = in.Text("--creator");
+        return RunSave(c.calls, command, c.io);
+      }};
+  row.writesFileBytes = true;
+  return row;
 }
 
 }  // namespace cli

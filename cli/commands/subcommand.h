@@ -2,19 +2,20 @@
 // says in one line what it does, lists its arguments and options, gives
 // examples and the longer details, and names the handler that runs it.
 // The parser, --help of each subcommand, stashbox help, the man page and
-// the shell completions are all made from it (cli/command.cpp,
-// cli/manual_page.h, cli/completion_scripts.h): a new subcommand is a row
-// in cli/subcommand_table.cpp and a file with its handler.
+// the shell completions are all made from it (cli/commands/command.cpp,
+// manual_page.h, completion_scripts.h): a new subcommand is one file,
+// cli/commands/NAME_command.cpp, that makes its row with its parameters,
+// help, examples and handler, and a line in subcommand_table.cpp.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "client/session/module_calls.h"
-#include "client/session/streams.h"
-#include "cli/client_names.h"
+#include "cli/edge/streams.h"
 
 namespace cli {
 
@@ -70,11 +71,13 @@ class Invocation {
 
 // What a handler runs with.
 struct RunContext {
-  ModuleCalls& calls;  // the module, opened on the first call
+  client::ModuleCalls& calls;  // the module, opened on the first call
   Streams& io;
   // -o OUT of a subcommand that changes its file: the changed file goes to
   // OUT and FILE stays as it was; empty without -o or when OUT is FILE.
   std::string output;
+  // What the subcommand writes may be coloured (--color, NO_COLOR, TERM).
+  bool colour = false;
 };
 
 struct Subcommand {
@@ -92,6 +95,8 @@ struct Subcommand {
   std::vector<std::string> inputs = {};
   // -o OUT receives the changed file (set, insert, remove, edit).
   bool changesFile = false;
+  // Options that contradict each other: given together, a usage error.
+  std::vector<std::pair<std::string, std::string>> conflicts = {};
 
   // "save [OPTIONS] FILE VALUE"
   std::string Usage() const;

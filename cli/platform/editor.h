@@ -6,7 +6,6 @@
 #pragma once
 
 #include <string>
-#include "cli/client_names.h"
 
 namespace cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/platform/editor.h"
-#include "cli/platform/windows_text.h"
+#include "cli/platform/wide_text_windows.h"
 
 namespace cli {
 namespace {

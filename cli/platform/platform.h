@@ -5,7 +5,6 @@
 
 #include <string>
 #include <vector>
-#include "cli/client_names.h"
 
 namespace cli {
 

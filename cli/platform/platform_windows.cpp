@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <random>
 
-#include "cli/platform/console_output.h"
+#include "cli/platform/console_output_windows.h"
 #include "cli/platform/platform.h"
-#include "cli/platform/windows_text.h"
+#include "cli/platform/wide_text_windows.h"
 
 namespace cli {
 namespace {

@@ -1,7 +1,6 @@
 // Whether standard output is a terminal: a file's bytes are not written
 // to one unasked.
 #pragma once
-#include "cli/client_names.h"
 
 namespace cli {
 

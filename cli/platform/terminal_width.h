@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include "cli/client_names.h"
 
 namespace cli {
 

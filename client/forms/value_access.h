@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/session/lingo_call.h"
+#include "client/session/lingo_values.h"
 #include "host/value.h"
 #include "host/value_types.h"
 #include "hostsim/host.h"

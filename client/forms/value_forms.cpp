@@ -1,10 +1,7 @@
 #include "client/forms/value_forms.h"
 
-#include <iterator>
-
 #include "client/forms/json_value.h"
 #include "client/forms/plain_json.h"
-#include "client/session/lingo_call.h"
 #include "client/forms/pretty_print.h"
 
 namespace client {
@@ -18,27 +15,6 @@ void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std
     WriteValueText(host, value, form.pretty, out);
   }
   out << '\n';
-}
-
-bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
-               Streams& io, HostValue* value) {
-  if (!json) return ValueArgument(host, argument, value, io);
-  std::string text = argument;
-  const bool fromStdin = argument == "-";
-  if (fromStdin) {
-    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-    if (io.in.bad()) {
-      UsageError(io.err, "cannot read " + name + " from standard input");
-      return false;
-    }
-  }
-  const std::string source = fromStdin ? name + " (standard input)" : name;
-  std::string problem;
-  if (!JsonToValue(host, text, value, &problem)) {
-    io.err << "stashbox: cannot read " << source << " as JSON: " << problem << '\n';
-    return false;
-  }
-  return true;
 }
 
 }  // namespace client

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string>
 
-#include "client/session/streams.h"
 #include "host/value.h"
 #include "hostsim/host.h"
 
@@ -19,10 +18,5 @@ struct ValueForm {
 
 // The value and a line end.
 void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out);
-
-// The argument `name` (value text, or JSON with `json`); "-" reads it from
-// standard input. On failure reports on stderr and returns false.
-bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
-               Streams& io, HostValue* value);
 
 }  // namespace client

@@ -7,7 +7,7 @@
 
 namespace client {
 
-std::optional<std::string> NotRegularFile(const std::string& utf8Name) {
+std::optional<FileKind> NotRegularFile(const std::string& utf8Name) {
   namespace fs = std::filesystem;
   std::error_code failed;
   // status() asks the file system and opens nothing.
@@ -18,16 +18,16 @@ std::optional<std::string> NotRegularFile(const std::string& utf8Name) {
     case fs::file_type::not_found:
       return std::nullopt;
     case fs::file_type::directory:
-      return "a folder";
+      return FileKind::kFolder;
     case fs::file_type::fifo:
-      return "a named pipe";
+      return FileKind::kNamedPipe;
     case fs::file_type::character:
     case fs::file_type::block:
-      return "a device";
+      return FileKind::kDevice;
     case fs::file_type::socket:
-      return "a socket";
+      return FileKind::kSocket;
     default:
-      return "not a regular file";
+      return FileKind::kOther;
   }
 }
 

@@ -9,9 +9,10 @@
 
 namespace client {
 
-// "a named pipe", "a device", "a folder", "a socket" or "not a regular
-// file"; nothing for a regular file and for a name that holds nothing
-// (the module's load then says so itself).
-std::optional<std::string> NotRegularFile(const std::string& utf8Name);
+enum class FileKind { kFolder, kNamedPipe, kDevice, kSocket, kOther };
+
+// What the name holds; nothing for a regular file and for a name that
+// holds nothing (the module's load then says so itself).
+std::optional<FileKind> NotRegularFile(const std::string& utf8Name);
 
 }  // namespace client

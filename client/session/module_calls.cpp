@@ -1,21 +1,41 @@
 #include "client/session/module_calls.h"
 
-#include "client/session/exit_status.h"
-#include "client/session/lingo_call.h"
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "client/inspect/file_explainer.h"
 #include "client/session/file_kind.h"
 #include "client/session/open_problem.h"
-#include "hostsim/save_limits.h"
+#include "client/session/save_limits.h"
 #include "location/system_directory.h"
 #include "scripting/error_code.h"
 
 namespace client {
 namespace {
 
+// The one name under which a call on bytes finds its file: served from
+// memory where the host can, else a file in the working folder (the
+// WebAssembly build's is in memory too).
+constexpr const char* kBytesFileName = "stashbox-bytes.sbx";
+
 HostValue PrefsFolderOptions(hostsim::Host& host) {
   HeldValue options(host);
   host.lists()->NewPropertyList(options.slot());
   AddPrefsFolderEntry(host, options.get());
   return options.take();
+}
+
+bool WriteWholeFile(const char* name, std::string_view bytes) {
+  std::ofstream file(name, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+std::optional<std::string> ReadWholeFile(const char* name) {
+  std::ifstream file(name, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -31,61 +51,61 @@ ModuleFile ModuleFileFor(const std::string& name, bool prefsFolder) {
   return file;
 }
 
-CallResult ModuleCalls::Open() {
-  if (opened_) return CallResult::Ok();
-  CallResult opened = session_.open(modulePath_);
+Outcome ModuleCalls::Open() {
+  if (opened_) return Outcome::Ok();
+  Outcome opened = session_.open(modulePath_);
   opened_ = opened.ok();
   return opened;
 }
 
-CallResult ModuleCalls::Run(std::string_view method, const HeldArguments& args,
-                            LingoResult& result) {
-  if (CallResult opened = Open(); !opened.ok()) return opened;
-  return session_.call(method, args.span(), &result);
+Outcome ModuleCalls::Run(std::string_view method, std::span<const HostValue> args,
+                         LingoResult& result) {
+  if (Outcome opened = Open(); !opened.ok()) return opened;
+  return session_.call(method, args, &result);
 }
 
-CallResult ModuleCalls::WithMessage(CallResult result) {
-  // Without a message the module is of no use: "(the module gave no
-  // message)", and why.
-  if (CallResult asked = Message(*result.code, &result.message); !asked.ok()) {
-    result.status = asked.status;
-    result.detail = asked.Text();
+Outcome ModuleCalls::WithMessage(Outcome refused) {
+  // Without a message the module is of no use: the fault says why.
+  if (Outcome asked = Message(refused.code, &refused.message); !asked.ok()) {
+    asked.file = refused.file;
+    return asked;
   }
-  return result;
+  return refused;
 }
 
-CallResult ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
+Outcome ModuleCalls::Load(const ModuleFile& file, HeldValue& value) {
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (CallResult named = FileNameArgument(host, file.name, &argument); !named.ok()) return named;
+  if (Outcome named = FileNameArgument(host, file.name, &argument); !named.ok()) return named;
   args.add(argument);
   if (file.prefsFolder) args.add(PrefsFolderOptions(host));
   LingoResult result(host);
-  if (CallResult ran = Run("loadPropsFromDisk", args, result); !ran.ok()) return ran;
+  if (Outcome ran = Run("loadPropsFromDisk", args.span(), result); !ran.ok()) return ran;
   // A failed load and a file that holds an integer both answer an integer;
   // the driver tells which it was.
   if (result.failed()) {
-    CallResult failed = CallResult::Code(*result.failureCode, file.shown);
+    Outcome failed = Outcome::Refused(*result.failureCode, file.shown);
     // The module's code says only that the stream did not open; the system
-    // says why.
+    // says why. The module answers 9002 for a name that holds no regular
+    // file.
     const std::string& name = file.prefsFolder ? file.shown : file.name;
-    failed.detail = OpenProblem(name);
-    // The module answers 9002 for a name that holds no regular file.
-    if (const std::optional<std::string> kind = NotRegularFile(name); failed.detail.empty() && kind) {
-      failed.detail = *kind + ", not a regular file";
+    if (const int error = OpenProblem(name); error != 0) {
+      failed.system = {"open", name, error};
+    } else {
+      failed.holds = NotRegularFile(name);
     }
     return WithMessage(std::move(failed));
   }
   value = std::move(result.value);
-  return CallResult::Ok();
+  return Outcome::Ok();
 }
 
-CallResult ModuleCalls::Save(const ModuleFile& file, HostValue value, const std::string& shown) {
+Outcome ModuleCalls::Save(const ModuleFile& file, HostValue value, const std::string& shown) {
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue argument = kVoidValue;
-  if (CallResult named = FileNameArgument(host, file.name, &argument); !named.ok()) {
+  if (Outcome named = FileNameArgument(host, file.name, &argument); !named.ok()) {
     host.release(value);
     return named;
   }
@@ -95,36 +115,102 @@ CallResult ModuleCalls::Save(const ModuleFile& file, HostValue value, const std:
   return Save(args, shown);
 }
 
-CallResult ModuleCalls::Save(HeldArguments& args, const std::string& shown) {
+Outcome ModuleCalls::Save(HeldArguments& args, const std::string& shown) {
+  return SaveArguments(args.span(), shown);
+}
+
+Outcome ModuleCalls::SaveArguments(std::span<const HostValue> args, const std::string& shown) {
   hostsim::Host& host = session_.host();
   LingoResult result(host);
-  if (CallResult ran = Run("savePropsToDisk", args, result); !ran.ok()) return ran;
+  if (Outcome ran = Run("savePropsToDisk", args, result); !ran.ok()) return ran;
   // The save leaves the result VOID on success and makes it the code on
   // failure.
   const std::optional<int32_t> code = IntegerResult(host, result.value.get());
-  if (!code) return CallResult::Ok();
-  CallResult failed = CallResult::Code(*code, shown);
+  if (!code) return Outcome::Ok();
+  Outcome failed = Outcome::Refused(*code, shown);
+  // Only a value the format cannot hold is refused with 5002; another code
+  // is the host's or the file's, whatever limits the value breaks too.
   if (*code == error::kFromLingo.value()) {
-    failed.detail = hostsim::BrokenSaveLimit(host, args.span()[1]).value_or("");
+    if (const std::optional<BrokenLimit> limit = BrokenSaveLimit(host, args[1])) {
+      failed.kind = Outcome::Kind::kLimitBroken;
+      failed.limit = *limit;
+    }
   }
   return WithMessage(std::move(failed));
 }
 
-CallResult ModuleCalls::Message(int32_t code, std::string* text) {
+Outcome ModuleCalls::ServeBytes(std::optional<std::string> bytes) {
+  servedInMemory_ = session_.host().serveFromMemory(kBytesFileName, bytes);
+  if (servedInMemory_) return Outcome::Ok();
+  std::remove(kBytesFileName);
+  if (bytes && !WriteWholeFile(kBytesFileName, *bytes)) {
+    return Outcome::SystemFailure("write", kBytesFileName, errno);
+  }
+  return Outcome::Ok();
+}
+
+std::optional<std::string> ModuleCalls::TakeServedBytes() {
+  if (servedInMemory_) return session_.host().takeMemoryFile(kBytesFileName);
+  std::optional<std::string> bytes = ReadWholeFile(kBytesFileName);
+  std::remove(kBytesFileName);
+  return bytes;
+}
+
+Outcome ModuleCalls::LoadBytes(std::string_view bytes, HeldValue& value) {
+  if (Outcome opened = Open(); !opened.ok()) return opened;
+  if (Outcome served = ServeBytes(std::string(bytes)); !served.ok()) return served;
+  hostsim::Host& host = session_.host();
+  HeldArguments args(host);
+  args.add(host.makeString(kBytesFileName));
+  LingoResult result(host);
+  Outcome ran = Run("loadPropsFromDisk", args.span(), result);
+  TakeServedBytes();
+  if (!ran.ok()) return ran;
+  if (!result.failed()) {
+    value = std::move(result.value);
+    return Outcome::Ok();
+  }
+  Outcome failed = Outcome::Refused(*result.failureCode);
+  // Where the damage lies, when the format's walk finds the module's code
+  // in the bytes alone: a host's refusal has no place.
+  const FileExplanation explanation = ExplainBytes(bytes);
+  if (explanation.damage && explanation.damage->code == failed.code) {
+    failed.kind = Outcome::Kind::kDamaged;
+    failed.damageOffset = explanation.damage->offset;
+    failed.damage = explanation.damage->what;
+  }
+  return WithMessage(std::move(failed));
+}
+
+Outcome ModuleCalls::SaveBytes(const HostValue& value, std::string* bytes) {
+  if (Outcome opened = Open(); !opened.ok()) return opened;
+  if (Outcome served = ServeBytes(std::nullopt); !served.ok()) return served;
+  hostsim::Host& host = session_.host();
+  const HeldValue name(host, host.makeString(kBytesFileName));
+  const HostValue args[] = {name.get(), value};
+  Outcome saved = SaveArguments(args, {});
+  std::optional<std::string> written = TakeServedBytes();
+  if (!saved.ok()) return saved;
+  if (!written) return Outcome::Fault("the save answered success but left no file");
+  *bytes = std::move(*written);
+  return Outcome::Ok();
+}
+
+Outcome ModuleCalls::Message(int32_t code, std::string* text) {
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   HostValue number = kVoidValue;
   host.values()->MakeIntegerValue(code, &number);
   args.add(number);
   LingoResult result(host);
-  if (CallResult ran = Run("stashBoxGetError", args, result); !ran.ok()) return ran;
+  if (Outcome ran = Run("stashBoxGetError", args.span(), result); !ran.ok()) return ran;
   const std::optional<std::string> message = StringResult(host, result.value.get());
   if (!message) {
-    return CallResult::Fault("stashBoxGetError answered " + host.print(result.value.get()) +
-                             ", not a message");
+    return Outcome::Fault("stashBoxGetError answered " + host.print(result.value.get()) +
+                          ", not a message");
   }
   *text = *message;
-  return CallResult::Ok();
+  return Outcome::Ok();
 }
 
 }  // namespace client

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -14,10 +13,10 @@
 
 namespace client {
 
-std::string OpenProblem(const std::string& utf8Name) {
+int OpenProblem(const std::string& utf8Name) {
   // A name that holds no regular file is never opened: a named pipe would
   // wait for a writer.
-  if (NotRegularFile(utf8Name)) return {};
+  if (NotRegularFile(utf8Name)) return 0;
   errno = 0;
 #ifdef _WIN32
   std::FILE* file = _wfopen(PathFromUtf8(utf8Name).c_str(), L"rb");
@@ -29,11 +28,10 @@ std::string OpenProblem(const std::string& utf8Name) {
   const bool opened = fd >= 0;
   if (opened) close(fd);
 #endif
-  if (opened) return {};
+  if (opened) return 0;
   const int cause = errno;
-  if (cause == EACCES || cause == EPERM) return "permission denied";
-  if (cause == 0 || cause == ENOENT || cause == ENOTDIR) return {};
-  return std::generic_category().message(cause);
+  if (cause == ENOENT || cause == ENOTDIR) return 0;
+  return cause;
 }
 
 }  // namespace client

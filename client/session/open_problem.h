@@ -7,8 +7,9 @@
 
 namespace client {
 
-// "permission denied", or another cause in the system's words; empty when
-// the file opens, or holds nothing (the module says so itself).
-std::string OpenProblem(const std::string& utf8Name);
+// The system's error number (errno) for opening the file to read; 0 when it
+// opens, holds nothing (the module says so itself) or holds no regular
+// file (never opened: a named pipe would wait for a writer).
+int OpenProblem(const std::string& utf8Name);
 
 }  // namespace client

@@ -47,7 +47,7 @@ Session::Session(hostsim::HostMode mode) : host_(mode) {
 
 Session::~Session() { close(); }
 
-CallResult Session::open(const std::string& modulePath) {
+Outcome Session::open(const std::string& modulePath) {
   std::string problem;
   module_ = loader::LoadModule(modulePath, &problem);
   if (module_) {
@@ -59,7 +59,7 @@ CallResult Session::open(const std::string& modulePath) {
     if (problem.empty()) problem = registerModule(classId);
     if (problem.empty()) problem = createScriptingInterface(classId);
   }
-  return problem.empty() ? CallResult::Ok() : CallResult::Fault(problem);
+  return problem.empty() ? Outcome::Ok() : Outcome::Fault(problem);
 }
 
 std::string Session::enumerateClasses(Guid* classId) {
@@ -139,21 +139,21 @@ std::string Session::createScriptingInterface(const Guid& classId) {
   return {};
 }
 
-CallResult Session::call(std::string_view method, std::span<const HostValue> args,
+Outcome Session::call(std::string_view method, std::span<const HostValue> args,
                          hostsim::LingoResult* result) {
   result->value.reset();
   result->failureCode.reset();
   const std::string where(method);
-  if (!scripting_) return CallResult::Fault("the module is not set up", where);
+  if (!scripting_) return Outcome::Fault("the module is not set up", where);
   hostsim::LingoDriver driver(host_, scripting_->get(), methods_.get());
   std::optional<hostsim::LingoResult> done = driver.call(method, args);
-  if (!done) return CallResult::Fault("the module's method table has no method " + where, where);
+  if (!done) return Outcome::Fault("the module's method table has no method " + where, where);
   *result = std::move(*done);
-  if (result->status != kStatusOk) return CallResult::Fault(Failed("Call", result->status), where);
-  return CallResult::Ok();
+  if (result->status != kStatusOk) return Outcome::Fault(Failed("Call", result->status), where);
+  return Outcome::Ok();
 }
 
-CallResult Session::close() {
+Outcome Session::close() {
   std::string problems;
   scripting_.reset();
   if (destroyClass_ != nullptr) {
@@ -173,7 +173,7 @@ CallResult Session::close() {
     if (!leaks.empty()) problems += "host resources were not given back:\n" + leaks;
   }
   while (!problems.empty() && problems.back() == '\n') problems.pop_back();
-  return problems.empty() ? CallResult::Ok() : CallResult::Fault(problems);
+  return problems.empty() ? Outcome::Ok() : Outcome::Fault(problems);
 }
 
 }  // namespace client

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/session/call_result.h"
+#include "client/session/outcome.h"
 #include "host/class_info.h"
 #include "host/interfaces.h"
 #include "host/value.h"
@@ -42,18 +42,18 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Each fails with kExitModuleFault and what went wrong.
-  CallResult open(const std::string& modulePath);
+  // Each fails with a module fault that says what went wrong.
+  Outcome open(const std::string& modulePath);
   // Runs method(args...) through Call into *result (see
   // hostsim/lingo_driver.h: the value, and the result code when the method
   // failed); the args stay the caller's. A method that answers a result
   // code is no failure here: the caller reads it from *result.
-  CallResult call(std::string_view method, std::span<const HostValue> args,
+  Outcome call(std::string_view method, std::span<const HostValue> args,
                   hostsim::LingoResult* result);
   // Releases the scripting interface and the class instance and unloads
   // the module. The caller must have given back every value it holds.
   // Reports interface objects still alive and host resources not given back.
-  CallResult close();
+  Outcome close();
 
   hostsim::Host& host() { return host_; }
 

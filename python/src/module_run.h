@@ -4,7 +4,8 @@
 // symbols, values or memory reach another.
 //
 // This file's body is where the package meets the layer that runs the
-// module for programs (the session, the explainer's damage); the rest of
+// module for programs (client::ModuleCalls and the outcome it answers,
+// turned here into a refusal or a fault); the rest of
 // the package knows the host alone.
 #pragma once
 
@@ -29,14 +30,22 @@ struct Refusal {
   std::string detail;
 };
 
-// The module could not be loaded or set up, or broke the host's rules.
+// The module could not be loaded or set up, or broke the host's rules:
+// stashbox.ModuleFault.
 struct ModuleFault {
   std::string what;
 };
 
+// The system refused what a call needed: OSError with its errno and name.
+struct SystemFault {
+  int error = 0;
+  std::string name;
+};
+
 class ModuleRun {
  public:
-  // Opens the module file at modulePath; throws ModuleFault.
+  // The module file at modulePath, opened by the first call; every call
+  // throws ModuleFault when the module cannot be used.
   explicit ModuleRun(const std::string& modulePath);
   ~ModuleRun();
   ModuleRun(const ModuleRun&) = delete;
@@ -44,13 +53,13 @@ class ModuleRun {
 
   hostsim::Host& host();
 
-  // loadPropsFromDisk of a file of these bytes, into *value; or the
+  // The module's load of a file of these bytes, into *value; or the
   // refusal, with the damage's place when the bytes show it.
   std::optional<Refusal> Load(std::string_view bytes, hostsim::HeldValue* value);
-  // savePropsToDisk of the value (which stays the caller's) into *bytes;
+  // The module's save of the value (which stays the caller's) into *bytes;
   // or the refusal, naming the limit that the value breaks.
   std::optional<Refusal> Save(const HostValue& value, std::string* bytes);
-  // stashBoxGetError(code).
+  // The module's message for a result code.
   std::string Message(int32_t code);
 
  private:

@@ -1,11 +1,13 @@
 #include "python/src/value_to_python.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 #include <vector>
 
 #include "hostsim/held_value.h"
 #include "persist/saved_value_format.h"
+#include "python/src/held_bytes.h"
 #include "python/src/python_types.h"
 #include "python/src/windows1252_text.h"
 
@@ -21,6 +23,17 @@ void putBe(uint8_t* out, uint64_t v, uint32_t size) {
 class Converter {
  public:
   explicit Converter(hostsim::Host& host) : host_(host), types_(Types()) {}
+
+  // The whole value. Its containers are kept from the garbage collector
+  // until it is made: collections that a large value's many new objects
+  // set off would otherwise walk all of them again and again. No one else
+  // holds them meanwhile; if the making fails they go with it.
+  py::object convertAll(const HostValue& value) {
+    py::object made = convert(value);
+    for (PyObject* o : untracked_) PyObject_GC_Track(o);
+    untracked_.clear();
+    return made;
+  }
 
   py::object convert(const HostValue& value) {
     ValueType type = kTypeVoid;
@@ -46,12 +59,12 @@ class Converter {
       case kTypePoint: {
         HostPoint point{};
         host_.values()->ValueToPoint(&value, &point);
-        return types_.point(point.v[0], point.v[1]);
+        return tupleOf(types_.point, {point.v[0], point.v[1]});
       }
       case kTypeRect: {
         HostRect rect{};
         host_.values()->ValueToRect(&value, &rect);
-        return types_.rect(rect.v[0], rect.v[1], rect.v[2], rect.v[3]);
+        return tupleOf(types_.rect, {rect.v[0], rect.v[1], rect.v[2], rect.v[3]});
       }
       default:
         return other(value, type);
@@ -59,6 +72,38 @@ class Converter {
   }
 
  private:
+  // A new instance of one of the package's types with __slots__, its
+  // fields unset, made as object.__new__ makes it.
+  PyObject* untracked(PyObject* o) {
+    if (PyObject_GC_IsTracked(o)) {
+      PyObject_GC_UnTrack(o);
+      untracked_.push_back(o);
+    }
+    return o;
+  }
+
+  py::object instanceOf(const py::object& type) {
+    PyTypeObject* t = TypeOf(type);
+    PyObject* made = t->tp_alloc(t, 0);
+    if (made == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(untracked(made));
+  }
+
+  // A Point or Rect, a tuple of its type.
+  py::object tupleOf(const py::object& type, std::initializer_list<int32_t> numbers) {
+    PyTypeObject* t = TypeOf(type);
+    PyObject* made = t->tp_alloc(t, static_cast<Py_ssize_t>(numbers.size()));
+    if (made == nullptr) throw py::error_already_set();
+    py::object tuple = py::reinterpret_steal<py::object>(untracked(made));
+    Py_ssize_t i = 0;
+    for (const int32_t n : numbers) {
+      PyObject* number = PyLong_FromLong(n);
+      if (number == nullptr) throw py::error_already_set();
+      PyTuple_SET_ITEM(made, i++, number);
+    }
+    return tuple;
+  }
+
   py::object string(const HostValue& value) {
     const char* text = nullptr;
     host_.values()->GetStringPointer(&value, &text);
@@ -79,9 +124,8 @@ class Converter {
       name_.resize(name_.size() * 4);
     }
     py::str text = TextOfBytes(name_.data());
-    PyObject* made = PyObject_CallOneArg(types_.symbol.ptr(), text.ptr());
-    if (made == nullptr) throw py::error_already_set();
-    py::object symbolObject = py::reinterpret_steal<py::object>(made);
+    py::object symbolObject = instanceOf(types_.symbol);
+    SlotOf(symbolObject.ptr(), types_.symbolName) = text.release().ptr();
     symbols_.emplace(symbol, symbolObject);
     return symbolObject;
   }
@@ -89,6 +133,7 @@ class Converter {
   py::object list(const HostValue& value) {
     const int32_t count = host_.lists()->CountEntries(&value);
     py::list out(count > 0 ? count : 0);
+    untracked(out.ptr());
     for (int32_t i = 1; i <= count; ++i) {
       hostsim::HeldValue entry(host_);
       host_.lists()->GetEntry(&value, i, entry.slot());
@@ -101,6 +146,7 @@ class Converter {
   py::object propList(const HostValue& value) {
     const int32_t count = host_.lists()->CountEntries(&value);
     py::list pairs(count > 0 ? count : 0);
+    untracked(pairs.ptr());
     for (int32_t i = 1; i <= count; ++i) {
       hostsim::HeldValue property(host_);
       host_.lists()->GetPropertyName(&value, i, property.slot());
@@ -108,10 +154,46 @@ class Converter {
       host_.lists()->GetEntry(&value, i, entry.slot());
       py::object key = convert(property.get());
       py::object item = convert(entry.get());
-      PyList_SET_ITEM(pairs.ptr(), i - 1, py::make_tuple(key, item).release().ptr());
+      PyObject* pair = PyTuple_New(2);
+      if (pair == nullptr) throw py::error_already_set();
+      PyTuple_SET_ITEM(pair, 0, key.release().ptr());
+      PyTuple_SET_ITEM(pair, 1, item.release().ptr());
+      PyList_SET_ITEM(pairs.ptr(), i - 1, untracked(pair));
     }
-    py::object made = types_.propList.attr("__new__")(types_.propList);
-    made.attr("_pairs") = pairs;
+    py::object made = instanceOf(types_.propList);
+    SlotOf(made.ptr(), types_.propListPairs) = pairs.release().ptr();
+    Py_INCREF(Py_None);  // its index is made when first looked up
+    SlotOf(made.ptr(), types_.propListIndex) = Py_None;
+    return made;
+  }
+
+  // A Handle5 or Handle20 holding a bytes object made from the handle's
+  // block, copied once (with the GIL released for a large one).
+  py::object handle(const HostValue& value, ValueType type) {
+    HostHandle handle = nullptr;
+    const bool lent = type == format::kHandle20;
+    if (lent) {
+      host_.mediaValues()->GetType20Handle(&value, &handle);
+    } else {
+      host_.mediaValues()->GetType5Handle(&value, &handle);
+    }
+    py::object made = instanceOf(lent ? types_.handle20 : types_.handle5);
+    const void* block = handle == nullptr ? nullptr : host_.memory()->LockHandle(handle);
+    const uint32_t size = block == nullptr ? 0 : host_.memory()->HandleSize(handle);
+    PyObject* bytes = PyBytes_FromStringAndSize(nullptr, size);
+    if (bytes != nullptr && size >= 256 * 1024) {
+      py::gil_scoped_release unlocked;
+      std::memcpy(PyBytes_AS_STRING(bytes), block, size);
+    } else if (bytes != nullptr && size > 0) {
+      std::memcpy(PyBytes_AS_STRING(bytes), block, size);
+    }
+    if (handle != nullptr) {
+      host_.memory()->UnlockHandle(handle);
+      // Type 5 hands out a copy of its own; type 20 lends its handle.
+      if (!lent) host_.memory()->FreeHandle(handle);
+    }
+    if (bytes == nullptr) throw py::error_already_set();
+    reinterpret_cast<HeldBytes*>(made.ptr())->data = bytes;
     return made;
   }
 
@@ -121,24 +203,8 @@ class Converter {
     std::string bytes(kind.payload == format::Payload::kUnstorable ? 0 : kind.fixedSize, '\0');
     auto* b = reinterpret_cast<uint8_t*>(bytes.data());
     switch (kind.payload) {
-      case format::Payload::kHandleBytes: {
-        HostHandle handle = nullptr;
-        const bool lent = type == format::kHandle20;
-        if (lent) {
-          host_.mediaValues()->GetType20Handle(&value, &handle);
-        } else {
-          host_.mediaValues()->GetType5Handle(&value, &handle);
-        }
-        bytes.clear();
-        if (handle == nullptr) break;
-        const uint32_t size = host_.memory()->HandleSize(handle);
-        const auto* block = static_cast<const char*>(host_.memory()->LockHandle(handle));
-        if (block != nullptr) bytes.assign(block, size);
-        host_.memory()->UnlockHandle(handle);
-        // Type 5 hands out a copy of its own; type 20 lends its handle.
-        if (!lent) host_.memory()->FreeHandle(handle);
-        break;
-      }
+      case format::Payload::kHandleBytes:
+        return handle(value, type);
       case format::Payload::kWords: {  // type 11
         HostWordPair pair{};
         host_.miscValues()->GetType11Record(&value, &pair);
@@ -178,12 +244,13 @@ class Converter {
   const PythonTypes& types_;
   std::unordered_map<HostSymbol, py::object> symbols_;
   std::vector<char> name_ = std::vector<char>(256);
+  std::vector<PyObject*> untracked_;  // borrowed: each is in the value made
 };
 
 }  // namespace
 
 py::object ToPython(hostsim::Host& host, const HostValue& value) {
-  return Converter(host).convert(value);
+  return Converter(host).convertAll(value);
 }
 
 }  // namespace pystash

@@ -25,12 +25,13 @@ the other kinds   Handle5, Pair11, Short12, Short16, Short17, Quad18,
 import os as _os
 
 from . import _types
-from ._types import (Double19, Error, Handle5, Handle20, OtherKind, Pair11, Point, PropList,
-                     Quad18, Rect, Short12, Short16, Short17, Symbol, Unstorable)
+from ._types import (Double19, Error, Handle5, Handle20, ModuleFault, OtherKind, Pair11, Point,
+                     PropList, Quad18, Rect, Short12, Short16, Short17, Symbol, Unstorable)
 from . import _stashbox
+from ._version import __version__
 
 __all__ = [
-    "loads", "load", "dumps", "dump", "message", "Error", "Symbol", "PropList", "Point", "Rect",
+    "loads", "load", "dumps", "dump", "message", "Error", "ModuleFault", "Symbol", "PropList", "Point", "Rect",
     "OtherKind", "Handle5", "Pair11", "Short12", "Short16", "Short17", "Quad18", "Double19",
     "Handle20", "Unstorable",
 ]
@@ -41,18 +42,17 @@ MODULE_PATH = _os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "lib",
 
 _stashbox._configure(
     {name: getattr(_types, name) for name in
-     ("Symbol", "PropList", "Point", "Rect", "OtherKind", "other_from_payload", "Error")},
+     ("Symbol", "PropList", "Point", "Rect", "OtherKind", "Handle5", "Handle20",
+      "other_from_payload", "Error", "ModuleFault")},
     MODULE_PATH)
 
 
 def loads(data):
     """The value that a stashBox file's bytes hold, as loadPropsFromDisk
     loads it. Raises Error with the module's code for a file that does not
-    load, and for a damaged one the offset of the damage."""
-    if isinstance(data, (bytearray, memoryview)):
-        data = bytes(data)
-    if not isinstance(data, bytes):
-        raise TypeError(f"loads takes bytes, not {type(data).__qualname__}")
+    load, and for a damaged one the offset of the damage. data is bytes,
+    or any object with the buffer protocol (bytearray, memoryview), read
+    in place."""
     return _stashbox.loads(data)
 
 
@@ -63,7 +63,8 @@ def load(fp):
 
 def dumps(value):
     """The bytes of a stashBox file holding value, as savePropsToDisk saves
-    it. Raises TypeError for an object of another type or a value that
+    it; bytes, bytearray and memoryview save as a Handle5. Raises
+    TypeError for an object of another type or a value that
     holds itself, OverflowError for an int outside 32 bits, ValueError for
     a str that Windows-1252 cannot hold, and Error with the module's code
     and the limit named for a value that a file cannot hold; nothing is

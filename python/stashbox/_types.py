@@ -3,6 +3,8 @@
 import struct
 from collections import namedtuple
 
+from ._stashbox import HeldBytes
+
 __all__ = [
     "Error", "Symbol", "PropList", "Point", "Rect", "OtherKind", "Handle5", "Pair11",
     "Short12", "Short16", "Short17", "Quad18", "Double19", "Handle20", "Unstorable",
@@ -21,19 +23,35 @@ class Error(ValueError):
     offset   for a damaged file, the byte where the damage lies; else None
     detail   what lies at the damage, or the limit of the file a value
              breaks ("a list of 65536 entries, at most 65,535"); else ""
+
+    Its args are (code, message, offset, detail), so that it pickles and
+    copies, and crosses multiprocessing and concurrent.futures as itself.
     """
 
+    __module__ = "stashbox"
+
     def __init__(self, code, message, offset=None, detail=""):
-        text = f"error {code}: {message}"
-        if offset is not None and detail:
-            text += f" (at byte {offset}: {detail})"
-        elif detail:
-            text += f" ({detail})"
-        super().__init__(text)
+        super().__init__(code, message, offset, detail)
         self.code = code
         self.message = message
         self.offset = offset
         self.detail = detail
+
+    def __str__(self):
+        text = f"error {self.code}: {self.message}"
+        if self.offset is not None and self.detail:
+            text += f" (at byte {self.offset}: {self.detail})"
+        elif self.detail:
+            text += f" ({self.detail})"
+        return text
+
+
+class ModuleFault(RuntimeError):
+    """The module could not be used, or broke its host's rules (a call that
+    failed, what it left behind): a fault of the installation or of the
+    module, never of the value or the file, which Error reports."""
+
+    __module__ = "stashbox"
 
 
 class Symbol:
@@ -41,6 +59,7 @@ class Symbol:
     name differs only in the case of ASCII letters, as the host compares
     symbols; it keeps its own spelling."""
 
+    __module__ = "stashbox"
     __slots__ = ("_name", "_key")
 
     def __init__(self, name):
@@ -87,7 +106,11 @@ class PropList:
     PropList.of({"level": 3})                 [#level: 3, #name: "Ada"]
     """
 
-    __slots__ = ("_pairs",)
+    __module__ = "stashbox"
+    # _index maps each property's key (_key_of) to the place of its first
+    # pair, made when first looked up and kept current by append; None
+    # until then.
+    __slots__ = ("_pairs", "_index")
 
     def __init__(self, pairs=()):
         if isinstance(pairs, PropList):
@@ -101,6 +124,7 @@ class PropList:
                 raise ValueError(f"a property list's pair is (property, value), not {pair!r}")
             made.append(pair)
         self._pairs = made
+        self._index = None
 
     @classmethod
     def of(cls, mapping=(), /, **properties):
@@ -111,15 +135,31 @@ class PropList:
             pairs.append((Symbol(key) if isinstance(key, str) else key, value))
         made = cls.__new__(cls)
         made._pairs = pairs
+        made._index = None
         return made
+
+    def _place(self, key):
+        """The place of the first pair whose property is key, or -1."""
+        try:
+            wanted = _key_of(key)
+            hash(wanted)
+        except TypeError:  # a list, say: compared pair by pair
+            for place, (prop, _) in enumerate(self._pairs):
+                if _same(prop, key):
+                    return place
+            return -1
+        index = self._index
+        if index is None:
+            index = self._index = _index_of(self._pairs)
+        return index.get(wanted, -1)
 
     def __getitem__(self, key):
         """The value of the first pair whose property is `key`, as
         getaProp finds it; KeyError when there is none."""
-        for prop, value in self._pairs:
-            if _same(prop, key):
-                return value
-        raise KeyError(key)
+        place = self._place(key)
+        if place < 0:
+            raise KeyError(key)
+        return self._pairs[place][1]
 
     def get(self, key, default=None):
         try:
@@ -128,7 +168,7 @@ class PropList:
             return default
 
     def __contains__(self, key):
-        return any(_same(prop, key) for prop, _ in self._pairs)
+        return self._place(key) >= 0
 
     def keys(self):
         return [prop for prop, _ in self._pairs]
@@ -142,6 +182,8 @@ class PropList:
     def append(self, key, value):
         """Adds a pair at the end, as addProp does, also for a property
         that is there already."""
+        if self._index is not None:
+            _note(self._index, key, len(self._pairs))
         self._pairs.append((key, value))
 
     def __iter__(self):
@@ -158,10 +200,58 @@ class PropList:
 
     __hash__ = None
 
+    def __reduce__(self):
+        return (PropList, (self._pairs,))
+
     def __repr__(self):
         if not self._pairs:
             return "PropList([])"
         return "PropList([" + ", ".join(f"({k!r}, {v!r})" for k, v in self._pairs) + "])"
+
+
+def _key_of(prop):
+    """A property's key in a PropList's index: equal where _same is true,
+    so the type is part of it, a float is its bits and a symbol its folded
+    name. The usual kinds are keyed by objects the garbage collector does
+    not follow (a str or int as itself, a Symbol by the bytes of its folded
+    name), so that indexing many makes no work for it; the rest by a
+    tuple of the type and the value. A TypeError when hashed for a
+    property that has no hash."""
+    kind = type(prop)
+    if kind is str or kind is int:
+        return prop
+    if kind is Symbol:
+        return prop._folded().encode("utf-8", "surrogatepass")
+    if isinstance(prop, Symbol):
+        return (kind, prop._folded())
+    if isinstance(prop, float):
+        return (kind, _DOUBLE.pack(prop))
+    return (kind, prop)
+
+
+def _index_of(pairs):
+    """The index of a list of pairs: built from the end, so that the first
+    pair of a property stays; pair by pair when some property has no hash."""
+    keys = [_key_of(prop) for prop, _ in pairs]
+    try:
+        return dict(zip(reversed(keys), range(len(keys) - 1, -1, -1)))
+    except TypeError:
+        index = {}
+        for place, (prop, _) in enumerate(pairs):
+            _note(index, prop, place)
+        return index
+
+
+def _note(index, prop, place):
+    """Adds a pair's property to an index unless an earlier pair has it;
+    a property with no hash stays out (looked up by a scan)."""
+    try:
+        index.setdefault(_key_of(prop), place)
+    except TypeError:
+        pass
+
+
+_DOUBLE = struct.Struct(">d")
 
 
 def _same(a, b):
@@ -176,9 +266,9 @@ def _same(a, b):
     return a == b
 
 
-Point = namedtuple("Point", "x y")
+Point = namedtuple("Point", "x y", module="stashbox")
 Point.__doc__ = "A Lingo point(x, y) of two 32-bit integers."
-Rect = namedtuple("Rect", "left top right bottom")
+Rect = namedtuple("Rect", "left top right bottom", module="stashbox")
 Rect.__doc__ = "A Lingo rect(left, top, right, bottom) of four 32-bit integers."
 
 
@@ -187,6 +277,7 @@ class OtherKind:
     the same bytes: type_code is the host's code; _payload() the bytes the
     file stores after it."""
 
+    __module__ = "stashbox"
     __slots__ = ()
     type_code = None
 
@@ -202,8 +293,10 @@ class OtherKind:
         return hash((type(self), self.type_code, self._payload()))
 
 
-class _HandleKind(OtherKind):
-    __slots__ = ("data",)
+class _HandleKind(HeldBytes, OtherKind):
+    """Bytes kept as a bytes object in `data`, lent without a copy to
+    memoryview(h) and given by bytes(h) as they are."""
+    __slots__ = ()
 
     def __init__(self, data=b""):
         self.data = bytes(data)
@@ -211,24 +304,33 @@ class _HandleKind(OtherKind):
     def _payload(self):
         return self.data
 
+    def __bytes__(self):
+        return self.data
+
+    def __reduce__(self):
+        return (type(self), (self.data,))
+
     def __repr__(self):
         return f"{type(self).__name__}({self.data!r})"
 
 
 class Handle5(_HandleKind):
     """Type 5: the bytes of a handle of the host's, as the host keeps them."""
+    __module__ = "stashbox"
     __slots__ = ()
     type_code = 5
 
 
 class Handle20(_HandleKind):
     """Type 20: the bytes of a handle of the host's, as the host keeps them."""
+    __module__ = "stashbox"
     __slots__ = ()
     type_code = 20
 
 
 class Pair11(OtherKind):
     """Type 11: two unsigned 32-bit words."""
+    __module__ = "stashbox"
     __slots__ = ("first", "second")
     type_code = 11
 
@@ -262,24 +364,28 @@ class _ShortKind(OtherKind):
 
 class Short12(_ShortKind):
     """Type 12: a signed 16-bit number."""
+    __module__ = "stashbox"
     __slots__ = ()
     type_code = 12
 
 
 class Short16(_ShortKind):
     """Type 16: a signed 16-bit number."""
+    __module__ = "stashbox"
     __slots__ = ()
     type_code = 16
 
 
 class Short17(_ShortKind):
     """Type 17: a signed 16-bit number."""
+    __module__ = "stashbox"
     __slots__ = ()
     type_code = 17
 
 
 class Quad18(OtherKind):
     """Type 18: 4 bytes in the host's own order, kept as they are."""
+    __module__ = "stashbox"
     __slots__ = ("data",)
     type_code = 18
 
@@ -298,6 +404,7 @@ class Quad18(OtherKind):
 
 class Double19(OtherKind):
     """Type 19: a 64-bit float, every bit kept."""
+    __module__ = "stashbox"
     __slots__ = ("value",)
     type_code = 19
 
@@ -314,6 +421,7 @@ class Double19(OtherKind):
 class Unstorable(OtherKind):
     """A kind that no file stores (types 4, 13, 14, 15 and above 20): saved
     as its code with the symbol #unknown, which is what loading it gives."""
+    __module__ = "stashbox"
     __slots__ = ("code",)
 
     def __init__(self, code):

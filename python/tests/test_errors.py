@@ -128,7 +128,7 @@ def test_the_same_list_twice_is_no_cycle():
 @pytest.mark.parametrize("value, error, words", [
     (object(), TypeError, "object"),
     ([1, {1, 2}], TypeError, "set"),
-    (b"bytes", TypeError, "bytes"),
+    (bytes, TypeError, "type"),
     (1 + 2j, TypeError, "complex"),
     (2**31, OverflowError, "2147483648"),
     ([-2**31 - 1], OverflowError, "-2147483649"),
@@ -138,6 +138,8 @@ def test_the_same_list_twice_is_no_cycle():
     ("ab中", ValueError, "U+4E2D"),
     ("\x80", ValueError, "position 0"),  # a C1 control that Windows-1252 gives a letter's place
     (Symbol("日本"), ValueError, "symbol"),
+    ("caf\udce9.sbx", ValueError, "U+DCE9 (a lone surrogate) at position 3"),
+    (Symbol("\ud800"), ValueError, "U+D800 (a lone surrogate) at position 0"),
 ])
 def test_objects_that_make_no_lingo_value(value, error, words, tmp_path):
     with pytest.raises(error) as caught:
@@ -155,3 +157,37 @@ def test_objects_that_make_no_lingo_value(value, error, words, tmp_path):
 def test_string_characters_are_named_with_their_position():
     with pytest.raises(ValueError, match=r"U\+4E2D .* at position 2"):
         stashbox.dumps("ab中")
+
+
+@pytest.mark.parametrize("code, words", [
+    (-1, "is -1, which is not a host kind"),
+    (2**40, "is 1099511627776, which is not a host kind"),
+    ("5", "must be an int, not str"),
+    (None, "must be an int, not NoneType"),
+    (True, "must be an int, not bool"),
+    (3, "is 3, a kind with a Python type of its own"),
+])
+def test_a_bad_type_code_is_a_value_error_naming_it(code, words):
+    class Odd(stashbox.OtherKind):
+        type_code = code
+
+        def _payload(self):
+            return b""
+
+    with pytest.raises(ValueError, match="the type_code of a Odd " + words):
+        stashbox.dumps([Odd()])
+
+
+@pytest.mark.parametrize("payload, error, words", [
+    ("text", TypeError, "_payload\\(\\) of a Odd must be bytes, not str"),
+    (b"\0" * 3, ValueError, "type 12 takes 2 bytes"),
+])
+def test_a_bad_payload_names_it(payload, error, words):
+    class Odd(stashbox.OtherKind):
+        type_code = 12
+
+        def _payload(self):
+            return payload
+
+    with pytest.raises(error, match=words):
+        stashbox.dumps(Odd())

@@ -18,7 +18,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +27,8 @@
 #include <iostream>
 #include <random>
 #include <thread>
+
+#include "tests/support/child_process.h"
 #endif
 
 namespace {
@@ -388,26 +389,10 @@ INSTANTIATE_TEST_SUITE_P(Situations, KeptTest,
 // file and its output thrown away unless asked for.
 pid_t startCommand(const std::vector<std::string>& args, const std::string& input = "/dev/null",
                    const std::string& errFile = "/dev/null") {
-  std::vector<std::string> line = args;
-  std::vector<char*> argv;
-  for (std::string& arg : line) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  return failed == 0 ? pid : -1;
-}
-
-// The exit status, or 128 and the signal for a process a signal ended.
-int waitFor(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ChildOptions options;
+  options.input = input;
+  options.error = errFile;
+  return startChild(args, options);
 }
 
 std::vector<std::string> command(std::vector<std::string> args) {
@@ -455,7 +440,7 @@ TEST_P(WriterTest, AnotherUserWritesOnlyWhatTheFileLetsThem) {
     for (const std::string& arg : GetParam().args(file_)) args.push_back(arg);
     const pid_t pid = startCommand(args, "/dev/null", err);
     ASSERT_GT(pid, 0);
-    const int status = waitFor(pid);
+    const int status = waitForChild(pid);
     if (c.refused) {
       EXPECT_EQ(status, 1) << c.name;
       EXPECT_EQ(readBytes(err),
@@ -510,8 +495,8 @@ TEST_F(SafeWriteTest, TwoSetsAtOnceKeepBothChanges) {
     const pid_t second = startCommand(command({"set", file_, "b", number}));
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
-    ASSERT_EQ(waitFor(first), 0) << "round " << round;
-    ASSERT_EQ(waitFor(second), 0) << "round " << round;
+    ASSERT_EQ(waitForChild(first), 0) << "round " << round;
+    ASSERT_EQ(waitForChild(second), 0) << "round " << round;
     ASSERT_EQ(loaded(file_), "[#a: " + number + ", #b: " + number + "]\n") << "round " << round;
   }
 }
@@ -549,7 +534,7 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
   const std::vector<std::string> args =
       command(c.save ? std::vector<std::string>{"save", file_, "-"}
                      : std::vector<std::string>{"set", file_, "a", "-"});
-  ASSERT_EQ(waitFor(startCommand(args, input)), 0);
+  ASSERT_EQ(waitForChild(startCommand(args, input)), 0);
   const std::string newBytes = readBytes(file_);
   ASSERT_NE(oldBytes, newBytes);
 
@@ -558,7 +543,7 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
   for (int run = 0; run < 3; ++run) {
     cli_test::writeBytes(file_, oldBytes);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(waitFor(startCommand(args, input)), 0);
+    ASSERT_EQ(waitForChild(startCommand(args, input)), 0);
     span = std::max(span, std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now() - start));
   }
@@ -574,7 +559,7 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill(pid, c.signal);
-    const int status = waitFor(pid);
+    const int status = waitForChild(pid);
     const std::string bytes = readBytes(file_);
     ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
         << "attempt " << attempt << ": " << bytes.size() << " bytes after exit " << status;
@@ -590,7 +575,7 @@ TEST_P(KillTest, LeavesTheOldOrTheNewFileWhole) {
   std::cout << "a run takes " << span.count() << " us; " << outcomes[0]
             << " kills left the old file, " << outcomes[1] << " the new, " << leftovers
             << " a private folder\n";
-  ASSERT_EQ(waitFor(startCommand(args, input)), 0);
+  ASSERT_EQ(waitForChild(startCommand(args, input)), 0);
   EXPECT_TRUE(privateFolders(folder_.path()).empty());
 }
 

@@ -9,7 +9,6 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -24,9 +23,9 @@
 #include <vector>
 
 #include "tests/cli/run_command.h"
+#include "tests/support/child_process.h"
 #include "tests/support/tries.h"
 
-extern char** environ;
 
 namespace {
 
@@ -72,35 +71,13 @@ class TemporaryLeftoverTest : public testing::TestWithParam<Run> {
   pid_t Spawn(const std::vector<std::string>& args, const fs::path& input) const {
     std::vector<std::string> line{STASHBOX_PROGRAM};
     line.insert(line.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : line) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment{"TMPDIR=" + temporary_.string(),
-                                         "EDITOR=sleep 0.05; cp '" + newText_.string() + "'",
-                                         "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (std::string& setting : environment) envp.push_back(setting.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attributes);
-    return failed == 0 ? pid : -1;
-  }
-
-  static int WaitFor(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ChildOptions options;
+    options.input = input.string();
+    options.environment = {"TMPDIR=" + temporary_.string(),
+                           "EDITOR=sleep 0.05; cp '" + newText_.string() + "'",
+                           "PATH=/usr/bin:/bin"};
+    options.ownProcessGroup = true;
+    return startChild(line, options);
   }
 
   // The folders of ours in the temporary folder; with `marked`, only those
@@ -136,7 +113,7 @@ class TemporaryLeftoverTest : public testing::TestWithParam<Run> {
   // the number of damaged files.
   int EndRuns(int signal, int tries, bool group) {
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(WaitFor(Start()), 0) << "a whole run";
+    EXPECT_EQ(waitForChild(Start()), 0) << "a whole run";
     const auto took = std::chrono::steady_clock::now() - before;
     std::mt19937 random(1234 + signal);
     std::uniform_int_distribution<long long> moment(
@@ -146,7 +123,7 @@ class TemporaryLeftoverTest : public testing::TestWithParam<Run> {
       const pid_t pid = Start();
       std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
       kill(group ? -pid : pid, signal);
-      WaitFor(pid);
+      waitForChild(pid);
       kill(-pid, SIGKILL);  // an editor that outlived the command
       if (!Whole()) {
         ++damaged;
@@ -173,7 +150,7 @@ TEST_P(TemporaryLeftoverTest, AKillLeavesNothingThatTheNextRunKeeps) {
   Age();
   // Any run that makes a folder in the temporary folder cleans it first.
   const pid_t cleaner = Spawn({"check", "-"}, file_);
-  EXPECT_EQ(WaitFor(cleaner), 0);
+  EXPECT_EQ(waitForChild(cleaner), 0);
   const long after = Folders(false);
   std::cout << GetParam().name << ": " << tries << " SIGKILLs left " << left
             << " folders, the next run " << after << "; " << damaged << " damaged files\n";

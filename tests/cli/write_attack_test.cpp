@@ -12,7 +12,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,8 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/careful_write/system_calls.h"
+#include "cli/careful_write/system_calls_posix.h"
 #include "tests/cli/run_command.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -243,7 +243,7 @@ TEST_F(SharedFolderTest, ANameSwappedBetweenEachCheckAndItsUseReachesNoVictim) {
         gSwap = {step, false, from.c_str(), to.c_str()};
         cli::CarefulCalls().step = SwapOnce;
         const CommandRun set = runStashbox({"set", name.string(), "b", "9"});
-        cli::CarefulCalls() = cli::SystemCarefulCalls();
+        cli::RestoreCarefulCalls();
         ++cases;
         swapped += gSwap.done ? 1 : 0;
         written += set.status == 0 ? 1 : 0;
@@ -270,23 +270,7 @@ TEST_F(SharedFolderTest, ANameSwappedBetweenEachCheckAndItsUseReachesNoVictim) {
 pid_t start(const std::vector<std::string>& args) {
   std::vector<std::string> line = args;
   line.insert(line.begin(), STASHBOX_PROGRAM);
-  std::vector<char*> argv;
-  for (std::string& arg : line) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  return failed == 0 ? pid : -1;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return startChild(line);
 }
 
 // One file with a name in each of two folders: writers through both names
@@ -305,7 +289,7 @@ TEST(HardLinkedNamesTest, WritersThroughTwoFoldersLoseNothing) {
       writers.push_back(start({"set", (k % 2 ? b : a).string(), "k" + std::to_string(k),
                                std::to_string(round)}));
     }
-    for (pid_t pid : writers) failed += waitFor(pid) == 0 ? 0 : 1;
+    for (pid_t pid : writers) failed += waitForChild(pid) == 0 ? 0 : 1;
     const std::string value = runStashbox({"load", a.string()}).out;
     for (int k = 0; k < 4; ++k) {
       ++changes;
@@ -475,7 +459,7 @@ const FailedCall kFailedCalls[] = {
 
 class FailedCallTest : public testing::TestWithParam<FailedCall> {
  protected:
-  void TearDown() override { cli::CarefulCalls() = cli::SystemCarefulCalls(); }
+  void TearDown() override { cli::RestoreCarefulCalls(); }
 };
 
 TEST_P(FailedCallTest, SaysWhatFailedAndWhetherTheFileChanged) {
@@ -487,7 +471,7 @@ TEST_P(FailedCallTest, SaysWhatFailedAndWhetherTheFileChanged) {
   const std::string before = readBytes(file);
   c.fail(cli::CarefulCalls());
   const CommandRun set = runStashbox({"set", file.string(), "a", "5"});
-  cli::CarefulCalls() = cli::SystemCarefulCalls();
+  cli::RestoreCarefulCalls();
   EXPECT_EQ(set.status, c.status) << set.err;
   EXPECT_EQ(set.err, "stashbox: " + file.string() + ": " + c.says + "\n");
   EXPECT_EQ(runStashbox({"load", file.string()}).out,
@@ -504,6 +488,89 @@ INSTANTIATE_TEST_SUITE_P(Calls, FailedCallTest, testing::ValuesIn(kFailedCalls),
                            for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
+
+// -o to a FIFO or device that another user made in the shared folder, or
+// swapped in turn with a link of theirs to the victim: refused each time,
+// and the victim never written.
+TEST_F(SharedFolderTest, AnotherUsersFifoOrItsSwapForALinkIsNeverWritten) {
+  const fs::path name = shared_ / "out";
+  const std::string victim = victim_.string();
+  const Attacker attacker([&] {
+    const fs::path fifo = shared_ / "f.tmp", link = shared_ / "l.tmp";
+    mkfifo(fifo.c_str(), 0666);
+    rename(fifo.c_str(), name.c_str());
+    usleep(300);
+    symlink(victim.c_str(), link.c_str());
+    rename(link.c_str(), name.c_str());
+    usleep(300);
+  });
+  int refused = 0, victims = 0, tries = 0;
+  // At least 200 tries, and on a busy machine more until the attacker's
+  // swap has been met at least once.
+  for (; tries < 200 || (refused == 0 && tries < 5000); ++tries) {
+    const CommandRun got = runStashbox({"-o", name.string(), "get", victim, "secret"});
+    refused += got.status != 0 ? 1 : 0;
+    victims += victimChanged() ? 1 : 0;
+  }
+  EXPECT_EQ(victims, 0);
+  EXPECT_GT(refused, 0);
+  std::cout << "FIFO or link swap: " << refused << " of " << tries << " refused, " << victims
+            << " victims\n";
+}
+
+// The FIFO looked at is the one written, whatever its name holds a moment
+// later: a link to the victim put in its place after the check gets
+// nothing.
+TEST_F(SharedFolderTest, TheFifoCheckedIsTheFifoWritten) {
+  const fs::path own = folder_.path() / "own";
+  fs::create_directory(own);
+  const fs::path fifo = own / "fifo", link = own / "link";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(victim_.c_str(), link.c_str()), 0);
+  // The reader holds the FIFO open from before the check, as a pipeline's
+  // reader does; what the command writes waits in the pipe.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  gSwap = {cli::CarefulStep::kNodeOpened, false, link.c_str(), fifo.c_str()};
+  cli::CarefulCalls().step = SwapOnce;
+  const CommandRun got = runStashbox({"-o", fifo.string(), "get", victim_.string(), "secret"});
+  cli::RestoreCarefulCalls();
+  char heard[16] = {};
+  const ssize_t length = read(reader, heard, sizeof heard);
+  close(reader);
+  EXPECT_TRUE(gSwap.done);
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(std::string(heard, length > 0 ? length : 0), "7\n");
+  EXPECT_FALSE(victimChanged());
+}
+
+// A name that holds no regular file is refused before the module runs,
+// saying what it holds, for every subcommand that replaces a file.
+TEST(NotAFileTest, EachWriterSaysWhatTheNameHolds) {
+  const TempDir folder;
+  const fs::path dir = folder.path() / "adir", fifo = folder.path() / "fifo";
+  fs::create_directory(dir);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    const char* holds;
+  } names[] = {{dir.string(), "a folder"}, {fifo.string(), "a FIFO"},
+               {"/dev/null", "a character device"}};
+  const std::vector<std::vector<std::string>> writers = {
+      {"save", "NAME", "1"}, {"set", "NAME", "a", "1"}, {"insert", "NAME", "1", "2"},
+      {"remove", "NAME", "a"}};
+  for (const auto& n : names) {
+    for (std::vector<std::string> args : writers) {
+      for (std::string& arg : args) arg = arg == "NAME" ? n.name : arg;
+      const CommandRun got = runStashbox(args);
+      EXPECT_EQ(got.status, 1) << args[0] << " " << n.name;
+      EXPECT_EQ(got.err, "stashbox: " + n.name + ": is " + n.holds +
+                             ", not a file that can be replaced\n")
+          << args[0];
+    }
+  }
+  EXPECT_EQ(cli_test::entriesBeside(folder.path()), 2);
+}
 
 // -o to a stream: written straight to it, with a refusal for a FIFO that
 // nobody reads instead of a wait for ever.

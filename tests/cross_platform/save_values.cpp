@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   client::Session session;
-  if (const client::CallResult opened = session.open(loader::ModuleBesideExecutable());
+  if (const client::Outcome opened = session.open(loader::ModuleBesideExecutable());
       !opened.ok()) {
-    std::cerr << "save_values: " << opened.Text() << "\n";
+    std::cerr << "save_values: " << opened.fault << "\n";
     return 3;
   }
   hostsim::Host& host = session.host();
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     }
     const HostValue args[] = {name.get(), value.get()};
     hostsim::LingoResult result(host);
-    if (const client::CallResult ran = session.call("savePropsToDisk", args, &result); !ran.ok()) {
-      std::cerr << "save_values: line " << number << ": " << ran.Text() << "\n";
+    if (const client::Outcome ran = session.call("savePropsToDisk", args, &result); !ran.ok()) {
+      std::cerr << "save_values: line " << number << ": " << ran.fault << "\n";
       return 3;
     }
     if (result.failed()) std::ofstream(base + ".refused") << *result.failureCode << "\n";

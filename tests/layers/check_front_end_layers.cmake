@@ -47,6 +47,32 @@ foreach(source IN LISTS sources)
   endforeach()
 endforeach()
 
+# client/ speaks no front end's language: the command's exit statuses and
+# streams are the command's own.
+file(GLOB_RECURSE client_sources LIST_DIRECTORIES false
+     "${SOURCE_DIR}/client/*.h" "${SOURCE_DIR}/client/*.cpp")
+foreach(source IN LISTS client_sources)
+  file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+  file(STRINGS "${source}" lines REGEX "exit_status\\.h|streams\\.h|kExit[A-Z]")
+  if(lines)
+    string(APPEND problems "  ${shown} speaks of the command's exit statuses or streams\n")
+  endif()
+endforeach()
+
+# The page's API and the Python extension call the module only through the
+# client layer's calls (client/session/module_calls.h): never a method by
+# its name, never a session of their own.
+file(GLOB python_sources LIST_DIRECTORIES false "${SOURCE_DIR}/python/src/*.h"
+     "${SOURCE_DIR}/python/src/*.cpp")
+foreach(source IN LISTS python_sources ITEMS "${SOURCE_DIR}/web/stashbox_api.cpp")
+  file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+  file(STRINGS "${source}" lines
+       REGEX "savePropsToDisk|loadPropsFromDisk|stashBoxGetError|client/session/session\\.h|linked_session\\.h|lingo_driver\\.h")
+  if(lines)
+    string(APPEND problems "  ${shown} calls the module around the client layer: ${lines}\n")
+  endif()
+endforeach()
+
 if(problems)
   message(FATAL_ERROR "a front-end layer includes a folder it must not:\n${problems}")
 endif()

@@ -67,6 +67,7 @@ test('a damaged file throws the module code, its message and where the damage li
       assert.equal(error.code, c.code);
       assert.equal(error.message, sb.message(c.code));
       assert.equal(error.offset, c.offset);
+      assert.equal(error.kind, 'damaged');
       assert.equal(typeof error.what, 'string');
       return true;
     });
@@ -82,6 +83,7 @@ test('a value beyond the format is refused with 5002 and the limit it breaks', (
   for (const c of cases) {
     assert.throws(() => sb.save(c.json), (error) => {
       assert.equal(error.code, 5002);
+      assert.equal(error.kind, 'limit');
       assert.equal(error.limit, c.limit);
       return true;
     });
@@ -174,6 +176,7 @@ test('errors of the input carry their place as numbers: bytes from 0, lines and 
   for (const c of cases) {
     assert.throws(c.call, (error) => {
       assert.equal(error.code, c.code);
+      assert.equal(error.kind, 'input');
       for (const key of ['offset', 'line', 'column']) {
         if (c[key] !== undefined) assert.equal(error[key], c[key], `${key} of ${error.message}`);
       }

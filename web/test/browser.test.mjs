@@ -5,7 +5,8 @@
 // string. The test opens them, reads the tree and the bytes, edits a value,
 // downloads the file and compares it with the command's file of the same
 // value, and imports and exports JSON. It writes a screenshot of the page
-// (STASHBOX_SCREENSHOT, default page.png in the working folder) and prints
+// (STASHBOX_SCREENSHOT, default page.png in a new temporary folder, whose
+// name it prints) and prints
 // how long each file took to show, for measuring by hand.
 //
 // CHROMIUM names the browser (default /usr/bin/chromium).
@@ -316,7 +317,10 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.match(await selectedRow('#tree'), /^[▾▸]list \[…\] 2 entries$/);
     await choose('- nan');
     assert.match(await selectedRow('#tree'), /^#nan: float nan/);
-    await page.screenshot({ path: process.env.STASHBOX_SCREENSHOT || 'page.png' });
+    const screenshot = process.env.STASHBOX_SCREENSHOT
+      || join(mkdtempSync(join(tmpdir(), 'stashbox-screenshot-')), 'page.png');
+    await page.screenshot({ path: screenshot });
+    console.log(`screenshot: ${screenshot}`);
     // An edit compares again: the file as edited, and back after undo.
     await clickTreeRow('#integer: integer');
     await page.$eval('#edit-value', (e) => { e.value = '7'; });
