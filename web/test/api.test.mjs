@@ -224,8 +224,7 @@ test('each file is loaded and saved on a host of its own: no spelling of a symbo
   assert.equal(sb.valueTextToJson('[#ZOE]'), '[{"symbol":"ZOE"}]');
 });
 
-test("the page's text column reads each text byte as the module's own table does", async () => {
-  const { macRoman } = await import(new URL('../page/bytes_view.js', import.meta.url).href);
+test("explain's text of each byte gives back every character a saved text holds", () => {
   // Every character Windows-1252 defines above 0x7F: those of 0x80 to 0x9F
   // (five bytes there are undefined), then Latin-1's.
   let text = '€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ';
@@ -234,7 +233,8 @@ test("the page's text column reads each text byte as the module's own table does
   // The file: the header (12 bytes), the string's type code and length (4
   // bytes each), its text.
   const stored = bytes.slice(20, 20 + text.length);
-  assert.equal(Array.from(stored, macRoman).join(''), text);
+  const { byteText } = sb.explain(bytes);
+  assert.equal(Array.from(stored, (byte) => byteText[byte]).join(''), text);
 });
 
 const nativeCommand = process.env.STASHBOX_NATIVE_BUILD && join(process.env.STASHBOX_NATIVE_BUILD, 'bin', 'stashbox');
