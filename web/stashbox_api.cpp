@@ -276,8 +276,8 @@ class Stashbox {
       kindText += '\n';
     }
     val out = success();
-    out.set("numbers", val(emscripten::typed_memory_view(numbers.size(), numbers.data()))
-                           .call<val>("slice"));
+    out.set("numbers",
+            val(emscripten::typed_memory_view(numbers.size(), numbers.data())).call<val>("slice"));
     out.set("meanings", meaningText);
     out.set("kinds", kindText);
     out.set("byteText", ByteText());

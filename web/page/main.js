@@ -155,6 +155,10 @@ async function openBytes(bytes, name) {
   if (page.worker) page.worker.close();
   page.worker = worker;
   worker.onProgress = () => {};
+  // Open now: a Cancel from here on would end the worker of the file the
+  // page shows.
+  page.busy.cancel = null;
+  ui.cancel.hidden = true;
   showFile(info);
   try {
     if (info.hasValue && info.editable) await select(info.rootId);

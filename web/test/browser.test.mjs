@@ -997,21 +997,33 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     const opened = () => page.evaluate(() => Number(document.body.dataset.opened || 0));
     const failures = () => page.evaluate(() => Number(document.body.dataset.readFailures || 0));
     const failedBefore = await failures();
+    let late = 0;
     const started = performance.now();
     for (let round = 1; round <= rounds; ++round) {
       let count = await opened();
       await (await page.$('#open-file')).uploadFile(path);
       await page.waitForSelector('#progress:not([hidden]) #cancel:not([hidden])', { timeout: 60000 });
-      await page.click('#cancel');
+      // Clicked even if it went away meanwhile (the file open): then it does nothing.
+      await page.$eval('#cancel', (e) => e.click());
       await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, { timeout: 60000 }, count);
-      assert.match(await status(), /^Opening integers-1m\.sbx was cancelled\./, `round ${round}`);
+      // A Cancel that comes once the file is open is too late to stop it.
+      const ended = await status();
+      if (/^ok: list of 20 entries/.test(ended)) {
+        ++late;
+        await settle();
+        await clickTreeRow('list […] 50000 entries');  // its worker still answers
+        assert.match(await page.$eval('#node-path', (e) => e.textContent), /^\d+$/, `round ${round}`);
+      }
+      else assert.match(ended, /^Opening integers-1m\.sbx was cancelled\./, `round ${round}`);
       count = await opened();
       await (await page.$('#open-file')).uploadFile(path);
       await page.waitForFunction((n) => Number(document.body.dataset.opened || 0) > n, { timeout: 60000 }, count);
       assert.match(await status(), /^ok: list of 20 entries/, `round ${round}`);
     }
     assert.equal(await failures(), failedBefore, 'no read of the file failed');
-    console.log(`# ${rounds} rounds of a cancelled opening and the same file again in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+    assert.ok(late < rounds, 'some opening was cancelled');
+    console.log(`# ${rounds} rounds of a cancelled opening and the same file again in ${((performance.now() - started) / 1000).toFixed(1)} s`
+      + ` (${late} cancelled too late, the file open)`);
   });
 
   await t.test('a million integers open with the page answering; the last byte of 64 MB is reached', async () => {
