@@ -128,8 +128,8 @@ function showFile(info) {
 
 // Every opening ends here, whatever happened, with the status line saying
 // how; the file before stays open unless the new one opened.
-function openingEnded() {
-  endBusy();
+function openingEnded(busy) {
+  if (page.busy === busy) endBusy();  // not another opening's, begun meanwhile
   document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
   prepareSpare();
 }
@@ -139,6 +139,7 @@ async function openBytes(bytes, name) {
   const worker = takeWorker();
   let cancelled = false;
   const progress = beginBusy(`Opening ${name}`, () => { cancelled = true; worker.close(); });
+  const busy = page.busy;
   worker.onProgress = progress;
   let info;
   try {
@@ -149,7 +150,7 @@ async function openBytes(bytes, name) {
     const before = page.info ? ' The file before stays open.' : '';
     if (cancelled) setStatus(`Opening ${name} was cancelled.${before}`, '');
     else setStatus(`cannot open ${name}: ${error.message}.${before}`, 'error');
-    openingEnded();
+    openingEnded(busy);
     return;
   }
   if (page.worker) page.worker.close();
@@ -157,8 +158,8 @@ async function openBytes(bytes, name) {
   worker.onProgress = () => {};
   // Open now: a Cancel from here on would end the worker of the file the
   // page shows.
-  page.busy.cancel = null;
-  ui.cancel.hidden = true;
+  busy.cancel = null;
+  if (page.busy === busy) ui.cancel.hidden = true;
   showFile(info);
   try {
     if (info.hasValue && info.editable) await select(info.rootId);
@@ -170,7 +171,7 @@ async function openBytes(bytes, name) {
   }
   fileStatus(info);
   if (info.json && info.failure) setStatus(`cannot import ${name}: ${errorText(info.failure)}`, 'error');
-  openingEnded();
+  openingEnded(busy);
 }
 
 // The file panel: what the file holds, as the module's explain counts it.

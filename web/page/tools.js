@@ -127,7 +127,7 @@ export function wireTools(actions) {
     const slow = setTimeout(() => {
       if (page.search !== search || page.busy) return;
       worker.onProgress = actions.beginBusy(`Finding ${by} “${query}”`, () => search.stop());
-      search.shown = true;
+      search.busy = page.busy;
     }, 200);
     let hit;
     try {
@@ -138,7 +138,8 @@ export function wireTools(actions) {
     } finally {
       clearTimeout(slow);
       if (page.search === search) page.search = null;
-      if (search.shown) { actions.endBusy(); worker.onProgress = () => {}; }
+      // Its progress ends, unless an opening begun meanwhile shows its own.
+      if (search.busy && page.busy === search.busy) { actions.endBusy(); worker.onProgress = () => {}; }
       document.body.dataset.searches = String(Number(document.body.dataset.searches || 0) + 1);
     }
     if (serial !== latest || worker !== page.worker) return;  // a later search, or another file
