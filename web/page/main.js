@@ -8,6 +8,8 @@ import { makeBytesPane, formatOffset } from './bytes_view.js';
 import { wireKeys } from './keys.js';
 import { wireTools, showDecoded } from './tools.js';
 import { makeDiffPane } from './diff_view.js';
+import { showFacts } from './file_panel.js';
+import { makeSources } from './sources.js';
 
 const $ = (id) => document.getElementById(id);
 const ui = {
@@ -174,26 +176,6 @@ async function openBytes(bytes, name) {
   openingEnded(busy);
 }
 
-// The file panel: what the file holds, as the module's explain counts it.
-function showFacts(facts) {
-  const list = document.getElementById('file-facts');
-  list.replaceChildren();
-  if (!facts) return;
-  const add = (term, detail) => {
-    const dt = document.createElement('dt');
-    dt.textContent = term;
-    const dd = document.createElement('dd');
-    dd.textContent = detail;
-    list.append(dt, dd);
-  };
-  add('name', facts.name);
-  add('size', `${facts.size} bytes`);
-  add('records', String(facts.records));
-  add('symbols', String(facts.symbols));
-  add('kinds', Object.entries(facts.kinds).map(([kind, n]) => `${kind} ${n}`).join(', ') || 'none');
-  add('summary', facts.damage ? `damaged at byte ${facts.damage.offset}: ${facts.damage.what}` : facts.summary);
-}
-
 function select(id, fromBytes = false) {
   const chosen = choose(id, fromBytes);
   page.selecting = chosen.catch(() => {});
@@ -315,92 +297,11 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-// Unsaved edits are let go only when the user says so: opening another
-// file over them asks first, as leaving the page does. Answers whether to
-// go on.
-async function mayReplace(name) {
-  if (!page.info || !page.info.dirty || !page.worker) return true;
-  if (ui.unsavedDialog.open) return false;  // already asking about another
-  ui.unsavedQuestion.textContent = `The edits to ${page.info.name || 'this file'} are not downloaded. Open ${name} instead?`;
-  ui.unsavedDialog.returnValue = '';
-  ui.unsavedDialog.showModal();
-  document.body.dataset.asking = 'true';
-  const choice = await new Promise((resolve) => {
-    ui.unsavedDialog.addEventListener('close', () => resolve(ui.unsavedDialog.returnValue), { once: true });
-  });
-  document.body.dataset.asking = 'false';
-  if (choice === 'download') { await downloadFile(); return true; }
-  if (choice === 'discard') return true;
-  setStatus(`${name} was not opened: the edits to ${page.info.name} are kept.`, '');
-  return false;
-}
-
 async function downloadFile() {
   const answer = await request('download');
   download(new Blob([answer.bytes], { type: 'application/octet-stream' }), page.info.name || 'value.sbx');
   updateHistory({ ...page.info, ...answer });
   page.info = { ...page.info, ...answer };
-}
-
-// A file chosen or dropped. Its bytes are read only now: a file that
-// changed or went away since it was chosen cannot be read, and says so.
-async function readFile(file) {
-  if (!(await mayReplace(file.name))) { document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1); return; }
-  let bytes;
-  try {
-    bytes = new Uint8Array(await file.arrayBuffer());
-  } catch (error) {
-    const gone = error.name === 'NotFoundError' || error.name === 'NotReadableError';
-    setStatus(`cannot read ${file.name}: ${gone ? 'it changed or went away after it was chosen; choose it again'
-      : error.message}.${page.info ? ' The file before stays open.' : ''}`, 'error');
-    console.warn(`reading ${file.name}: ${error.name}: ${error.message}`);
-    document.body.dataset.readFailures = String(Number(document.body.dataset.readFailures || 0) + 1);
-    document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
-    return;
-  }
-  await openBytes(bytes, file.name);
-}
-
-// A file from a URL (for a page served over HTTP: a page from file:// may
-// fetch nothing), or bytes or JSON pasted.
-async function openUrl(url) {
-  let name = 'download';
-  try {
-    name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop()) || 'download';
-  } catch { /* the fetch below says what is wrong */ }
-  if (!(await mayReplace(name))) return;
-  let bytes;
-  const progress = beginBusy(`Fetching ${name}`, null);
-  try {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`.trim());
-    progress('reading');
-    bytes = new Uint8Array(await response.arrayBuffer());
-  } catch (error) {
-    endBusy();
-    setStatus(`cannot fetch ${url}: ${error.message}.${page.info ? ' The file before stays open.' : ''}`, 'error');
-    document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
-    return;
-  }
-  endBusy();
-  await openBytes(bytes, name);
-}
-
-// Pasted text of hex pairs is those bytes; other text, JSON.
-function pastedBytes(text) {
-  const digits = text.replace(/0x/gi, '').replace(/[\s,]/g, '');
-  if (digits.length >= 4 && digits.length % 2 === 0 && /^[0-9a-f]+$/i.test(digits) && !/^\s*-?\d+\s*$/.test(text)) {
-    const out = new Uint8Array(digits.length / 2);
-    for (let i = 0; i < out.length; ++i) out[i] = parseInt(digits.slice(2 * i, 2 * i + 2), 16);
-    return { bytes: out, name: 'pasted.sbx' };
-  }
-  return { bytes: new TextEncoder().encode(text), name: 'pasted.json' };
-}
-
-async function openPasted(text) {
-  const { bytes, name } = pastedBytes(text);
-  if (!(await mayReplace(name))) return;
-  await openBytes(bytes, name);
 }
 
 const actions = {
@@ -415,6 +316,7 @@ const actions = {
 };
 
 const diffPane = makeDiffPane(ui, actions);
+const { readFile, openUrl, openPasted } = makeSources({ page, ui, openBytes, setStatus, beginBusy, endBusy, downloadFile });
 
 function wire() {
   ui.openFile.addEventListener('change', () => { if (ui.openFile.files[0]) readFile(ui.openFile.files[0]); ui.openFile.value = ''; });
