@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/forms/json_value.h"
+#include "client/forms/plain_json.h"
 #include "client/forms/value_path.h"
 #include "hostsim/held_value.h"
 #include "hostsim/host.h"
@@ -93,6 +94,24 @@ void ReadJson(const uint8_t* data, size_t size) {
       }
       const std::string again = client::JsonText(host, second.get());
       if (again != printed) Finding("JSON: printed twice differently", input, again);
+    }
+  }
+  {
+    // Ordinary JSON: its plain form read back prints the same, but where
+    // the pairs of a property list nest it past the file's limit.
+    hostsim::HeldValue first(host);
+    std::string problem;
+    if (client::PlainJsonToValue(host, input, first.slot(), &problem)) {
+      const std::string printed = client::PlainJsonText(host, first.get(), false);
+      hostsim::HeldValue second(host);
+      if (!client::PlainJsonToValue(host, printed, second.slot(), &problem)) {
+        if (problem.find("nested") == std::string::npos) {
+          Finding("plain JSON: the printed JSON does not read", input, printed + "\n" + problem);
+        }
+      } else {
+        const std::string again = client::PlainJsonText(host, second.get(), false);
+        if (again != printed) Finding("plain JSON: printed twice differently", input, again);
+      }
     }
   }
   RequireBaseline(host, "JSON", input);

@@ -6,7 +6,8 @@
 #          Benchmark, msgpack-c, dtl for diff, libacl and libattr with their
 #          tools for the careful write, Python with pybind11, pytest,
 #          hypothesis, msgpack and mypy for the Python package, jq for the
-#          documentation's examples, and what makes and checks the packages:
+#          documentation's examples and the command's benchmark (with GNU
+#          time), and what makes and checks the packages:
 #          dpkg-dev and file for CPack's Debian packages, lintian, man-db for
 #          `man -l`, wheel's own wheel for pip in a virtual environment
 #          without the system's packages)
@@ -24,7 +25,7 @@ packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-de
   nlohmann-json3-dev groff-base libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
   libdtl-dev libacl1-dev libattr1-dev acl attr
   python3 python3-dev pybind11-dev python3-pytest python3-hypothesis python3-msgpack
-  python3-mypy python3-venv python3-setuptools python3-wheel jq
+  python3-mypy python3-venv python3-setuptools python3-wheel jq time
   dpkg-dev file lintian man-db python3-wheel-whl"
 web_packages="emscripten nodejs npm chromium node-typescript"
 case $scope in

@@ -64,6 +64,7 @@ bool ValuesEqual(const ValueView& view, const HostValue& a, const HostValue& b);
 std::string FormatFloat(double number);
 // A quoted string of Windows-1252 bytes, with its escapes.
 std::string QuoteText(std::string_view bytes);
+void AppendQuotedText(std::string& out, std::string_view bytes);
 // #name, or symbol("...") for a name that is no plain word.
 std::string SymbolText(std::string_view name);
 

@@ -476,6 +476,16 @@ class Parser {
         pos_ = open;
         fail("string not closed with '\"'");
       }
+      // ASCII but the quote, the backslash and the zero byte is its own
+      // Windows-1252 byte: found by a scan and copied as one run.
+      const size_t run = pos_;
+      while (pos_ < text_.size()) {
+        const auto byte = static_cast<uint8_t>(text_[pos_]);
+        if (byte >= 0x80 || byte == '"' || byte == '\\' || byte == 0) break;
+        ++pos_;
+      }
+      bytes.append(text_.data() + run, pos_ - run);
+      if (pos_ >= text_.size()) continue;
       const char c = text_[pos_];
       if (c == '"') {
         ++pos_;

@@ -122,7 +122,7 @@ class Printer {
     };
     switch (kind.payload) {
       case format::Payload::kText:
-        out_ += QuoteText(data.bytes);
+        AppendQuotedText(out_, data.bytes);
         return;
       case format::Payload::kDouble:
         if (text != nullptr && text->word == nullptr) {
@@ -186,9 +186,22 @@ std::string FormatFloat(double number) {
   return text;
 }
 
-std::string QuoteText(std::string_view bytes) {
-  std::string out = "\"";
-  for (char c : bytes) {
+void AppendQuotedText(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size() + 2);
+  out += '"';
+  size_t i = 0;
+  while (i < bytes.size()) {
+    // Printable ASCII but the quote and the backslash is written as it is:
+    // found by a scan and copied as one run.
+    const size_t run = i;
+    while (i < bytes.size()) {
+      const auto byte = static_cast<uint8_t>(bytes[i]);
+      if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') break;
+      ++i;
+    }
+    out.append(bytes.data() + run, i - run);
+    if (i == bytes.size()) break;
+    const char c = bytes[i++];
     const auto byte = static_cast<uint8_t>(c);
     switch (c) {
       case '"':
@@ -214,6 +227,11 @@ std::string QuoteText(std::string_view bytes) {
     }
   }
   out += '"';
+}
+
+std::string QuoteText(std::string_view bytes) {
+  std::string out;
+  AppendQuotedText(out, bytes);
   return out;
 }
 

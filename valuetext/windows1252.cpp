@@ -108,6 +108,12 @@ bool Utf8ToWindows1252(std::string_view text, std::string* bytes, std::string* p
   size_t pos = 0;
   size_t column = 1;
   while (pos < text.size()) {
+    // ASCII is its own byte: found by a scan and copied as one run.
+    const size_t run = pos;
+    while (pos < text.size() && static_cast<uint8_t>(text[pos]) < 0x80) ++pos;
+    out.append(text.data() + run, pos - run);
+    column += pos - run;
+    if (pos == text.size()) break;
     char32_t c;
     if (!DecodeUtf8(text, pos, c)) {
       if (problem) *problem = "character " + std::to_string(column) + ": not UTF-8";

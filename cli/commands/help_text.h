@@ -55,12 +55,21 @@ inline constexpr const char* kJson = R"(JSON (--json)
   give back the same file. A filter that rewrites numbers on the way (jq
   prints 2.0 as 2) turns such floats into integers: keep floats as they are
   between load --json and save --json.
-  load --plain-json (and get --plain-json) is a view for jq, not read back:
-  a property list whose keys are all symbols or strings, each once, is an
-  object keyed by name, symbols are their names, points and rects arrays;
-  it drops whether a name was a symbol or a string, inf and NaN and the
-  host's other kinds (null), and a float's point when it is whole to tools
-  that rewrite numbers. Other property lists are arrays of [key, value].
+  load --plain-json (and get --plain-json) is a view for jq, not lossless:
+  a property list whose keys are all symbols or strings, none read back as
+  another, is an object keyed by name, symbols are their names, points and
+  rects arrays; it drops whether a name was a symbol or a string, inf and
+  NaN and the host's other kinds (null), and a float's point when it is
+  whole to tools that rewrite numbers. Other property lists are arrays of
+  [key, value].
+  save, set and insert --plain-json read ordinary JSON: null is VOID, true
+  and false 1 and 0, a number with a point or an exponent a float, other
+  numbers 32-bit integers where they fit and floats where not, an array a
+  list, an object a property list whose names are symbols where value text
+  writes them #name (a letter or _, then letters, digits and _, at most 62
+  characters) and strings otherwise. Plain JSON saved and loaded again is
+  the same text. Only --plain-json reads it so: {"symbol": "a"} is #a to
+  --json.
 )";
 
 inline constexpr const char* kPaths = R"(PATHS (get, set, insert, remove)

@@ -11,7 +11,7 @@ Subcommand InsertSubcommand() {
       "insert",
       "insert VALUE into a list in FILE before the position PATH ends in, and save it again",
       {File(kReadsInput), Argument("PATH", kPathHelp), Argument("VALUE", kValueHelp), PrefsFolder(),
-       Flag("--json", "VALUE is JSON, not value text")},
+       Flag("--json", "VALUE is JSON, not value text"), PlainJsonValue()},
       {{"stashbox insert prefs.sbx recent.1 '\"z.txt\"'", "before the first entry"},
        {"stashbox insert prefs.sbx recent.-1 '\"y.txt\"'", "before the last entry"}},
       ChangeDetails(),
@@ -19,6 +19,7 @@ Subcommand InsertSubcommand() {
         return ChangeAtPath(c.calls, PathArguments(in, true, &c), c.io,
                             client::PathChange::kInsert);
       }};
+  row.conflicts = {{"--json", "--plain-json"}};
   row.writesFileBytes = true;
   row.changesFile = true;
   return row;

@@ -43,6 +43,12 @@ inline Parameter PrefsFolder() {
 }
 
 // Help sections joined, one after another.
+// For save, set and insert.
+inline Parameter PlainJsonValue() {
+  return Flag("--plain-json",
+              "VALUE is ordinary JSON, such as jq prints (see 'stashbox help values')");
+}
+
 inline std::string Lines(std::initializer_list<const char*> parts) {
   std::string text;
   for (const char* part : parts) text += (text.empty() ? "" : "\n") + std::string(part);

@@ -15,6 +15,7 @@
 #include "cli/careful_write/safe_write.h"
 #include "client/forms/value_forms.h"
 #include "client/forms/value_path.h"
+#include "client/forms/whole_stream.h"
 
 using client::ChangedAt;
 using client::ModuleCalls;
@@ -140,14 +141,14 @@ int ChangeAtPath(ModuleCalls& calls, const PathCommand& command, Streams& io, Pa
   // nothing, and again into the file's host once the file is loaded, so
   // that the file's spelling of a symbol wins over VALUE's; a symbol new to
   // the file keeps the spelling VALUE gives it.
+  ValueInput input = ValueInput::kValueText;
+  if (!removes && !InputForm(command.json, command.plainJson, io.err, &input)) return kExitUsage;
   std::string text;
-  if (!removes && command.value == "-") {
-    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-  }
+  if (!removes && command.value == "-") client::ReadWholeStream(io.in, &text);
   const auto read = [&](hostsim::Host& into, HostValue* value) {
     std::istringstream again(text);
     Streams replay{again, io.out, io.err, io.outIsTerminal, false};
-    return ReadValue(into, "VALUE", command.value, command.json, replay, value);
+    return ReadValue(into, "VALUE", command.value, input, replay, value);
   };
   if (!removes) {
     hostsim::Host scratch(hostsim::HostMode::kLean);
@@ -186,6 +187,7 @@ PathCommand PathArguments(const Invocation& in, bool hasValue, const RunContext*
   if (hasValue) {
     command.value = in.Text("VALUE");
     command.json = in.Flag("--json");
+    command.plainJson = in.Flag("--plain-json");
   }
   return command;
 }

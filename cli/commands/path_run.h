@@ -19,7 +19,7 @@ struct PathCommand {
   bool prefsFolder = false;
   bool json = false;
   bool pretty = false;     // get only
-  bool plainJson = false;  // get only
+  bool plainJson = false;  // get's output; set's and insert's VALUE
   std::string output;      // -o OUT of set, insert, remove: "-" standard output
 };
 

@@ -29,6 +29,7 @@ struct SaveCommand {
   bool hasCreator = false;
   std::string creator;
   bool json = false;
+  bool plainJson = false;  // VALUE is ordinary JSON
 };
 
 // [#prefsFolder: 1, #type: "TYPE", #creator: "CREATOR"], with the entries
@@ -67,7 +68,9 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   }
   HeldValue name(host), value(host), options(host), privateOptions(host);
   if (!FileNameArgument(host, file.name, name.slot(), io.err)) return kExitUsage;
-  if (!ReadValue(host, "VALUE", command.value, command.json, io, value.slot())) return kExitUsage;
+  ValueInput input = ValueInput::kValueText;
+  if (!InputForm(command.json, command.plainJson, io.err, &input)) return kExitUsage;
+  if (!ReadValue(host, "VALUE", command.value, input, io, value.slot())) return kExitUsage;
   // Without an option flag the call has two arguments, as a script that
   // gives no options makes it.
   const bool hasOptions = command.prefsFolder || command.hasType || command.hasCreator;
@@ -123,7 +126,7 @@ Subcommand SaveSubcommand() {
       "save",
       "save VALUE to FILE: savePropsToDisk(FILE, VALUE[, options])",
       {File("writes the file to standard output"), Argument("VALUE", kValueHelp), PrefsFolder(),
-       Flag("--json", "VALUE is JSON, not value text"),
+       Flag("--json", "VALUE is JSON, not value text"), PlainJsonValue(),
        Option("--type", "TEXT", "#type: \"TEXT\", the Mac file type, which the module ignores"),
        Option("--creator", "TEXT",
               "#creator: \"TEXT\", the Mac file creator, which the module ignores")},
@@ -131,7 +134,9 @@ Subcommand SaveSubcommand() {
        {"stashbox save settings.sbx '[#level: 3]' --prefs-folder",
         "saves it in the preferences folder"},
        {"stashbox save copy.sbx - --json < value.json",
-        "saves the JSON form read from standard input"}},
+        "saves the JSON form read from standard input"},
+       {"stashbox load s.sbx --plain-json | jq '.level = 4' | stashbox save s.sbx - --plain-json",
+        "a change made by jq saved back"}},
       Lines({kDetails, help::kReplacing, help::kPrefsFolder}),
       [](const Invocation& in, RunContext& c) {
         SaveCommand command;
@@ -139,12 +144,14 @@ Subcommand SaveSubcommand() {
         command.value = in.Text("VALUE");
         command.prefsFolder = in.Flag("--prefs-folder");
         command.json = in.Flag("--json");
+        command.plainJson = in.Flag("--plain-json");
         command.hasType = in.Given("--type");
         command.type = in.Text("--type");
         command.hasCreator = in.Given("--creator");
         command.creator = in.Text("--creator");
         return RunSave(c.calls, command, c.io);
       }};
+  row.conflicts = {{"--json", "--plain-json"}};
   row.writesFileBytes = true;
   return row;
 }

@@ -1,12 +1,13 @@
 #include "cli/edge/value_arguments.h"
 
-#include <iterator>
 #include <string>
 
 #include "cli/edge/command_result.h"
 #include "cli/edge/exit_status.h"
 #include "cli/edge/value_text_error.h"
 #include "client/forms/json_value.h"
+#include "client/forms/plain_json.h"
+#include "client/forms/whole_stream.h"
 #include "persist/saved_value_format.h"
 #include "valuetext/parse_error.h"
 
@@ -36,11 +37,11 @@ bool FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* val
 
 bool ValueArgument(hostsim::Host& host, const std::string& argument, HostValue* value,
                    Streams& io) {
-  std::string text = argument;
+  std::string text;
   const bool fromStdin = argument == "-";
+  if (!fromStdin) text = argument;
   if (fromStdin) {
-    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-    if (io.in.bad()) {
+    if (!client::ReadWholeStream(io.in, &text)) {
       UsageError(io.err, "cannot read VALUE from standard input");
       return false;
     }
@@ -58,24 +59,35 @@ bool ValueArgument(hostsim::Host& host, const std::string& argument, HostValue* 
   return true;
 }
 
-bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
-               Streams& io, HostValue* value) {
-  if (!json) return ValueArgument(host, argument, value, io);
-  std::string text = argument;
+bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument,
+               ValueInput input, Streams& io, HostValue* value) {
+  if (input == ValueInput::kValueText) return ValueArgument(host, argument, value, io);
+  std::string text;
   const bool fromStdin = argument == "-";
-  if (fromStdin) {
-    text.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-    if (io.in.bad()) {
-      UsageError(io.err, "cannot read " + name + " from standard input");
-      return false;
-    }
-  }
-  const std::string source = fromStdin ? name + " (standard input)" : name;
-  std::string problem;
-  if (!client::JsonToValue(host, text, value, &problem)) {
-    io.err << "stashbox: cannot read " << source << " as JSON: " << problem << '\n';
+  if (!fromStdin) text = argument;
+  if (fromStdin && !client::ReadWholeStream(io.in, &text)) {
+    UsageError(io.err, "cannot read " + name + " from standard input");
     return false;
   }
+  const std::string source = fromStdin ? name + " (standard input)" : name;
+  std::string message;
+  client::JsonProblem problem;
+  const bool read = input == ValueInput::kPlainJson
+                        ? client::PlainJsonToValue(host, text, value, &message)
+                        : client::JsonToValue(host, text, value, &message, &problem);
+  if (read) return true;
+  io.err << "stashbox: cannot read " << source << " as JSON: " << message;
+  if (problem.ordinaryJson) io.err << " (--plain-json reads ordinary JSON)";
+  io.err << '\n';
+  return false;
+}
+
+bool InputForm(bool json, bool plainJson, std::ostream& err, ValueInput* input) {
+  if (json && plainJson) {
+    UsageError(err, "--json and --plain-json cannot go together");
+    return false;
+  }
+  *input = plainJson ? ValueInput::kPlainJson : json ? ValueInput::kJson : ValueInput::kValueText;
   return true;
 }
 

@@ -28,9 +28,23 @@ bool FileNameArgument(hostsim::Host& host, std::string_view utf8, HostValue* val
 // On failure reports on stderr, pointing at the place, and returns false.
 bool ValueArgument(hostsim::Host& host, const std::string& text, HostValue* value, Streams& io);
 
-// The argument `name` (value text, or JSON with `json`); "-" reads it from
-// standard input. On failure reports on stderr and returns false.
-bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument, bool json,
-               Streams& io, HostValue* value);
+// How an argument holds a value: value text, the tagged JSON form
+// (client/forms/json_value.h) or ordinary JSON (client/forms/plain_json.h).
+// Ordinary JSON is never guessed: {"symbol": "a"} is #a in the tagged form
+// and a property list in ordinary JSON.
+enum class ValueInput { kValueText, kJson, kPlainJson };
+
+// The argument `name` in its form; "-" reads it from standard input. On
+// failure reports on stderr and returns false.
+bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument,
+               ValueInput input, Streams& io, HostValue* value);
+inline bool ReadValue(hostsim::Host& host, const std::string& name, const std::string& argument,
+                      bool json, Streams& io, HostValue* value) {
+  return ReadValue(host, name, argument, json ? ValueInput::kJson : ValueInput::kValueText, io,
+                   value);
+}
+// The form that --json and --plain-json name; false with a usage error on
+// stderr when both are given.
+bool InputForm(bool json, bool plainJson, std::ostream& err, ValueInput* input);
 
 }  // namespace cli

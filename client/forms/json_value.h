@@ -55,8 +55,14 @@ struct JsonProblem {
   std::string what;
   std::string where;
   std::optional<size_t> offset;
+  // The text looks like ordinary JSON (an object that is no tagged form, a
+  // boolean), which client/forms/plain_json.h reads.
+  bool ordinaryJson = false;
 };
 bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,
+                 JsonProblem* problem);
+// Both forms at once.
+bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value, std::string* message,
                  JsonProblem* problem);
 
 }  // namespace client

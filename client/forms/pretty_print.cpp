@@ -16,8 +16,15 @@ class TextWriter : public ValueVisitor {
 
   // Not a list, or an empty one: [] and [:] as on one line.
   void Scalar(const HostValue& value, int) override {
-    buffer_ += host_.print(value);
-    spill();
+    const std::string text = host_.print(value);
+    if (text.size() < kSpillSize) {
+      buffer_ += text;
+      spill();
+      return;
+    }
+    // A long string is written from its own text, never copied again.
+    flush();
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
   void BeginList(ValueType, int32_t, int) override { buffer_ += pretty_ ? "[\n" : "["; }
   void BeforeEntry(int32_t index, int depth) override {
@@ -35,8 +42,10 @@ class TextWriter : public ValueVisitor {
   bool Going() const override { return out_.good(); }
 
  private:
+  static constexpr size_t kSpillSize = size_t{1} << 16;
+
   void spill() {
-    if (buffer_.size() >= (size_t{1} << 16)) flush();
+    if (buffer_.size() >= kSpillSize) flush();
   }
   void flush() {
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));

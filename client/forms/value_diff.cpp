@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "client/forms/json_value.h"
+#include "client/forms/same_json.h"
 #include "client/forms/value_access.h"
 
 namespace client {
@@ -21,16 +22,6 @@ bool IsPlainName(const std::string& name) {
     if (!letter && c != '_' && !(c >= '0' && c <= '9')) return false;
   }
   return true;
-}
-
-// FNV-1a: the same on every platform, so that alignment never depends on
-// the width of size_t.
-uint64_t Hash(const std::string& text) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return hash;
 }
 
 // The string's Windows-1252 bytes, one a character.
@@ -53,7 +44,7 @@ class Differ {
   // `different` when the caller knows already that they differ.
   void Compare(const HostValue& x, const HostValue& y, const std::string& path,
                bool different = false) {
-    if (!different && JsonText(a_, x) == JsonText(b_, y)) return;
+    if (!different && SameJsonForm(a_, x, b_, y)) return;
     const ValueType type = TypeOf(a_, x);
     if (type == kTypePropList && TypeOf(b_, y) == type) return ComparePropLists(x, y, path);
     if (type == kTypeList && TypeOf(b_, y) == type) return CompareLists(x, y, path);
@@ -117,25 +108,31 @@ class Differ {
 
   void CompareLists(const HostValue& x, const HostValue& y, const std::string& path) {
     const int32_t na = EntryCount(a_, x), nb = EntryCount(b_, y);
-    std::vector<std::string> textA, textB;
-    textA.reserve(static_cast<size_t>(na));
-    textB.reserve(static_cast<size_t>(nb));
+    // Entries are told apart by their JSON form's hash and, where the
+    // hashes agree, by the form itself; no entry's text is kept.
+    std::vector<uint64_t> hashA, hashB;
+    hashA.reserve(static_cast<size_t>(na));
+    hashB.reserve(static_cast<size_t>(nb));
     for (int32_t i = 1; i <= na; ++i) {
-      HeldValue e(a_);
-      *e.slot() = EntryAt(a_, x, i);
-      textA.push_back(JsonText(a_, e.get()));
+      HeldValue e(a_, EntryAt(a_, x, i));
+      hashA.push_back(JsonFormHash(a_, e.get()));
     }
     for (int32_t j = 1; j <= nb; ++j) {
-      HeldValue e(b_);
-      *e.slot() = EntryAt(b_, y, j);
-      textB.push_back(JsonText(b_, e.get()));
+      HeldValue e(b_, EntryAt(b_, y, j));
+      hashB.push_back(JsonFormHash(b_, e.get()));
     }
+    const auto same = [&](size_t i, size_t j) {
+      if (hashA[i] != hashB[j]) return false;
+      HeldValue e(a_, EntryAt(a_, x, static_cast<int32_t>(i + 1)));
+      HeldValue f(b_, EntryAt(b_, y, static_cast<int32_t>(j + 1)));
+      return SameJsonForm(a_, e.get(), b_, f.get());
+    };
     // The common start and end are set aside; what is left between them is
     // aligned, or compared by position when aligning it would cost too much.
     size_t start = 0;
-    while (start < textA.size() && start < textB.size() && textA[start] == textB[start]) ++start;
-    size_t endA = textA.size(), endB = textB.size();
-    while (endA > start && endB > start && textA[endA - 1] == textB[endB - 1]) --endA, --endB;
+    while (start < hashA.size() && start < hashB.size() && same(start, start)) ++start;
+    size_t endA = hashA.size(), endB = hashB.size();
+    while (endA > start && endB > start && same(endA - 1, endB - 1)) --endA, --endB;
     const uint64_t cost = static_cast<uint64_t>(endA - start) * (endB - start);
     std::vector<Step> steps;
     if (cost > limits_.alignCost) {
@@ -150,7 +147,7 @@ class Differ {
         }
       }
     } else {
-      steps = Align(textA, textB, start, endA, endB);
+      steps = Align(hashA, hashB, start, endA, endB);
     }
     for (const Step& step : steps) {
       HeldValue e(a_), f(b_);
@@ -164,7 +161,7 @@ class Differ {
           Add(Kind::kAdded, Join(path, std::to_string(step.j + 1)), nullptr, &f.get());
           break;
         case Step::kPair:
-          if (textA[step.i] == textB[step.j]) break;
+          if (same(step.i, step.j)) break;
           *e.slot() = EntryAt(a_, x, static_cast<int32_t>(step.i + 1));
           *f.slot() = EntryAt(b_, y, static_cast<int32_t>(step.j + 1));
           Compare(e.get(), f.get(), Join(path, std::to_string(step.j + 1)), true);
@@ -182,12 +179,12 @@ class Differ {
   // The edit that turns a[start, endA) into b[start, endB) by their longest
   // common subsequence (dtl, on the entries' hashes); between two common
   // entries, removed and added ones pair up as changed.
-  static std::vector<Step> Align(const std::vector<std::string>& a,
-                                 const std::vector<std::string>& b, size_t start, size_t endA,
-                                 size_t endB) {
-    std::vector<uint64_t> ha, hb;
-    for (size_t i = start; i < endA; ++i) ha.push_back(Hash(a[i]));
-    for (size_t j = start; j < endB; ++j) hb.push_back(Hash(b[j]));
+  static std::vector<Step> Align(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b,
+                                 size_t start, size_t endA, size_t endB) {
+    const std::vector<uint64_t> ha(a.begin() + static_cast<long>(start),
+                                   a.begin() + static_cast<long>(endA));
+    const std::vector<uint64_t> hb(b.begin() + static_cast<long>(start),
+                                   b.begin() + static_cast<long>(endB));
     dtl::Diff<uint64_t> diff(ha, hb);
     diff.compose();
     std::vector<Step> steps;

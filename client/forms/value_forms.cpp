@@ -8,7 +8,7 @@ namespace client {
 
 void PrintValue(hostsim::Host& host, const HostValue& value, ValueForm form, std::ostream& out) {
   if (form.plainJson) {
-    out << PlainJsonText(host, value, form.pretty);
+    WritePlainJson(host, value, form.pretty, out);
   } else if (form.json) {
     WriteJson(host, value, form.pretty, out);
   } else {

@@ -30,7 +30,7 @@ void WalkValue(hostsim::Host& host, const HostValue& value, ValueVisitor& visito
       visitor.Scalar(v, depth);
       return;
     }
-    visitor.BeginList(type, count, depth);
+    visitor.BeginListValue(v, type, count, depth);
     frames.push_back(Frame{std::move(entry), v, type, count});
   };
   visit(HeldValue(host), false);

@@ -20,6 +20,11 @@ class ValueVisitor {
   // A list or property list of `count` entries, count > 0; its entries
   // follow at depth + 1.
   virtual void BeginList(ValueType type, int32_t count, int depth) = 0;
+  // The same, for a visitor that looks into the list before its entries.
+  virtual void BeginListValue(const HostValue& list, ValueType type, int32_t count, int depth) {
+    (void)list;
+    BeginList(type, count, depth);
+  }
   // Before entry `index` (from 1) of the innermost list: for a property
   // list before its property, then `BeforeValue` before its value.
   virtual void BeforeEntry(int32_t index, int depth) = 0;

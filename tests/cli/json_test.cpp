@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/cli/run_command.h"
 
@@ -234,6 +235,73 @@ TEST(PlainJsonTest, GivesObjectsKeyedByName) {
   }
   ASSERT_EQ(runStashbox({"save", file, "[#w: [#h: 1]]"}).status, 0);
   EXPECT_EQ(runStashbox({"get", file, "w", "--plain-json"}).out, "{\"h\":1}\n");
+}
+
+// Ordinary JSON in: each subcommand that takes a VALUE reads it with
+// --plain-json, and only then.
+struct PlainInCase {
+  std::vector<std::string> args;  // after the file, which holds [#a: [1]] first
+  std::string input;
+  int status;
+  const char* value;  // load's value text afterwards
+  const char* err;    // the start of standard error, or ""
+};
+
+TEST(PlainJsonTest, SaveSetAndInsertReadOrdinaryJson) {
+  const PlainInCase kCases[] = {
+      {{"save", "-", "--plain-json"}, R"({"level": 4, "name": "Ada", "on": true})", 0,
+       "[#level: 4, #name: \"Ada\", #on: 1]", ""},
+      {{"save", R"({"two words": [null, 2.5]})", "--plain-json"}, "", 0,
+       "[\"two words\": [VOID, 2.5]]", ""},
+      {{"set", "a", R"({"b": [1]})", "--plain-json"}, "", 0, "[#a: [#b: [1]]]", ""},
+      {{"insert", "a.1", "-", "--plain-json"}, "[1e2]", 0, "[#a: [[100.0], 1]]", ""},
+      // The tagged form points to the reader of ordinary JSON.
+      {{"save", "-", "--json"}, R"({"level": 4})", 2, "[#a: [1]]",
+       "stashbox: cannot read VALUE (standard input) as JSON: at the top: no Lingo kind is "
+       "written {\"level\": ...} (--plain-json reads ordinary JSON)"},
+      {{"save", "[true]", "--json"}, "", 2, "[#a: [1]]",
+       "stashbox: cannot read VALUE as JSON: at /0: a JSON boolean has no Lingo kind (--plain-json "
+       "reads ordinary JSON)"},
+      {{"set", "a", R"(["\u0000"])", "--plain-json"}, "", 2, "[#a: [1]]",
+       "stashbox: cannot read VALUE as JSON: at /0: a string cannot hold \\u0000"},
+      {{"save", "1", "--json", "--plain-json"}, "", 2, "[#a: [1]]",
+       "stashbox: --json and --plain-json cannot go together"},
+      {{"insert", "a.1", "1", "--plain-json", "--json"}, "", 2, "[#a: [1]]",
+       "stashbox: --json and --plain-json cannot go together"},
+  };
+  TempDir folder;
+  const std::string file = folder.file("p.sbx");
+  for (const PlainInCase& c : kCases) {
+    ASSERT_EQ(runStashbox({"save", file, "[#a: [1]]"}).status, 0);
+    std::vector<std::string> args = {c.args[0], file};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    const CommandRun run = runStashbox(args, c.input);
+    EXPECT_EQ(run.status, c.status) << c.args[1] << ": " << run.err;
+    EXPECT_EQ(run.err.substr(0, std::string(c.err).size()), c.err) << run.err;
+    EXPECT_EQ(runStashbox({"load", file}).out, std::string(c.value) + "\n") << c.args[1];
+  }
+}
+
+// Plain JSON saved and loaded again is the same text: a fixed point, for a
+// file of many records of every kind the plain form keeps or drops.
+TEST(PlainJsonTest, PlainJsonSavedAndLoadedAgainIsTheSameText) {
+  std::string records = "[";
+  for (int i = 0; i < 1000; ++i) {
+    if (i > 0) records += ", ";
+    records += "[#id: " + std::to_string(i) + ", #name: \"r\xC3\xA9" + std::to_string(i) +
+               "\", #score: " + std::to_string(i) +
+               ".5, #whole: 2.0, #tags: [#a, \"b\"], #at: point(1, 2), #gone: inf, "
+               "\"Level\": 1, #level: 2, [3]: VOID, #empty: [:]]";
+  }
+  records += "]";
+  TempDir folder;
+  const std::string file = folder.file("r.sbx"), copy = folder.file("c.sbx");
+  ASSERT_EQ(runStashbox({"save", file, "-"}, records).status, 0);
+  const CommandRun first = runStashbox({"load", file, "--plain-json"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const CommandRun saved = runStashbox({"save", copy, "-", "--plain-json"}, first.out);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(runStashbox({"load", copy, "--plain-json"}).out, first.out);
 }
 
 }  // namespace
