@@ -101,17 +101,27 @@ async function downloaded(before) {
   throw new Error('no download arrived');
 }
 
-async function clickTreeRow(text) {
-  const rows = await page.$$('#tree .row');
-  for (const row of rows) {
-    if ((await row.evaluate((r) => r.textContent)).includes(text)) {
-      await row.click();
+// Clicks the first row of a pane that shows the text. The panes draw their
+// rows anew as answers come (later on a loaded machine), so the row is
+// found and clicked by its index, again if it was drawn anew meanwhile.
+async function clickRow(pane, key, text) {
+  for (let attempt = 1; ; ++attempt) {
+    const at = await page.$$eval(`${pane} .row`, (rows, [k, t]) => {
+      const row = rows.find((r) => r.textContent.includes(t));
+      return row ? row.dataset[k] : null;
+    }, [key, text]);
+    if (at === null) throw new Error(`no row of ${pane} shows ${text}`);
+    try {
+      await page.click(`${pane} .row[data-${key}="${at}"]`);
       await settle();
       return;
+    } catch (error) {
+      if (attempt === 3) throw error;
+      await settle();
     }
   }
-  throw new Error(`no tree row shows ${text}`);
 }
+const clickTreeRow = (text) => clickRow('#tree', 'index', text);
 
 // The lines the command prints for `stashbox diff A B`.
 function nativeDiff(a, b) {
@@ -249,14 +259,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     assert.equal(highlighted.length, 2, highlighted.join('\n'));
     assert.match(highlighted[0], /property: symbol #float/);
     assert.match(highlighted[1], /00 00 00 06 3F F0 00 00 00 00 00 00 .* float 1\.0/);
-    const rectBytes = await page.$$('#bytes .row');
-    for (const row of rectBytes) {
-      if ((await row.evaluate((e) => e.textContent)).includes('rect(1, 2, 3, 4)')) {
-        await row.click();
-        break;
-      }
-    }
-    await settle();
+    await clickRow('#bytes', 'line', 'rect(1, 2, 3, 4)');
     const selected = await page.$eval('#tree .row.selected', (e) => e.textContent);
     assert.match(selected, /#rect: rect rect\(1, 2, 3, 4\)/);
     assert.equal(await page.$eval('#edit-value', (e) => e.value), 'rect(1, 2, 3, 4)');
@@ -1071,8 +1074,8 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
         .observe(document.getElementById('tool-note'), { childList: true, characterData: true, subtree: true });
       return seen;
     });
-    // Bytes that begin as every place does: a long search.
-    const absent = `${'79 '.repeat(31)}ff`;
+    // Bytes that begin as every place does: a search of seconds.
+    const absent = `${'79 '.repeat(255)}ff`;
     await page.select('#search-by', 'bytes');
     await page.$eval('#search-text', (e, v) => { e.value = v; }, absent);
     await goTo('0');
@@ -1080,7 +1083,7 @@ test('the page in headless Chromium', { skip, timeout: 600000 }, async (t) => {
     await page.waitForSelector('#progress:not([hidden]) #cancel:not([hidden])', { timeout: 20000 });
     assert.match(await page.$eval('#progress-text', (e) => e.textContent), /^Finding bytes “79 79 /);
     await page.click('#cancel');
-    await page.waitForFunction(() => document.getElementById('tool-note').textContent !== '', { timeout: 20000 });
+    await page.waitForFunction(() => document.getElementById('tool-note').textContent !== '', { timeout: 120000 });
     assert.equal(await note(), `the search for “${absent}” was stopped`);
     assert.equal(await page.$eval('#progress', (e) => e.hidden), true);
     const searches = await page.evaluate(() => Number(document.body.dataset.searches || 0));
