@@ -3,9 +3,12 @@
 // new list, and how a problem is named.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "client/forms/json_value.h"
+#include "host/value.h"
 #include "hostsim/host.h"
 #include "hostsim/values/held_value.h"
 
@@ -29,5 +32,21 @@ struct JsonFailure {
 
 // The message for lists nested past the most the JSON forms read.
 std::string TooDeep();
+
+// The value that `reader` builds as the parser reads `text`, holding one
+// reference; false with the reader's failure in both forms. The parser
+// keeps its own stack of the open arrays and objects: no recursion,
+// however deep the text.
+template <typename Reader>
+bool ReadWith(Reader& reader, std::string_view text, HostValue* value, std::string* message,
+              JsonProblem* parts) {
+  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader)) {
+    *message = reader.failure().message;
+    *parts = reader.failure().parts;
+    return false;
+  }
+  *value = reader.take();
+  return true;
+}
 
 }  // namespace client::json_form

@@ -295,13 +295,7 @@ bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value, s
   JsonShape shape;
   if (!ReadJsonShape(text, &shape, problem, parts)) return false;
   StreamReader reader(host, shape);
-  if (json::sax_parse(text.begin(), text.end(), &reader)) {
-    *value = reader.take();
-    return true;
-  }
-  *problem = reader.failure().message;
-  *parts = reader.failure().parts;
-  return false;
+  return json_form::ReadWith(reader, text, value, problem, parts);
 }
 
 bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,

@@ -189,15 +189,7 @@ class PlainReader {
 bool ReadPlain(hostsim::Host& host, std::string_view text, HostValue* value, std::string* message,
                JsonProblem* problem) {
   PlainReader reader(host, text.size());
-  // The parser keeps its own stack of the open arrays and objects: no
-  // recursion, however deep the text.
-  if (!json::sax_parse(text.begin(), text.end(), &reader)) {
-    *message = reader.failure().message;
-    *problem = reader.failure().parts;
-    return false;
-  }
-  *value = reader.take();
-  return true;
+  return json_form::ReadWith(reader, text, value, message, problem);
 }
 
 }  // namespace
