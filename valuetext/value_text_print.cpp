@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "valuetext/double_text.h"
+#include "valuetext/escaped_runs.h"
 #include "valuetext/hex_text.h"
 #include "valuetext/value_text.h"
 #include "valuetext/value_text_kinds.h"
@@ -189,43 +190,34 @@ std::string FormatFloat(double number) {
 void AppendQuotedText(std::string& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size() + 2);
   out += '"';
-  size_t i = 0;
-  while (i < bytes.size()) {
-    // Printable ASCII but the quote and the backslash is written as it is:
-    // found by a scan and copied as one run.
-    const size_t run = i;
-    while (i < bytes.size()) {
-      const auto byte = static_cast<uint8_t>(bytes[i]);
-      if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') break;
-      ++i;
-    }
-    out.append(bytes.data() + run, i - run);
-    if (i == bytes.size()) break;
-    const char c = bytes[i++];
-    const auto byte = static_cast<uint8_t>(c);
-    switch (c) {
+  // Printable ASCII but the quote and the backslash is written as it is.
+  auto plain = [](uint8_t byte) {
+    return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+  };
+  AppendEscapedRuns(out, bytes, plain, [](std::string& text, uint8_t byte) {
+    switch (byte) {
       case '"':
-        out += "\\\"";
-        continue;
+        text += "\\\"";
+        return;
       case '\\':
-        out += "\\\\";
-        continue;
+        text += "\\\\";
+        return;
       case '\n':
-        out += "\\n";
-        continue;
+        text += "\\n";
+        return;
       case '\r':
-        out += "\\r";
-        continue;
+        text += "\\r";
+        return;
       case '\t':
-        out += "\\t";
-        continue;
+        text += "\\t";
+        return;
     }
     if (byte < 0x20 || byte == 0x7F || IsUnassignedInWindows1252(byte)) {
-      out += "\\x" + HexText(&byte, 1);
+      text += "\\x" + HexText(&byte, 1);
     } else {
-      AppendUtf8(out, Windows1252ToUnicode(byte));
+      AppendUtf8(text, Windows1252ToUnicode(byte));
     }
-  }
+  });
   out += '"';
 }
 

@@ -39,15 +39,21 @@
  * One field of a file, as `stashbox explain` shows it: `depth` 1 for the
  * file's value, one more per enclosing list, 0 outside the value; `record`
  * for the value's records (a list's record before its entries, a property
- * before its value), which stand in the order of the value's parts.
+ * before its value), which stand in the order of the value's parts;
+ * `kind`, a record's kind as the explainer names it ("integer", "property
+ * list", "short12", "opaque" for a code the format stores no value of),
+ * empty for other fields.
  * @typedef {{offset: number, length: number, meaning: string, depth: number,
- *   record: boolean}} ExplainRow
+ *   record: boolean, kind: string}} ExplainRow
  */
 
 /**
  * The fields of a file in the order of their offsets; for a damaged file,
  * `damage` says where the damage lies and which code loading it gives.
- * @typedef {ExplainRow[] & {summary: string,
+ * `byteText[b]` is the character the module reads the byte b of a text
+ * as (the file's Mac Roman turned into the host's Windows-1252), a dot for
+ * a control character.
+ * @typedef {ExplainRow[] & {summary: string, byteText: string[],
  *   damage?: {offset: number, code: number, what: string}}} Explanation
  */
 
@@ -172,6 +178,7 @@ export default async function createStashbox() {
     explain(bytes) {
       const answer = answered(native.explain(bytesOf(bytes)));
       const meanings = answer.meanings.split('\n');
+      const kinds = answer.kinds.split('\n');
       const numbers = answer.numbers;
       const rows = /** @type {Explanation} */ ([]);
       for (let i = 0; i * 4 < numbers.length; ++i) {
@@ -181,9 +188,11 @@ export default async function createStashbox() {
           meaning: meanings[i],
           depth: numbers[4 * i + 2],
           record: numbers[4 * i + 3] === 1,
+          kind: kinds[i],
         });
       }
       rows.summary = answer.summary;
+      rows.byteText = Array.from(answer.byteText);
       if (answer.damage) rows.damage = answer.damage;
       return rows;
     },

@@ -36,7 +36,9 @@
 #include "hostsim/loader/module_loader.h"
 #include "hostsim/host.h"
 #include "persist/file_walker.h"
+#include "persist/text_conversion.h"
 #include "valuetext/parse_error.h"
+#include "valuetext/windows1252.h"
 
 namespace {
 
@@ -94,17 +96,18 @@ class FieldRows final : public WalkObserver {
     uint64_t size;
     uint32_t depth;
     bool record;
+    uint32_t code;  // a record's type code
   };
   void OnField(const WalkField& field) override {
     if (field.kind == FieldKind::kAfterZero && !rows.empty()) {
       // The explainer shows a text's record up to here, these bytes apart.
       Row& text = rows.back();
       text.size = field.offset - text.offset;
-      rows.push_back({field.offset, field.size, text.depth, false});
+      rows.push_back({field.offset, field.size, text.depth, false, 0});
       return;
     }
     const bool record = field.kind == FieldKind::kRecord;
-    rows.push_back({field.offset, field.size, record ? field.depth : 0, record});
+    rows.push_back({field.offset, field.size, record ? field.depth : 0, record, field.code});
   }
   void OnDamage(const WalkDamage& /*damage*/) override {}
   std::vector<Row> rows;
@@ -136,6 +139,23 @@ size_t ByteOfColumn(const std::string& text, size_t column) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters == column) return i;
   }
   return text.size();
+}
+
+// The character the module reads each byte of a file's text as, in the
+// order of the bytes' values: 256 characters of UTF-8.
+std::string ByteText() {
+  std::string out;
+  for (unsigned value = 0; value < 256; ++value) {
+    char byte = static_cast<char>(value);
+    ConvertText(&byte, 1, kMacToWindows);
+    const char32_t c = valuetext::Windows1252ToUnicode(static_cast<uint8_t>(byte));
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      out += '.';
+    } else {
+      valuetext::AppendUtf8(out, c);
+    }
+  }
+  return out;
 }
 
 class Stashbox {
@@ -230,6 +250,9 @@ class Stashbox {
     return out;
   }
 
+  // The explainer's rows, each record with its kind's name, and how the
+  // module reads each byte of a text: Mac Roman into the host's
+  // Windows-1252, shown as its character (a dot for a control character).
   val explain(const std::string& bytes) {
     const client::FileExplanation explanation = client::ExplainBytes(bytes);
     std::unordered_map<uint64_t, const std::string*> meanings;
@@ -242,17 +265,22 @@ class Stashbox {
     std::vector<double> numbers;  // offset, size, depth, record: doubles hold 53 bits
     numbers.reserve(fields.rows.size() * 4);
     std::string meaningText;
+    std::string kindText;
     for (const FieldRows::Row& row : fields.rows) {
       numbers.insert(numbers.end(), {static_cast<double>(row.offset), static_cast<double>(row.size),
                                      static_cast<double>(row.depth), row.record ? 1.0 : 0.0});
       const auto found = meanings.find(row.offset);
       if (found != meanings.end()) meaningText += *found->second;
       meaningText += '\n';
+      if (row.record) kindText += client::RecordKindName(row.code);
+      kindText += '\n';
     }
     val out = success();
-    out.set("numbers", val(emscripten::typed_memory_view(numbers.size(), numbers.data()))
-                           .call<val>("slice"));
+    out.set("numbers",
+            val(emscripten::typed_memory_view(numbers.size(), numbers.data())).call<val>("slice"));
     out.set("meanings", meaningText);
+    out.set("kinds", kindText);
+    out.set("byteText", ByteText());
     out.set("summary", explanation.summary);
     if (explanation.damage) {
       val damage = val::object();

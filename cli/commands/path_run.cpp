@@ -203,4 +203,29 @@ std::string ChangeDetails() {
   return parameters::Lines({help::kPaths, kChangeFooter, help::kReplacing});
 }
 
+Subcommand PathChangeSubcommand(std::string name, std::string summary,
+                                std::vector<Example> examples, PathChange how) {
+  using namespace parameters;
+  const bool hasValue = how != PathChange::kRemove;
+  std::vector<Parameter> taken = {File(kReadsInput), Argument("PATH", kPathHelp)};
+  if (hasValue) taken.push_back(Argument("VALUE", kValueHelp));
+  taken.push_back(PrefsFolder());
+  if (hasValue) {
+    taken.push_back(Flag("--json", "VALUE is JSON, not value text"));
+    taken.push_back(PlainJsonValue());
+  }
+  Subcommand row{std::move(name),
+                 std::move(summary),
+                 std::move(taken),
+                 std::move(examples),
+                 ChangeDetails(),
+                 [hasValue, how](const Invocation& in, RunContext& c) {
+                   return ChangeAtPath(c.calls, PathArguments(in, hasValue, &c), c.io, how);
+                 }};
+  if (hasValue) row.conflicts = {{"--json", "--plain-json"}};
+  row.writesFileBytes = true;
+  row.changesFile = true;
+  return row;
+}
+
 }  // namespace cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/commands/subcommand.h"
 #include "client/forms/value_path.h"
@@ -38,5 +39,11 @@ int ChangeAtPath(client::ModuleCalls& calls, const PathCommand& command, Streams
 
 // The details of set, insert and remove.
 std::string ChangeDetails();
+
+// The row of set, insert or remove: FILE, PATH, VALUE with --json and
+// --plain-json unless it removes, and --prefs-folder; each writes the
+// changed file as ChangeAtPath does.
+Subcommand PathChangeSubcommand(std::string name, std::string summary,
+                                std::vector<Example> examples, client::PathChange how);
 
 }  // namespace cli

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "client/forms/json_kinds.h"
+#include "client/forms/json_reading.h"
 #include "client/forms/value_access.h"
 #include "persist/byte_order.h"
 #include "persist/saved_value_format.h"
-#include "valuetext/grouped_number.h"
-#include "valuetext/windows1252.h"
 
 namespace client::json_form {
 namespace {
@@ -71,8 +70,7 @@ class FromJson {
     return true;
   }
 
-  const std::string& problem() const { return problem_; }
-  JsonProblem parts() const { return {what_, where_, std::nullopt, ordinaryJson_}; }
+  const JsonFailure& failure() const { return failure_; }
 
  private:
   struct Frame {
@@ -86,10 +84,7 @@ class FromJson {
   };
 
   bool fail(const std::string& where, const std::string& what) {
-    where_ = where.empty() ? std::string("the top") : where;
-    what_ = what;
-    problem_ = "at " + where_ + ": " + what;
-    return false;
+    return failure_.fail(where, what);
   }
 
   // Begins a value: a list goes on the stack, anything else is made and
@@ -112,16 +107,11 @@ class FromJson {
       return placeOrFinish(std::move(value), done);
     }
     if (depth_ + frames_.size() + 1 > kMaxJsonLists) {
-      problem_ = TooDeep();
+      failure_.message = TooDeep();
       return false;
     }
-    HeldValue list(host_);
-    if (properties) {
-      host_.lists()->NewPropertyList(list.slot());
-    } else {
-      host_.lists()->NewList(list.slot());
-    }
-    frames_.push_back(Frame{items, properties, at, std::move(list), 0, false, HeldValue(host_)});
+    frames_.push_back(
+        Frame{items, properties, at, NewListValue(host_, properties), 0, false, HeldValue(host_)});
     return true;
   }
 
@@ -176,7 +166,7 @@ class FromJson {
       case json::value_t::object:
         return object(j, where, out);
       default:
-        ordinaryJson_ = j.is_boolean();
+        failure_.parts.ordinaryJson = j.is_boolean();
         return fail(where, std::string("a JSON ") + j.type_name() + " has no Lingo kind");
     }
   }
@@ -184,10 +174,7 @@ class FromJson {
   bool text(const json& j, const std::string& where, std::string* bytes) {
     if (!j.is_string()) return fail(where, "a string is needed");
     std::string why;
-    const std::string& utf8 = j.get_ref<const std::string&>();
-    if (!valuetext::Utf8ToWindows1252(utf8, bytes, &why)) return fail(where, why);
-    // The host makes strings from zero-terminated text.
-    if (bytes->find('\0') != std::string::npos) return fail(where, "a string cannot hold \\u0000");
+    if (!HostStringBytes(j.get_ref<const std::string&>(), bytes, &why)) return fail(where, why);
     return true;
   }
 
@@ -312,7 +299,7 @@ class FromJson {
     if (j.contains("type")) return typed(j, where, out);
     if (j.contains("float")) return floatObject(j, where, out);
     if (j.size() != 1) {
-      ordinaryJson_ = true;
+      failure_.parts.ordinaryJson = true;
       return fail(
           where,
           R"(an object is one of {"symbol": ...}, {"point": ...}, {"rect": ...}, {"proplist": ...}, {"float": ...}, {"type": ...})");
@@ -325,7 +312,7 @@ class FromJson {
       if (kind.key != nullptr && key == kind.key) form = &kind;
     }
     if (form == nullptr) {
-      ordinaryJson_ = true;
+      failure_.parts.ordinaryJson = true;
       return fail(where, "no Lingo kind is written {\"" + key + "\": ...}");
     }
     const format::RecordKind kind = format::KindOf(form->code);
@@ -356,10 +343,7 @@ class FromJson {
   hostsim::Host& host_;
   size_t depth_ = 0;
   std::vector<Frame> frames_;
-  std::string problem_;
-  std::string what_;
-  std::string where_;
-  bool ordinaryJson_ = false;
+  JsonFailure failure_;
 };
 
 }  // namespace
@@ -368,16 +352,9 @@ bool DocumentToValue(hostsim::Host& host, const json& document, const std::strin
                      size_t depth, HostValue* value, std::string* problem, JsonProblem* parts) {
   FromJson maker(host);
   if (maker.run(document, value, where, depth)) return true;
-  *problem = maker.problem();
-  *parts = maker.parts();
+  *problem = maker.failure().message;
+  *parts = maker.failure().parts;
   return false;
-}
-
-std::string TooDeep() {
-  // The place would be thousands of steps long: the message names none.
-  return "at the top: lists nested more than " + valuetext::GroupedNumber(kMaxJsonLists) +
-         " levels deep; a file takes lists nested at most " +
-         valuetext::GroupedNumber(format::kMaxNesting) + " levels deep";
 }
 
 }  // namespace client::json_form

@@ -18,7 +18,4 @@ namespace client::json_form {
 bool DocumentToValue(hostsim::Host& host, const nlohmann::json& document, const std::string& where,
                      size_t depth, HostValue* value, std::string* problem, JsonProblem* parts);
 
-// The message for lists nested past the most the JSON form reads.
-std::string TooDeep();
-
 }  // namespace client::json_form

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "valuetext/escaped_runs.h"
 #include "valuetext/windows1252.h"
 
 namespace client {
@@ -16,50 +17,43 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 void AppendJsonString(std::string& out, std::string_view windows1252) {
   out.reserve(out.size() + windows1252.size() + 2);
   out += '"';
-  size_t i = 0;
-  while (i < windows1252.size()) {
-    // ASCII but the controls, the quote and the backslash: one run.
-    const size_t run = i;
-    while (i < windows1252.size()) {
-      const auto byte = static_cast<uint8_t>(windows1252[i]);
-      if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') break;
-      ++i;
-    }
-    out.append(windows1252.data() + run, i - run);
-    if (i == windows1252.size()) break;
-    const auto byte = static_cast<uint8_t>(windows1252[i++]);
+  // ASCII but the controls, the quote and the backslash is written as it is.
+  auto plain = [](uint8_t byte) {
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+  };
+  valuetext::AppendEscapedRuns(out, windows1252, plain, [](std::string& text, uint8_t byte) {
     switch (byte) {
       case '\b':
-        out += "\\b";
-        continue;
+        text += "\\b";
+        return;
       case '\t':
-        out += "\\t";
-        continue;
+        text += "\\t";
+        return;
       case '\n':
-        out += "\\n";
-        continue;
+        text += "\\n";
+        return;
       case '\f':
-        out += "\\f";
-        continue;
+        text += "\\f";
+        return;
       case '\r':
-        out += "\\r";
-        continue;
+        text += "\\r";
+        return;
       case '"':
-        out += "\\\"";
-        continue;
+        text += "\\\"";
+        return;
       case '\\':
-        out += "\\\\";
-        continue;
+        text += "\\\\";
+        return;
       default:
         break;
     }
     if (byte < 0x20) {
       const char escape[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-      out.append(escape, sizeof escape);
+      text.append(escape, sizeof escape);
     } else {
-      valuetext::AppendUtf8(out, valuetext::Windows1252ToUnicode(byte));
+      valuetext::AppendUtf8(text, valuetext::Windows1252ToUnicode(byte));
     }
-  }
+  });
   out += '"';
 }
 

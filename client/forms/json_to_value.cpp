@@ -6,15 +6,16 @@
 #include "client/forms/json_document.h"
 #include "client/forms/json_document_value.h"
 #include "client/forms/json_kinds.h"
+#include "client/forms/json_reading.h"
 #include "client/forms/json_value.h"
 #include "hostsim/values/held_value.h"
 #include "valuetext/double_text.h"
-#include "valuetext/windows1252.h"
 
 namespace client {
 namespace {
 
 using hostsim::HeldValue;
+using json_form::JsonFailure;
 using json_form::kMaxJsonLists;
 using json_form::TooDeep;
 using nlohmann::json;
@@ -38,7 +39,7 @@ class StreamReader {
   bool boolean(bool b) {
     if (gathering()) return gather(b);
     if (!beginValue()) return false;
-    ordinaryJson_ = true;
+    failure_.parts.ordinaryJson = true;
     return fail(where_, "a JSON boolean has no Lingo kind");
   }
   bool number_integer(json::number_integer_t n) {
@@ -63,9 +64,7 @@ class StreamReader {
     if (gathering()) return gather(std::move(utf8));
     if (!beginValue()) return false;
     std::string bytes, why;
-    if (!valuetext::Utf8ToWindows1252(utf8, &bytes, &why)) return fail(where_, why);
-    // The host makes strings from zero-terminated text.
-    if (bytes.find('\0') != std::string::npos) return fail(where_, "a string cannot hold \\u0000");
+    if (!json_form::HostStringBytes(utf8, &bytes, &why)) return fail(where_, why);
     std::string().swap(utf8);  // a long text is not kept twice over
     HeldValue value(host_);
     host_.values()->MakeStringValue(bytes.c_str(), value.slot());
@@ -110,18 +109,12 @@ class StreamReader {
       return false;
     }
     if (lists_ + 1 > kMaxJsonLists) {
-      problem_ = TooDeep();
+      failure_.message = TooDeep();
       return false;
     }
     ++lists_;
-    HeldValue list(host_);
-    if (pairs) {
-      host_.lists()->NewPropertyList(list.slot());
-    } else {
-      host_.lists()->NewList(list.slot());
-    }
-    frames_.push_back(
-        {pairs ? Kind::kPairs : Kind::kList, where_, std::move(list), 0, HeldValue(host_)});
+    frames_.push_back({pairs ? Kind::kPairs : Kind::kList, where_,
+                       json_form::NewListValue(host_, pairs), 0, HeldValue(host_)});
     return true;
   }
   bool end_array() {
@@ -146,8 +139,7 @@ class StreamReader {
   }
 
   HostValue take() { return done_.take(); }
-  const std::string& problem() const { return problem_; }
-  JsonProblem parts() const { return {what_, whereFailed_, std::nullopt, ordinaryJson_}; }
+  const JsonFailure& failure() const { return failure_; }
 
  private:
   enum class Kind { kList, kPropForm, kPairs, kPair };
@@ -230,10 +222,7 @@ class StreamReader {
   }
 
   bool fail(const std::string& where, const std::string& what) {
-    whereFailed_ = where.empty() ? std::string("the top") : where;
-    what_ = what;
-    problem_ = "at " + whereFailed_ + ": " + what;
-    return false;
+    return failure_.fail(where, what);
   }
 
   // An object that is no {"proplist": ...}, gathered whole as a document
@@ -276,12 +265,8 @@ class StreamReader {
     keys_.pop_back();
     if (gathering()) return true;
     HeldValue value(host_);
-    JsonProblem made;
     if (!json_form::DocumentToValue(host_, gatherTop_, gatherWhere_, lists_, value.slot(),
-                                    &problem_, &made)) {
-      what_ = made.what;
-      whereFailed_ = made.where;
-      ordinaryJson_ = made.ordinaryJson;
+                                    &failure_.message, &failure_.parts)) {
       return false;
     }
     gatherTop_ = json();
@@ -300,10 +285,7 @@ class StreamReader {
   std::vector<json*> gathered_;
   std::vector<std::string> keys_;
   std::string gatherWhere_;
-  std::string problem_;
-  std::string what_;
-  std::string whereFailed_;
-  bool ordinaryJson_ = false;
+  JsonFailure failure_;
 };
 
 }  // namespace
@@ -313,13 +295,7 @@ bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value, s
   JsonShape shape;
   if (!ReadJsonShape(text, &shape, problem, parts)) return false;
   StreamReader reader(host, shape);
-  if (json::sax_parse(text.begin(), text.end(), &reader)) {
-    *value = reader.take();
-    return true;
-  }
-  *problem = reader.problem();
-  *parts = reader.parts();
-  return false;
+  return json_form::ReadWith(reader, text, value, problem, parts);
 }
 
 bool JsonToValue(hostsim::Host& host, std::string_view text, HostValue* value,

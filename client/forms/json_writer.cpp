@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "client/forms/buffered_writer.h"
 #include "client/forms/json_kinds.h"
 #include "client/forms/json_text.h"
 #include "client/forms/json_value.h"
@@ -167,11 +168,10 @@ namespace {
 
 // Prints as the value is walked. Each list's JSON nesting level decides
 // its indentation: a property list is three levels, {"proplist": [[...]]}.
-class JsonWriter : public ValueVisitor {
+class JsonWriter : public BufferedWriter {
  public:
   JsonWriter(hostsim::Host& host, bool pretty, std::ostream& out)
-      : host_(host), pretty_(pretty), out_(out) {}
-  ~JsonWriter() override { flush(); }
+      : BufferedWriter(pretty, out), host_(host) {}
 
   void Scalar(const HostValue& value, int) override {
     if (AppendSimpleJson(host_, value, !pretty_, buffer_)) {
@@ -182,7 +182,7 @@ class JsonWriter : public ValueVisitor {
     if (!pretty_) {
       buffer_ += text;
     } else {
-      const std::string indent = newLine(childLevel());
+      const std::string indent = "\n" + std::string(2 * static_cast<size_t>(childLevel()), ' ');
       for (char c : text) {  // a JSON text holds a line end only between its parts
         if (c == '\n') {
           buffer_ += indent;
@@ -197,7 +197,9 @@ class JsonWriter : public ValueVisitor {
   void BeginList(ValueType type, int32_t, int) override {
     const int level = childLevel();
     if (type == kTypePropList) {
-      buffer_ += pretty_ ? "{" + newLine(level + 1) + "\"proplist\": [" : "{\"proplist\":[";
+      buffer_ += '{';
+      newLine(level + 1);
+      buffer_ += pretty_ ? "\"proplist\": [" : "\"proplist\":[";
     } else {
       buffer_ += '[';
     }
@@ -208,31 +210,38 @@ class JsonWriter : public ValueVisitor {
     const List& list = lists_.back();
     if (list.type != kTypePropList) {
       if (index > 1) buffer_ += ',';
-      buffer_ += newLine(list.level + 1);
+      newLine(list.level + 1);
       return;
     }
-    if (index > 1) buffer_ += newLine(list.level + 2) + "],";
-    buffer_ += newLine(list.level + 2) + "[" + newLine(list.level + 3);
+    if (index > 1) {
+      newLine(list.level + 2);
+      buffer_ += "],";
+    }
+    newLine(list.level + 2);
+    buffer_ += '[';
+    newLine(list.level + 3);
   }
 
-  void BeforeValue(int) override { buffer_ += "," + newLine(lists_.back().level + 3); }
+  void BeforeValue(int) override {
+    buffer_ += ',';
+    newLine(lists_.back().level + 3);
+  }
 
   void EndList(ValueType type, int32_t, int) override {
     const int level = lists_.back().level;
     if (type == kTypePropList) {
-      buffer_ += newLine(level + 2) + "]" + newLine(level + 1) + "]" + newLine(level) + "}";
+      newLine(level + 2);
+      buffer_ += ']';
+      newLine(level + 1);
+      buffer_ += ']';
+      newLine(level);
+      buffer_ += '}';
     } else {
-      buffer_ += newLine(level) + "]";
+      newLine(level);
+      buffer_ += ']';
     }
     lists_.pop_back();
     spill();
-  }
-
-  bool Going() const override { return out_.good(); }
-
-  void flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
   }
 
  private:
@@ -247,18 +256,7 @@ class JsonWriter : public ValueVisitor {
     return lists_.back().level + (lists_.back().type == kTypePropList ? 3 : 1);
   }
 
-  std::string newLine(int level) const {
-    return pretty_ ? "\n" + std::string(2 * static_cast<size_t>(level), ' ') : std::string();
-  }
-
-  void spill() {
-    if (buffer_.size() >= (size_t{1} << 16)) flush();
-  }
-
   hostsim::Host& host_;
-  bool pretty_;
-  std::ostream& out_;
-  std::string buffer_;
   std::vector<List> lists_;
 };
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "client/forms/buffered_writer.h"
 #include "client/forms/json_text.h"
 #include "client/forms/value_access.h"
 #include "client/forms/value_walk.h"
@@ -56,11 +57,10 @@ bool IsObject(hostsim::Host& host, const HostValue& propList, int32_t count) {
   return true;
 }
 
-class PlainWriter : public ValueVisitor {
+class PlainWriter : public BufferedWriter {
  public:
   PlainWriter(hostsim::Host& host, bool pretty, std::ostream& out)
-      : host_(host), pretty_(pretty), out_(out) {}
-  ~PlainWriter() override { flush(); }
+      : BufferedWriter(pretty, out), host_(host) {}
 
   void Scalar(const HostValue& value, int) override {
     if (!lists_.empty() && lists_.back().shape == Shape::kObject && lists_.back().atKey) {
@@ -122,13 +122,6 @@ class PlainWriter : public ValueVisitor {
     spill();
   }
 
-  bool Going() const override { return out_.good(); }
-
-  void flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
  private:
   enum class Shape { kArray, kObject, kPairs };
   struct List {
@@ -140,12 +133,6 @@ class PlainWriter : public ValueVisitor {
   int childLevel() const {
     if (lists_.empty()) return 0;
     return lists_.back().level + (lists_.back().shape == Shape::kPairs ? 2 : 1);
-  }
-
-  void newLine(int level) {
-    if (!pretty_) return;
-    buffer_ += '\n';
-    buffer_.append(2 * static_cast<size_t>(level), ' ');
   }
 
   // A value that is not a list, or an empty list, at `level`.
@@ -201,14 +188,7 @@ class PlainWriter : public ValueVisitor {
     buffer_ += ']';
   }
 
-  void spill() {
-    if (buffer_.size() >= (size_t{1} << 16)) flush();
-  }
-
   hostsim::Host& host_;
-  bool pretty_;
-  std::ostream& out_;
-  std::string buffer_;
   std::vector<List> lists_;
 };
 

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "client/forms/json_kinds.h"
+#include "client/forms/json_reading.h"
 #include "client/forms/plain_json.h"
 #include "client/forms/value_access.h"
 #include "hostsim/values/held_value.h"
 #include "persist/saved_value_format.h"
 #include "valuetext/double_text.h"
-#include "valuetext/grouped_number.h"
-#include "valuetext/windows1252.h"
 
 namespace client {
 
@@ -73,19 +72,19 @@ class PlainReader {
     // The library's error ids: 406 is a number no double holds.
     if (failure.id == 406) return refuse("float out of range: " + token);
     // The library counts the byte it stopped at from 1.
-    problem_.offset = position > length_ ? length_ : position - 1;
-    problem_.what = position > length_ ? "the JSON text ends too early"
-                    : std::string_view(failure.what()).find("surrogate") != std::string_view::npos
-                        ? "a string holds a lone surrogate (half of a UTF-16 pair), which is no "
-                          "character"
-                        : "this is not JSON";
-    message_ = "at byte " + std::to_string(position) + ": " + problem_.what;
+    JsonProblem& problem = failure_.parts;
+    problem.offset = position > length_ ? length_ : position - 1;
+    problem.what = position > length_ ? "the JSON text ends too early"
+                   : std::string_view(failure.what()).find("surrogate") != std::string_view::npos
+                       ? "a string holds a lone surrogate (half of a UTF-16 pair), which is no "
+                         "character"
+                       : "this is not JSON";
+    failure_.message = "at byte " + std::to_string(position) + ": " + problem.what;
     return false;
   }
 
   HostValue take() { return done_.take(); }
-  const std::string& message() const { return message_; }
-  const JsonProblem& problem() const { return problem_; }
+  const json_form::JsonFailure& failure() const { return failure_; }
 
  private:
   struct Frame {
@@ -114,9 +113,7 @@ class PlainReader {
   bool hostString(const std::string& utf8, HostValue* out, std::string* spent = nullptr) {
     std::string bytes;
     std::string why;
-    if (!valuetext::Utf8ToWindows1252(utf8, &bytes, &why)) return refuse(why);
-    // The host makes strings from zero-terminated text.
-    if (bytes.find('\0') != std::string::npos) return refuse("a string cannot hold \\u0000");
+    if (!json_form::HostStringBytes(utf8, &bytes, &why)) return refuse(why);
     if (spent != nullptr) std::string().swap(*spent);
     host_.values()->MakeStringValue(bytes.c_str(), out);
     return true;
@@ -151,21 +148,10 @@ class PlainReader {
 
   bool open(bool object) {
     if (frames_.size() + 1 > json_form::kMaxJsonLists) {
-      message_ = "at the top: lists nested more than " +
-                 valuetext::GroupedNumber(json_form::kMaxJsonLists) +
-                 " levels deep; a file takes lists nested at most " +
-                 valuetext::GroupedNumber(format::kMaxNesting) + " levels deep";
-      problem_.what = message_.substr(sizeof "at the top: " - 1);
-      problem_.where = "the top";
-      return false;
+      // TooDeep's message, in parts: at the top, and what.
+      return failure_.fail("", json_form::TooDeep().substr(sizeof "at the top: " - 1));
     }
-    HeldValue list(host_);
-    if (object) {
-      host_.lists()->NewPropertyList(list.slot());
-    } else {
-      host_.lists()->NewList(list.slot());
-    }
-    frames_.push_back(Frame{std::move(list), object, 0, {}});
+    frames_.push_back(Frame{json_form::NewListValue(host_, object), object, 0, {}});
     return true;
   }
 
@@ -191,33 +177,19 @@ class PlainReader {
     return out.empty() ? std::string("the top") : out;
   }
 
-  bool refuse(const std::string& what) {
-    problem_.where = pointer();
-    problem_.what = what;
-    message_ = "at " + problem_.where + ": " + what;
-    return false;
-  }
+  bool refuse(const std::string& what) { return failure_.fail(pointer(), what); }
 
   hostsim::Host& host_;
   size_t length_;
   HeldValue done_;
   std::vector<Frame> frames_;
-  std::string message_;
-  JsonProblem problem_;
+  json_form::JsonFailure failure_;
 };
 
 bool ReadPlain(hostsim::Host& host, std::string_view text, HostValue* value, std::string* message,
                JsonProblem* problem) {
   PlainReader reader(host, text.size());
-  // The parser keeps its own stack of the open arrays and objects: no
-  // recursion, however deep the text.
-  if (!json::sax_parse(text.begin(), text.end(), &reader)) {
-    *message = reader.message();
-    *problem = reader.problem();
-    return false;
-  }
-  *value = reader.take();
-  return true;
+  return json_form::ReadWith(reader, text, value, message, problem);
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 #include <sstream>
 #include <string>
 
+#include "client/forms/buffered_writer.h"
 #include "client/forms/value_walk.h"
 
 namespace client {
 namespace {
 
-class TextWriter : public ValueVisitor {
+class TextWriter : public BufferedWriter {
  public:
   TextWriter(hostsim::Host& host, bool pretty, std::ostream& out)
-      : host_(host), pretty_(pretty), out_(out) {}
-  ~TextWriter() override { flush(); }
+      : BufferedWriter(pretty, out), host_(host) {}
 
   // Not a list, or an empty one: [] and [:] as on one line.
   void Scalar(const HostValue& value, int) override {
@@ -22,9 +22,7 @@ class TextWriter : public ValueVisitor {
       spill();
       return;
     }
-    // A long string is written from its own text, never copied again.
-    flush();
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    writeUnbuffered(text);  // a long string is never copied again
   }
   void BeginList(ValueType, int32_t, int) override { buffer_ += pretty_ ? "[\n" : "["; }
   void BeforeEntry(int32_t index, int depth) override {
@@ -33,29 +31,12 @@ class TextWriter : public ValueVisitor {
   }
   void BeforeValue(int) override { buffer_ += ": "; }
   void EndList(ValueType, int32_t, int depth) override {
-    if (pretty_) {
-      buffer_ += '\n';
-      buffer_.append(2 * static_cast<size_t>(depth), ' ');
-    }
+    newLine(depth);
     buffer_ += ']';
   }
-  bool Going() const override { return out_.good(); }
 
  private:
-  static constexpr size_t kSpillSize = size_t{1} << 16;
-
-  void spill() {
-    if (buffer_.size() >= kSpillSize) flush();
-  }
-  void flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
   hostsim::Host& host_;
-  bool pretty_;
-  std::ostream& out_;
-  std::string buffer_;
 };
 
 }  // namespace

@@ -466,4 +466,6 @@ FileExplanation ExplainBytes(std::string_view bytes, const ExplainOptions& optio
   return explanation;
 }
 
+const char* RecordKindName(uint32_t code) { return NameOfKind(code); }
+
 }  // namespace client

@@ -57,4 +57,9 @@ struct FileExplanation {
 
 FileExplanation ExplainBytes(std::string_view bytes, const ExplainOptions& options = {});
 
+// The explainer's word for a record's kind, as its lines begin: "integer",
+// "property list", "short12"; "opaque" for a code the format stores no
+// value of.
+const char* RecordKindName(uint32_t code);
+
 }  // namespace client

@@ -14,6 +14,8 @@ export function makeDiffPane(ui, actions) {
     element.className = `row ${CLASSES[d.change] || ''}`;
     element.setAttribute('role', 'option');
     element.dataset.index = d.index;
+    element.setAttribute('aria-setsize', String(state.differences.length));
+    element.setAttribute('aria-posinset', String(d.index + 1));
     const selected = d.index === state.selected;
     element.setAttribute('aria-selected', String(selected));
     if (selected) element.classList.add('selected');

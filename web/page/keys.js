@@ -1,6 +1,20 @@
-// The keys the page names in its footer, and the keys of undo.
+// The keys the page names in its footer, and the keys of undo. A key acts
+// on the node chosen last, even when the worker has not yet answered that
+// choice: the keys wait, in the order pressed, for the choice before them.
+const TREE_KEYS = ['ArrowDown', 'ArrowUp', 'Home', 'End', 'PageDown', 'PageUp', 'ArrowRight', 'ArrowLeft', 'Enter', 'Delete'];
+const BYTES_KEYS = ['ArrowDown', 'ArrowUp', 'Home', 'End', 'PageDown', 'PageUp', 'ArrowRight', 'ArrowLeft'];
+
 export function wireKeys(actions) {
   const { ui, page, treePane, bytesPane, request, select, selectLine, edit } = actions;
+  let keys = Promise.resolve();
+  const queued = (names, handle) => (event) => {
+    if (!names.includes(event.key) || event.ctrlKey || event.metaKey || event.altKey) return;
+    event.preventDefault();
+    const { key, shiftKey } = event;
+    keys = keys.then(() => page.selecting).then(() => handle({ key, shiftKey, preventDefault() {} }))
+      // A failed key stays an error of the page, and the keys after it go on.
+      .catch((error) => { if (!error || !error.cancelled) reportError(error); });
+  };
 
   async function onTreeKey(event) {
     // Before any row is chosen (a damaged file's records), the moves start
@@ -54,6 +68,17 @@ export function wireKeys(actions) {
   }
 
   async function onBytesKey(event) {
+    if (!bytesPane.count) return;
+    // A byte left or right, over the lines' ends; with Shift, the bytes
+    // from where the cursor was are chosen.
+    if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+      if (!page.info || !page.info.size) return;
+      const from = page.view.cursor < 0 ? 0 : page.view.cursor;
+      const at = Math.max(0, Math.min(page.info.size - 1, from + (event.key === 'ArrowRight' ? 1 : -1)));
+      const { line } = await request('offsetLine', { offset: at });
+      await selectLine(line, true, at, event.shiftKey);
+      return;
+    }
     const rowsInView = bytesPane.visibleRows();
     const steps = { ArrowDown: 1, ArrowUp: -1, PageDown: rowsInView, PageUp: -rowsInView };
     const line = page.selectedLine === undefined ? 0 : page.selectedLine;
@@ -62,10 +87,8 @@ export function wireKeys(actions) {
     else if (event.key === 'End') to = bytesPane.count - 1;
     else if (steps[event.key] !== undefined) to = line + steps[event.key];
     else return;
-    event.preventDefault();
-    if (!bytesPane.count) return;
     to = Math.max(0, Math.min(bytesPane.count - 1, to));
-    await selectLine(to);
+    await selectLine(to, true, undefined, event.shiftKey);
   }
 
   // Escape in the editor puts back what the file holds and returns to
@@ -77,8 +100,8 @@ export function wireKeys(actions) {
     ui.tree.focus();
   }
 
-  ui.tree.addEventListener('keydown', onTreeKey);
-  ui.bytes.addEventListener('keydown', onBytesKey);
+  ui.tree.addEventListener('keydown', queued(TREE_KEYS, onTreeKey));
+  ui.bytes.addEventListener('keydown', queued(BYTES_KEYS, onBytesKey));
   ui.value.addEventListener('keydown', onEditorKey);
   ui.property.addEventListener('keydown', onEditorKey);
   // Undo and redo of edits, except where a text field undoes its typing.

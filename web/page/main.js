@@ -8,6 +8,8 @@ import { makeBytesPane, formatOffset } from './bytes_view.js';
 import { wireKeys } from './keys.js';
 import { wireTools, showDecoded } from './tools.js';
 import { makeDiffPane } from './diff_view.js';
+import { showFacts } from './file_panel.js';
+import { makeSources } from './sources.js';
 
 const $ = (id) => document.getElementById(id);
 const ui = {
@@ -16,15 +18,21 @@ const ui = {
   editor: $('editor'), apply: $('apply'), add: $('add'), remove: $('remove'), problem: $('edit-problem'),
   undo: $('undo'), redo: $('redo'), unsaved: $('unsaved'), progress: $('progress'), progressText: $('progress-text'),
   cancel: $('cancel'), path: $('node-path'), compareFile: $('compare-file'), diffPane: $('diff-pane'),
-  diff: $('diff'), diffTitle: $('diff-title'), closeDiff: $('close-diff'),
+  diff: $('diff'), diffTitle: $('diff-title'), closeDiff: $('close-diff'), copyPath: $('copy-path'),
+  copyValue: $('copy-value'), exportNode: $('export-node'), copyHex: $('copy-hex'), unsavedDialog: $('unsaved-dialog'),
+  unsavedQuestion: $('unsaved-question'), openUrl: $('open-url'), urlForm: $('url-form'), urlText: $('url-text'),
+  lineMeaning: $('line-meaning'), columns: $('bytes-columns'),
 };
 
 // What the page shows: all of it belongs to the file open, and opening
 // another replaces every part.
 const page = {
   worker: null, info: null, selection: null,
-  view: { selectedId: 0, selectedRow: -1, range: null, damageOffset: -1, hexOffsets: false, cursor: -1 },
+  view: { selectedId: 0, selectedRow: -1, range: null, damageOffset: -1, hexOffsets: false, cursor: -1, anchor: -1 },
   busy: null,
+  // The latest choice of a node sent to the worker: a key pressed before
+  // its answer waits for it, and then acts on the node chosen.
+  selecting: Promise.resolve(),
 };
 
 const request = (op, args, transfer) => (page.worker ? page.worker.request(op, args, transfer) : Promise.reject(new Error('no file')));
@@ -87,12 +95,15 @@ function clearEditor() {
   ui.remove.disabled = true;
   ui.problem.textContent = '';
   ui.path.textContent = '';
+  ui.copyPath.disabled = true;
+  ui.copyValue.disabled = true;
+  ui.exportNode.disabled = true;
 }
 
 // The file as the worker has it now, all of it anew.
 function showFile(info) {
   page.info = info;
-  Object.assign(page.view, { selectedId: 0, selectedRow: -1, range: null, cursor: -1,
+  Object.assign(page.view, { selectedId: 0, selectedRow: -1, range: null, cursor: -1, anchor: -1,
     damageOffset: info.damage ? info.damage.offset : (info.failure && info.failure.offset !== undefined && info.size === 0 ? 0 : -1) });
   page.selection = null;
   ui.tree.removeAttribute('aria-activedescendant');
@@ -109,8 +120,20 @@ function showFile(info) {
   ui.compareFile.disabled = !info.editable;
   diffPane.close();
   document.getElementById('tools').toggleAttribute('data-open', info.lineCount > 0);
+  ui.copyHex.disabled = info.size === 0;
+  ui.lineMeaning.textContent = '';
+  page.selectedLine = undefined;
   updateHistory(info);
   showDecoded(null);
+  showFacts(null);
+}
+
+// Every opening ends here, whatever happened, with the status line saying
+// how; the file before stays open unless the new one opened.
+function openingEnded(busy) {
+  if (page.busy === busy) endBusy();  // not another opening's, begun meanwhile
+  document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
+  prepareSpare();
 }
 
 async function openBytes(bytes, name) {
@@ -118,32 +141,48 @@ async function openBytes(bytes, name) {
   const worker = takeWorker();
   let cancelled = false;
   const progress = beginBusy(`Opening ${name}`, () => { cancelled = true; worker.close(); });
+  const busy = page.busy;
   worker.onProgress = progress;
+  let info;
   try {
     await worker.started;
-    
-    const info = await worker.request('open', { bytes, name }, [bytes.buffer]);
-    if (page.worker) page.worker.close();
-    page.worker = worker;
-    worker.onProgress = () => {};
-    showFile(info);
-    if (info.json && info.failure) setStatus(`cannot import ${name}: ${errorText(info.failure)}`, 'error');
-    if (info.hasValue && info.editable) await select(info.rootId);
-    else if (info.damage) await selectLine((await request('offsetLine', { offset: info.damage.offset })).line, false);
-    fileStatus(info);
-    if (info.json && info.failure) setStatus(`cannot import ${name}: ${errorText(info.failure)}`, 'error');
+    info = await worker.request('open', { bytes, name }, [bytes.buffer]);
   } catch (error) {
     worker.close();
-    if (cancelled) setStatus(`Opening ${name} was cancelled.${page.info ? ' The file before stays open.' : ''}`, '');
-    else setStatus(`cannot open ${name}: ${error.message}`, 'error');
-  } finally {
-    endBusy();
-    document.body.dataset.opened = String(Number(document.body.dataset.opened || 0) + 1);
-    prepareSpare();
+    const before = page.info ? ' The file before stays open.' : '';
+    if (cancelled) setStatus(`Opening ${name} was cancelled.${before}`, '');
+    else setStatus(`cannot open ${name}: ${error.message}.${before}`, 'error');
+    openingEnded(busy);
+    return;
   }
+  if (page.worker) page.worker.close();
+  page.worker = worker;
+  worker.onProgress = () => {};
+  // Open now: a Cancel from here on would end the worker of the file the
+  // page shows.
+  busy.cancel = null;
+  if (page.busy === busy) ui.cancel.hidden = true;
+  showFile(info);
+  try {
+    if (info.hasValue && info.editable) await select(info.rootId);
+    else if (info.damage) await selectLine((await request('offsetLine', { offset: info.damage.offset })).line, false);
+    showFacts(await request('facts'));
+  } catch (error) {
+    // The file is open; what failed is showing its first node.
+    if (!error.cancelled) setStatus(`cannot show ${name}: ${error.message}`, 'error');
+  }
+  fileStatus(info);
+  if (info.json && info.failure) setStatus(`cannot import ${name}: ${errorText(info.failure)}`, 'error');
+  openingEnded(busy);
 }
 
-async function select(id, fromBytes = false) {
+function select(id, fromBytes = false) {
+  const chosen = choose(id, fromBytes);
+  page.selecting = chosen.catch(() => {});
+  return chosen;
+}
+
+async function choose(id, fromBytes) {
   const { selection, visibleCount } = await request('select', { id });
   if (!selection) return;
   page.selection = selection;
@@ -157,23 +196,37 @@ async function select(id, fromBytes = false) {
   bytesPane.schedule();
   fillEditor(selection);
   if (selection.offset !== undefined && !fromBytes) {
+    ui.lineMeaning.textContent = selection.meaning || '';
     page.view.cursor = selection.offset;
-    showDecoded(await request('decode', { offset: selection.offset }));
+    page.view.anchor = -1;
+    await showCursor();
   }
+}
+
+// The bytes at the cursor, read in the byte order chosen.
+async function showCursor() {
+  if (page.view.cursor < 0) { showDecoded(null); return; }
+  const littleEndian = document.getElementById('byte-order').value === 'little';
+  showDecoded(await request('decode', { offset: page.view.cursor, littleEndian }), page.view);
 }
 
 // A line of the Bytes pane chosen: its field, and the node of its record.
 // The cursor (where a search goes on from, and the bytes decoded) is at
-// `at` (a byte gone to or found), or else where the field begins.
-async function selectLine(line, follow = true, at = undefined) {
+// `at` (a byte clicked, gone to or found), or else where the line begins.
+// `extend` keeps the other end of a range of bytes where it was.
+async function selectLine(line, follow = true, at = undefined, extend = false) {
   if (line < 0) return;
-  const { id, row, offset } = await request('lineNode', { line });
+  const { id, row, offset, meaning } = await request('lineNode', { line });
   page.view.selectedRow = row;
-  page.view.cursor = at !== undefined ? at : (offset !== undefined ? offset : -1);
+  const cursor = at !== undefined ? at : (offset !== undefined ? offset : -1);
+  if (extend && page.view.anchor < 0) page.view.anchor = page.view.cursor;
+  if (!extend) page.view.anchor = -1;
+  page.view.cursor = cursor;
   bytesPane.show(line);
   bytesPane.schedule();
   page.selectedLine = line;
-  if (page.view.cursor >= 0) showDecoded(await request('decode', { offset: page.view.cursor }));
+  ui.lineMeaning.textContent = meaning || '';
+  await showCursor();
   if (follow && id) await select(id, true);
 }
 
@@ -190,6 +243,10 @@ function fillEditor(selection) {
   ui.add.disabled = !selection.canAdd;
   ui.remove.disabled = !selection.canRemove;
   ui.path.textContent = selection.path === '' ? '(the value)' : selection.path;
+  // A damaged file's records have no path the command takes, and no value.
+  ui.copyPath.disabled = !editable;
+  ui.copyValue.disabled = !editable;
+  ui.exportNode.disabled = !editable;
 }
 
 // An edit sent to the worker: a refusal stays in the editor, with the
@@ -240,13 +297,16 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-async function readFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  await openBytes(bytes, file.name);
+async function downloadFile() {
+  const answer = await request('download');
+  download(new Blob([answer.bytes], { type: 'application/octet-stream' }), page.info.name || 'value.sbx');
+  updateHistory({ ...page.info, ...answer });
+  page.info = { ...page.info, ...answer };
 }
 
 const actions = {
-  request, select, selectLine, edit, treePane, bytesPane, page, ui, beginBusy, endBusy, errorText,
+  request, select, selectLine, edit, treePane, bytesPane, page, ui, beginBusy, endBusy, errorText, setStatus,
+  showCursor, download,
   toggle: async (id, expanded) => {
     const { visibleCount } = await request('toggle', { id, expanded });
     treePane.setCount(visibleCount);
@@ -256,20 +316,37 @@ const actions = {
 };
 
 const diffPane = makeDiffPane(ui, actions);
+const { readFile, openUrl, openPasted } = makeSources({ page, ui, openBytes, setStatus, beginBusy, endBusy, downloadFile });
 
 function wire() {
   ui.openFile.addEventListener('change', () => { if (ui.openFile.files[0]) readFile(ui.openFile.files[0]); ui.openFile.value = ''; });
   ui.importJson.addEventListener('change', () => { if (ui.importJson.files[0]) readFile(ui.importJson.files[0]); ui.importJson.value = ''; });
   ui.cancel.addEventListener('click', () => { if (page.busy && page.busy.cancel) page.busy.cancel(); });
-  ui.download.addEventListener('click', async () => {
-    const answer = await request('download');
-    download(new Blob([answer.bytes], { type: 'application/octet-stream' }), page.info.name || 'value.sbx');
-    updateHistory({ ...page.info, ...answer });
-    page.info = { ...page.info, ...answer };
-  });
+  ui.download.addEventListener('click', downloadFile);
   ui.exportJson.addEventListener('click', async () => {
-    const { text } = await request('exportJson');
-    download(new Blob([text], { type: 'application/json' }), (page.info.name || 'value').replace(/\.[^.]*$/, '') + '.json');
+    const { blob } = await request('exportJson');
+    download(blob, (page.info.name || 'value').replace(/\.[^.]*$/, '') + '.json');
+  });
+  ui.openUrl.addEventListener('click', () => {
+    ui.urlForm.hidden = !ui.urlForm.hidden;
+    ui.openUrl.setAttribute('aria-expanded', String(!ui.urlForm.hidden));
+    if (!ui.urlForm.hidden) ui.urlText.focus();
+  });
+  ui.urlForm.addEventListener('submit', (event) => {
+    event.preventDefault();
+    ui.urlForm.hidden = true;
+    ui.openUrl.setAttribute('aria-expanded', 'false');
+    openUrl(ui.urlText.value.trim());
+  });
+  $('url-cancel').addEventListener('click', () => { ui.urlForm.hidden = true; ui.openUrl.setAttribute('aria-expanded', 'false'); });
+  document.addEventListener('paste', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) return;
+    const data = event.clipboardData;
+    if (!data) return;
+    event.preventDefault();
+    if (data.files && data.files[0]) readFile(data.files[0]);
+    else if (data.getData('text/plain')) openPasted(data.getData('text/plain'));
   });
   ui.editor.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -291,12 +368,17 @@ function wire() {
     }
     ui.tree.focus();
   });
+  // The cursor goes on the byte clicked (with Shift, the bytes from the
+  // cursor to it are chosen), or where the line begins.
   ui.bytes.addEventListener('click', (event) => {
     const row = event.target.closest('.row');
     if (!row || row.classList.contains('damage')) return;
-    selectLine(Number(row.dataset.line));
+    const byte = event.target.closest('.b');
+    const at = byte ? Number(row.dataset.offset) + Number(byte.dataset.i) : Number(row.dataset.offset);
+    selectLine(Number(row.dataset.line), true, at, event.shiftKey);
     ui.bytes.focus();
   });
+  ui.bytes.addEventListener('scroll', () => { ui.columns.scrollLeft = ui.bytes.scrollLeft; });
   document.addEventListener('dragover', (event) => { event.preventDefault(); document.body.classList.add('dropping'); });
   document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
   document.addEventListener('drop', (event) => {
@@ -304,6 +386,8 @@ function wire() {
     document.body.classList.remove('dropping');
     if (event.dataTransfer.files[0]) readFile(event.dataTransfer.files[0]);
   });
+  // A key other than the dialog's own answers: Escape keeps the edits.
+  ui.unsavedDialog.addEventListener('cancel', () => { ui.unsavedDialog.returnValue = 'keep'; });
   // Leaving with changes not downloaded asks first.
   window.addEventListener('beforeunload', (event) => {
     if (document.body.dataset.dirty === 'true') { event.preventDefault(); event.returnValue = ''; }
@@ -319,7 +403,7 @@ function wire() {
 }
 
 // For the browser test and for scripts: open bytes as if from a file.
-window.stashboxPage = { openBytes: (bytes, name) => openBytes(bytes, name), ready: null };
+window.stashboxPage = { openBytes: (bytes, name) => openBytes(bytes, name), openPasted, openUrl, ready: null };
 clearEditor();
 updateHistory(null);
 wire();

@@ -1,6 +1,7 @@
-// The Value pane: the value as a tree of Lingo kinds, only the rows in
-// view in the page. Each row's kind is the one its record in the file
-// has (its type code), as the worker reads it.
+// The Value pane: the value as a tree, only the rows in view in the page.
+// Each row's kind is its record's in the file, named as the module's
+// explain names it; each row says its level and its place among its
+// siblings.
 import { VirtualList } from './virtual_list.js';
 
 export function makeTreePane(scroller, request, view) {
@@ -12,6 +13,8 @@ export function makeTreePane(scroller, request, view) {
     element.dataset.id = row.id;
     element.setAttribute('role', 'treeitem');
     element.setAttribute('aria-level', row.depth);
+    element.setAttribute('aria-setsize', String(row.siblings));
+    element.setAttribute('aria-posinset', String(row.position));
     if (row.container) element.setAttribute('aria-expanded', String(row.expanded));
     const selected = row.id === view.selectedId;
     element.setAttribute('aria-selected', String(selected));

@@ -32,20 +32,37 @@ export class FileWorker {
     };
     this.worker.onerror = (event) => {
       event.preventDefault();
-      this.fail(new Error(`the module's worker stopped: ${event.message}`));
+      this.fail(new Error(`the module's worker stopped: ${event.message || 'it could not start'}`));
     };
+    // A message that cannot be read fails what waits, rather than leaving
+    // it waiting for ever.
+    this.worker.onmessageerror = () => this.fail(new Error('a message of the module\'s worker could not be read'));
     this.started = this.request('start');
     // A worker closed before it started (an opening cancelled, the spare
     // never used) rejects its start with no one waiting for it.
     this.started.catch(() => {});
   }
 
+  // Its answer; the promise's seq names the request (for stop).
   request(op, args = {}, transfer = []) {
-    return new Promise((resolve, reject) => {
-      const seq = this.next++;
+    const seq = this.next++;
+    const answer = new Promise((resolve, reject) => {
+      if (this.closed) { reject(Object.assign(new Error('cancelled'), { cancelled: true })); return; }
       this.waiting.set(seq, { resolve, reject });
-      this.worker.postMessage({ ...args, seq, op }, transfer);
+      try {
+        this.worker.postMessage({ ...args, seq, op }, transfer);
+      } catch (error) {
+        this.waiting.delete(seq);
+        reject(error);
+      }
     });
+    answer.seq = seq;
+    return answer;
+  }
+
+  // Stops a search the worker is running (it answers {stopped: true}).
+  stop(seq) {
+    if (!this.closed) this.worker.postMessage({ op: 'stop', search: seq });
   }
 
   fail(error) {
@@ -54,6 +71,7 @@ export class FileWorker {
   }
 
   close() {
+    this.closed = true;
     this.worker.terminate();
     this.fail(Object.assign(new Error('cancelled'), { cancelled: true }));
   }

@@ -95,11 +95,12 @@ test('a value beyond the format is refused with 5002 and the limit it breaks', (
 test('explain answers the rows of the explainer, and the damage', () => {
   const rows = sb.explain(Buffer.from(example, 'hex'));
   assert.equal(rows.length, 11);
-  assert.deepEqual(rows[4], { offset: 12, length: 6, meaning: 'property list, 2 pairs', depth: 1, record: true });
+  assert.deepEqual(rows[4],
+    { offset: 12, length: 6, meaning: 'property list, 2 pairs', depth: 1, record: true, kind: 'property list' });
   assert.deepEqual(rows[5],
-    { offset: 18, length: 6, meaning: 'property: symbol #a (index 0)', depth: 2, record: true });
+    { offset: 18, length: 6, meaning: 'property: symbol #a (index 0)', depth: 2, record: true, kind: 'symbol' });
   assert.deepEqual(rows[10],
-    { offset: 52, length: 4, meaning: 'symbol 1: length 2, #b', depth: 0, record: false });
+    { offset: 52, length: 4, meaning: 'symbol 1: length 2, #b', depth: 0, record: false, kind: '' });
   assert.equal(rows.summary, 'property list of 2 entries, 2 symbols, 56 bytes');
   assert.equal(rows.damage, undefined);
   const damaged = sb.explain(Buffer.from(example, 'hex').subarray(0, 40));
@@ -109,6 +110,44 @@ test('explain answers the rows of the explainer, and the damage', () => {
     what: "the symbol table's position 48 lies past the end of the 40 bytes of the file",
   });
 });
+
+test('explain names every record\'s kind as the explainer\'s line does, codes the format has no value of too', () => {
+  const file = sb.save(sb.valueTextToJson('[VOID, 1, #s, "t", media5(x"0a"), 1.5, [], point(1, 2), rect(1, 2, 3, 4), [:], '
+    + 'pair11(1, 2), short12(-3), short16(4), short17(5), quad18(x"01020304"), double19(2.5), media20(x"0b")]'));
+  const records = sb.explain(file).filter((row) => row.record);
+  assert.equal(records.length, 18);
+  for (const row of records) {
+    assert.ok(row.kind !== '' && row.meaning.replace(/^property: /, '').startsWith(row.kind), `${row.kind}: ${row.meaning}`);
+  }
+  assert.deepEqual(records.slice(12, 15).map((row) => row.kind), ['short12', 'short16', 'short17']);
+  // A record of code 13 holds the index of #unknown.
+  const bytes = Buffer.from(file);
+  const at = bytes.indexOf(Buffer.from('0000000c', 'hex'));
+  bytes.writeUInt32BE(13, at);
+  assert.equal(sb.explain(bytes).filter((row) => row.record)[12].kind, 'opaque');
+});
+
+test('explain\'s text of each byte is the character the module loads it as', () => {
+  // A string of every byte from 0x20 up: length, bytes, its zero.
+  const text = Buffer.from(Array.from({ length: 0xe0 }, (_, i) => 0x20 + i));
+  const length = text.length + 1;
+  const file = Buffer.concat([Buffer.from('00010004', 'hex'), u32(20 + length), u32(0), u32(3), u32(length), text,
+    Buffer.from([0])]);
+  const loaded = Array.from(JSON.parse(sb.load(file)));
+  const { byteText } = sb.explain(file);
+  assert.equal(byteText.length, 256);
+  for (let byte = 0; byte < 256; ++byte) {
+    const read = byte >= 0x20 ? loaded[byte - 0x20] : String.fromCharCode(byte);
+    const control = read.codePointAt(0) < 0x20 || (read.codePointAt(0) >= 0x7f && read.codePointAt(0) < 0xa0);
+    assert.equal(byteText[byte], control ? '.' : read, `byte ${byte.toString(16)}`);
+  }
+});
+
+function u32(n) {
+  const out = Buffer.alloc(4);
+  out.writeUInt32BE(n);
+  return out;
+}
 
 test('value text and JSON convert both ways, kinds kept', () => {
   assert.equal(sb.valueTextToJson('[#a: 1.0, #b: [1, "é"], #c: point(1, 2)]'),
@@ -185,8 +224,7 @@ test('each file is loaded and saved on a host of its own: no spelling of a symbo
   assert.equal(sb.valueTextToJson('[#ZOE]'), '[{"symbol":"ZOE"}]');
 });
 
-test("the page's text column reads each text byte as the module's own table does", async () => {
-  const { macRoman } = await import(new URL('../page/bytes_view.js', import.meta.url).href);
+test("explain's text of each byte gives back every character a saved text holds", () => {
   // Every character Windows-1252 defines above 0x7F: those of 0x80 to 0x9F
   // (five bytes there are undefined), then Latin-1's.
   let text = '€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ';
@@ -195,7 +233,8 @@ test("the page's text column reads each text byte as the module's own table does
   // The file: the header (12 bytes), the string's type code and length (4
   // bytes each), its text.
   const stored = bytes.slice(20, 20 + text.length);
-  assert.equal(Array.from(stored, macRoman).join(''), text);
+  const { byteText } = sb.explain(bytes);
+  assert.equal(Array.from(stored, (byte) => byteText[byte]).join(''), text);
 });
 
 const nativeCommand = process.env.STASHBOX_NATIVE_BUILD && join(process.env.STASHBOX_NATIVE_BUILD, 'bin', 'stashbox');

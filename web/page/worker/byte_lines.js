@@ -48,8 +48,11 @@ export function bytesWindow(first, count) {
     const chunk = line - file.lineStarts[r];
     const offset = row.offset + chunk * BYTES_PER_LINE;
     const length = Math.max(0, Math.min(BYTES_PER_LINE, row.length - chunk * BYTES_PER_LINE));
+    const bytes = file.bytes.slice(offset, offset + length);
+    let text = '';
+    for (const byte of bytes) text += file.byteText[byte];
     out.push({
-      line, row: r, offset, bytes: file.bytes.slice(offset, offset + length),
+      line, row: r, offset, bytes, text,
       meaning: chunk === 0 ? row.meaning : '', depth: row.depth,
     });
   }

@@ -7,7 +7,10 @@ import { makeNode, parseLossless, toJson, nodesById } from './lossless.js';
 import { rebuildVisible, reveal, valueText } from './tree_rows.js';
 
 const EDIT_TEXT_LIMIT = 100000;
-export const history = { done: [], undone: [], serial: 0, savedSerial: 0 };
+// savedBytes: the file as opened or last downloaded, which an undo or a
+// redo back to that state gives back whole (saving the value again would
+// not: a value the page reads as #unknown saves as that symbol).
+export const history = { done: [], undone: [], serial: 0, savedSerial: 0, savedBytes: null };
 
 // A property's node stands for its pair.
 export function entryOf(node) {
@@ -19,7 +22,16 @@ export function entryOf(node) {
 
 const topSerial = () => (history.done.length ? history.done[history.done.length - 1].serial : 0);
 export const isDirty = () => topSerial() !== history.savedSerial;
-export function markSaved() { history.savedSerial = topSerial(); }
+export function markSaved() {
+  history.savedSerial = topSerial();
+  history.savedBytes = file.bytes;
+}
+
+function backToSaved() {
+  if (isDirty() || !history.savedBytes || file.bytes === history.savedBytes) return;
+  explainBytes(history.savedBytes);
+  mapRecords();
+}
 
 export function historyState() {
   return { dirty: isDirty(), canUndo: history.done.length > 0, canRedo: history.undone.length > 0 };
@@ -80,6 +92,7 @@ export function undo() {
   const result = run(inverse(step));
   if (result.error) { history.done.push(step); return result; }
   history.undone.push(step);
+  backToSaved();
   return { ok: true, id: (step.removed || neighbour(step)).id };
 }
 
@@ -89,6 +102,7 @@ export function redo() {
   const result = run(step);
   if (result.error) { history.undone.push(step); return result; }
   history.done.push(step);
+  backToSaved();
   return { ok: true, id: (step.inserted || neighbour(step)).id };
 }
 
@@ -165,6 +179,7 @@ export function selection(id) {
     out.range = { start: rows[first].offset, end: rows[entry.row].end };
     out.line = file.lineStarts[first];
     out.offset = rows[entry.row].offset;
+    out.meaning = rows[entry.row].meaning;
   }
   out.canRemove = file.editable && Boolean(entry.parent);
   out.canAdd = file.editable && Boolean(entry.parent || entry.items);

@@ -20,6 +20,7 @@ export const file = {
   editable: false,     // false for a damaged file's records
   summary: '',
   symbols: [],         // the names of the symbol table, by index
+  byteText: [],        // the character the module reads each byte of a text as
 };
 
 // A stashBox file begins with its version, a zero byte first; JSON text
@@ -33,16 +34,6 @@ export function looksLikeJson(bytes) {
   return '[{"-0123456789nt'.includes(String.fromCharCode(bytes[i]));
 }
 
-// Lingo's name of a record's kind, from the type code that begins it.
-const KINDS = { 0: '#void', 1: '#integer', 2: '#symbol', 3: '#string', 6: '#float', 7: '#list', 8: '#point',
-  9: '#rect', 10: '#propList' };
-export function kindAt(offset) {
-  const b = file.bytes;
-  if (offset + 4 > b.length) return '';
-  const code = ((b[offset] << 24) >>> 0) + (b[offset + 1] << 16) + (b[offset + 2] << 8) + b[offset + 3];
-  return KINDS[code] || `type ${code}`;
-}
-
 // The explainer's rows for the bytes, each record's end, the lines of the
 // Bytes pane.
 export function explainBytes(bytes) {
@@ -50,6 +41,7 @@ export function explainBytes(bytes) {
   file.bytes = bytes;
   file.rows = rows;
   file.summary = rows.summary;
+  file.byteText = rows.byteText;
   file.damage = rows.damage || null;
   const starts = new Float64Array(rows.length + 1);
   let lines = 0;
@@ -79,7 +71,7 @@ export function explainBytes(bytes) {
   while (open.length) rows[open.pop()].end = valueEnd;
   file.symbols = [];
   for (const row of rows) {
-    const m = /^symbol (\d+): .*?, (#.*)$/.exec(row.meaning);
+    const m = /^symbol (\d+): length \d+, (.*)$/.exec(row.meaning);
     if (!row.record && m) file.symbols[Number(m[1])] = m[2];
   }
 }
@@ -93,7 +85,7 @@ export function mapRecords() {
     while (r < rows.length && !rows[r].record) ++r;
     n.row = r < rows.length ? r : -1;
     if (r < rows.length) rows[r++].node = n;
-    n.kind0 = n.row >= 0 ? kindAt(rows[n.row].offset) : '';
+    n.kind0 = n.row >= 0 ? rows[n.row].kind : '';
   });
 }
 
@@ -111,7 +103,7 @@ function recordTree() {
     node.items = [];
     node.text = row.meaning;
     node.row = r;
-    node.kind0 = kindAt(row.offset);
+    node.kind0 = row.kind;
     row.node = node;
     if (parent) parent.items.push(node); else if (!root) root = node;
     open.push({ depth: row.depth, node });

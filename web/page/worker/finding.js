@@ -1,7 +1,8 @@
 // Search by key, by text or by bytes, and the bytes at an offset read as
-// the format's numbers.
+// numbers. A search runs in slices of about 50 ms: between them the worker
+// reads its messages, so that the page can stop it (ending the worker
+// would lose the file and its edits), and says how far it has come.
 import { file } from './file_state.js';
-import { forEachNode } from './lossless.js';
 import { lineOfOffset, rowOfOffset } from './byte_lines.js';
 
 // The text a node is searched by: a string's or a symbol's own characters,
@@ -15,26 +16,58 @@ function searchText(node) {
   return j;
 }
 
+const SLICE_MS = 50;
+// The search being stopped: its request's number (stop() comes from the
+// page between the slices).
+const search = { running: 0, stopped: 0 };
+export function stopSearch(seq) { if (search.running === seq) search.stopped = seq; }
+
+const pause = () => new Promise((resolve) => { setTimeout(resolve, 0); });
+
+// Runs visit(k) for k from 1 to total until it answers true; false when it
+// was stopped. progress(done, total) after each slice.
+async function sliced(seq, total, visit, progress) {
+  search.running = seq;
+  search.stopped = 0;
+  try {
+    let sliceStart = performance.now();
+    for (let k = 1; k <= total; ++k) {
+      if (visit(k)) return { found: k };
+      if ((k & 1023) === 0 && performance.now() - sliceStart > SLICE_MS) {
+        progress(k, total);
+        await pause();
+        if (search.stopped === seq) return { stopped: true };
+        sliceStart = performance.now();
+      }
+    }
+    return { found: 0 };
+  } finally {
+    search.running = 0;
+  }
+}
+
 // The next node (or the previous, `back`) after the node `fromId` whose
 // key or value holds the text, in the file's order, round the end.
-export function findNode(query, by, fromId, back) {
-  if (!file.root || query === '') return null;
+export async function findNode(query, by, fromId, back, seq, progress) {
+  if (!file.root || query === '') return { id: 0 };
   const wanted = query.toLowerCase();
+  // The entries in the file's order; a property stands with its value.
   const entries = [];
-  forEachNode(file.root, (n) => {
-    if (n.parent && n.parent.kind === 'proplist' && !n.parent.items.includes(n)) return;  // properties
+  const stack = [file.root];
+  while (stack.length) {
+    const n = stack.pop();
     entries.push(n);
-  });
+    if (n.items) for (let i = n.items.length - 1; i >= 0; --i) stack.push(n.items[i]);
+  }
   const matches = (n) => {
     if (by === 'key') return Boolean(n.key) && searchText(n.key).toLowerCase().includes(wanted);
     return searchText(n).toLowerCase().includes(wanted);
   };
-  let start = entries.findIndex((n) => n.id === fromId);
-  for (let k = 1; k <= entries.length; ++k) {
-    const i = ((start < 0 ? (back ? 0 : -1) : start) + (back ? -k : k) + entries.length * 2) % entries.length;
-    if (matches(entries[i])) return entries[i].id;
-  }
-  return null;
+  const start = entries.findIndex((n) => n.id === fromId);
+  const at = (k) => ((start < 0 ? (back ? 0 : -1) : start) + (back ? -k : k) + entries.length * 2) % entries.length;
+  const outcome = await sliced(seq, entries.length, (k) => matches(entries[at(k)]), progress);
+  if (outcome.stopped) return { stopped: true };
+  return { id: outcome.found ? entries[at(outcome.found)].id : 0 };
 }
 
 // "0a 0B", "0a0b", "0x0a 0x0b": the bytes, or null.
@@ -46,32 +79,60 @@ export function parseHex(text) {
   return out;
 }
 
-export function findBytes(text, from, back) {
+export async function findBytes(text, from, back, seq, progress) {
   const needle = parseHex(text);
   if (!needle) return { error: 'bytes are hex digits in pairs, such as 00 03 or 0x0a0b' };
   const hay = file.bytes;
   const last = hay.length - needle.length;
-  const at = (i) => { for (let k = 0; k < needle.length; ++k) if (hay[i + k] !== needle[k]) return false; return true; };
-  for (let k = 1; k <= last + 1; ++k) {
-    const i = (((from < 0 ? (back ? 0 : -1) : from) + (back ? -k : k)) % (last + 1) + last + 1) % (last + 1);
-    if (at(i)) return { offset: i, line: lineOfOffset(i), row: rowOfOffset(i) };
-  }
-  return { offset: -1 };
+  if (last < 0) return { offset: -1 };
+  const first = needle[0];
+  const matchesAt = (i) => {
+    if (hay[i] !== first) return false;
+    for (let k = 1; k < needle.length; ++k) if (hay[i + k] !== needle[k]) return false;
+    return true;
+  };
+  const at = (k) => (((from < 0 ? (back ? 0 : -1) : from) + (back ? -k : k)) % (last + 1) + last + 1) % (last + 1);
+  const outcome = await sliced(seq, last + 1, (k) => matchesAt(at(k)), progress);
+  if (outcome.stopped) return { stopped: true };
+  if (!outcome.found) return { offset: -1 };
+  const i = at(outcome.found);
+  return { offset: i, line: lineOfOffset(i), row: rowOfOffset(i) };
 }
 
-// The bytes at an offset as the format reads its numbers: big-endian.
-export function decodeAt(offset) {
+// The bytes at an offset read as numbers of every width, in the byte
+// order asked for (the format's own is big-endian); 64-bit integers as
+// BigInt, which the page's messages carry whole.
+export function decodeAt(offset, littleEndian = false) {
   const b = file.bytes;
   const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
   const has = (n) => offset >= 0 && offset + n <= b.length;
-  const out = { offset };
+  const out = { offset, littleEndian };
+  if (has(1)) { out.int8 = view.getInt8(offset); out.uint8 = view.getUint8(offset); }
   if (has(2)) {
-    out.int16 = view.getInt16(offset);
-    out.uint16 = view.getUint16(offset);
-    const name = file.symbols[out.uint16];
-    out.symbol = name !== undefined ? `${out.uint16} ${name}` : `${out.uint16} (no such symbol)`;
+    out.int16 = view.getInt16(offset, littleEndian);
+    out.uint16 = view.getUint16(offset, littleEndian);
+    // A symbol index is the format's, big-endian whatever the order shown.
+    const index = view.getUint16(offset);
+    const name = file.symbols[index];
+    out.symbol = name !== undefined ? `${index} ${name}` : `${index} (no such symbol)`;
   }
-  if (has(4)) { out.int32 = view.getInt32(offset); out.uint32 = view.getUint32(offset); }
-  if (has(8)) out.float = view.getFloat64(offset);
+  if (has(4)) {
+    out.int32 = view.getInt32(offset, littleEndian);
+    out.uint32 = view.getUint32(offset, littleEndian);
+    out.float32 = view.getFloat32(offset, littleEndian);
+  }
+  if (has(8)) {
+    out.int64 = view.getBigInt64(offset, littleEndian);
+    out.uint64 = view.getBigUint64(offset, littleEndian);
+    out.float = view.getFloat64(offset, littleEndian);
+  }
   return out;
+}
+
+// The bytes from start to end (not included) as hex pairs.
+export function hexOf(start, end) {
+  const parts = [];
+  const bytes = file.bytes.subarray(Math.max(0, start), Math.min(file.bytes.length, end));
+  for (const byte of bytes) parts.push(byte.toString(16).padStart(2, '0').toUpperCase());
+  return parts.join(' ');
 }

@@ -12,13 +12,19 @@ export function rebuildVisible() {
   const visible = [];
   const depths = [];
   if (file.root) {
+    file.root.position = 1;
     const stack = [[file.root, 1]];
     while (stack.length) {
       const [n, depth] = stack.pop();
       n.index = visible.length;
       visible.push(n);
       depths.push(depth);
-      if (n.expanded && n.items) for (let i = n.items.length - 1; i >= 0; --i) stack.push([n.items[i], depth + 1]);
+      if (n.expanded && n.items) {
+        for (let i = n.items.length - 1; i >= 0; --i) {
+          n.items[i].position = i + 1;
+          stack.push([n.items[i], depth + 1]);
+        }
+      }
     }
   }
   tree.visible = visible;
@@ -63,6 +69,7 @@ export function treeWindow(first, count) {
     out.push({
       index: i, id: n.id, depth: tree.depths[i], kind: n.kind0 || '', text: shortText(n),
       key: n.key ? shortText(n.key) : null, container: isContainer(n), expanded: Boolean(n.expanded),
+      position: n.position || 1, siblings: n.parent ? n.parent.items.length : 1,
     });
   }
   return out;

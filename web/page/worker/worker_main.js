@@ -2,15 +2,30 @@
 // requests {id, op, ...} and gets back {id, answer} or {id, error}, and
 // {progress} while it opens or saves. The module and this code come from
 // the page itself (a Blob URL), so the page works opened from file://.
-import { file, openFile, errorData } from './file_state.js';
+import { file, openFile, errorData, BYTES_PER_LINE } from './file_state.js';
 import { tree, rebuildVisible, treeWindow, setAllExpanded, isContainer } from './tree_rows.js';
 import { bytesWindow, lineOfOffset, rowOfLine, rowOfOffset } from './byte_lines.js';
 import { nodesById, toJson } from './lossless.js';
 import { apply, add, remove, undo, redo, selection, historyState, markSaved, fullValueText, entryOf } from './edits.js';
-import { findNode, findBytes, decodeAt } from './finding.js';
+import { findNode, findBytes, decodeAt, hexOf, stopSearch } from './finding.js';
 import { compareWith, nodeOfPath } from './comparing.js';
 
 const progress = (what) => postMessage({ progress: what });
+const searchProgress = (done, total) => progress(`${Math.floor((100 * done) / total)}%`);
+
+// What the file panel shows: the file's size, its records by kind, its
+// symbols, where the value ends.
+function fileFacts() {
+  const kinds = {};
+  let records = 0;
+  for (const row of file.rows) {
+    if (!row.record) continue;
+    ++records;
+    kinds[row.kind] = (kinds[row.kind] || 0) + 1;
+  }
+  return { name: file.name, size: file.bytes.length, records, kinds, symbols: file.symbols.filter((s) => s !== undefined).length,
+    summary: file.summary, damage: file.damage };
+}
 
 function summary() {
   return {
@@ -31,6 +46,7 @@ const ops = {
   },
   open({ bytes, name }) {
     const opened = openFile(bytes, name, progress);
+    markSaved();
     rebuildVisible();
     return { ...summary(), json: opened.json };
   },
@@ -58,7 +74,9 @@ const ops = {
     if (!file.rows.length) return { id: 0, row: -1 };
     const r = rowOfLine(line);
     const node = file.rows[r].node;
-    return { id: node ? entryOf(node).id : 0, row: r, offset: file.rows[r].offset };
+    const row = file.rows[r];
+    const offset = Math.min(row.offset + (line - file.lineStarts[r]) * BYTES_PER_LINE, Math.max(row.offset, row.end - 1));
+    return { id: node ? entryOf(node).id : 0, row: r, offset, meaning: row.meaning };
   },
   offsetLine({ offset }) {
     if (!file.rows.length) return { line: -1 };
@@ -77,11 +95,17 @@ const ops = {
     markSaved();
     return { bytes: file.bytes.slice(), ...historyState() };
   },
-  exportJson: () => ({ text: `${toJson(file.root)}\n` }),
-  find: ({ query, by, fromId, back }) => ({ id: findNode(query, by, fromId, back) }),
-  findBytes: ({ query, from, back }) => findBytes(query, from, back),
-  decode: ({ offset }) => decodeAt(offset),
-  valueText: ({ id }) => ({ text: fullValueText(id) }),
+  // Long texts go to the page as Blobs, made here: the page's thread only
+  // hands them on (to a download, to the clipboard).
+  exportJson: () => ({ blob: new Blob([toJson(file.root), '\n'], { type: 'application/json' }) }),
+  // One node's JSON, as the command's get --json prints it.
+  nodeJson: ({ id }) => ({ blob: new Blob([toJson(entryOf(nodesById.get(id))), '\n'], { type: 'application/json' }) }),
+  find: ({ query, by, fromId, back }, seq) => findNode(query, by, fromId, back, seq, searchProgress),
+  findBytes: ({ query, from, back }, seq) => findBytes(query, from, back, seq, searchProgress),
+  decode: ({ offset, littleEndian }) => decodeAt(offset, littleEndian),
+  hex: ({ start, end }) => ({ text: hexOf(start, end) }),
+  valueText: ({ id }) => ({ blob: new Blob([fullValueText(id)], { type: 'text/plain' }) }),
+  facts: () => fileFacts(),
   diff({ bytes }) {
     progress('comparing');
     return { differences: compareWith(bytes) };
@@ -95,11 +119,15 @@ let queue = Promise.resolve();
 async function answer(data) {
   const { seq, op, ...args } = data;
   try {
-    const result = await ops[op](args);
+    const result = await ops[op](args, seq);
     const transfer = result && result.bytes instanceof Uint8Array && op === 'download' ? [result.bytes.buffer] : [];
     postMessage({ seq, answer: result }, transfer);
   } catch (error) {
     postMessage({ seq, error: errorData(error) });
   }
 }
-onmessage = (event) => { queue = queue.then(() => answer(event.data)); };
+// A stop is read at once, between a search's slices, and answers nothing.
+onmessage = (event) => {
+  if (event.data.op === 'stop') { stopSearch(event.data.search); return; }
+  queue = queue.then(() => answer(event.data));
+};
