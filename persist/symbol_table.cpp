@@ -172,6 +172,13 @@ void SymbolLookup::Clear(HostMemoryInterface* memory) {
 }
 
 bool SymbolLookup::AddOutside(HostMemoryInterface* memory, HostSymbol symbol, uint32_t index) {
+  // Once open addressing holds a symbol the direct table no longer grows,
+  // and while the slots are at most half full this one goes there at once.
+  if (hashed_ != 0 && (uint64_t{hashed_} + 1) * 2 <= uint64_t{mask_} + 1) {
+    InsertHashed(symbol, index);
+    ++hashed_;
+    return true;
+  }
   if (!MakeRoom(memory, symbol, index)) return false;
   Insert(symbol, index);
   return true;
