@@ -102,8 +102,15 @@ bool SymbolLookup::MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint
     // announced symbols take when they follow it.
     const uint64_t least =
         std::max({uint64_t{at} + 1, uint64_t{directCount_} * 2, uint64_t{kFirstDirectCount}});
+    // The announced symbols still to come are taken to follow as far
+    // apart as those met so far, so that a host that numbers with a
+    // stride makes the table grow to its end at once instead of copying
+    // it as it doubles.
+    const uint64_t apart = count > 0 ? (uint64_t{at} + count - 1) / count : 1;
     const uint64_t wanted =
-        hint_ > count ? std::min(limit, std::max(least, uint64_t{at} + hint_ - count)) : least;
+        hint_ > count
+            ? std::min(limit, std::max(least, uint64_t{at} + uint64_t{hint_ - count} * apart))
+            : least;
     // Only a hint: without its memory the table grows as it goes.
     if (wanted > least && GrowDirect(memory, static_cast<uint32_t>(wanted))) return true;
     return GrowDirect(memory, static_cast<uint32_t>(least));
