@@ -33,8 +33,7 @@ uint64_t LookupBytes(hostsim::Host& host, const HostValue& value, const uint8_t*
     entry += format::kNameLengthSize + stored;
     HostSymbol symbol = 0;
     host.values()->InternSymbol(name.c_str(), &symbol);
-    if (!lookup.Reserve(host.memory(), symbol, i)) break;
-    lookup.Insert(symbol, i);
+    if (!lookup.Add(host.memory(), symbol, i)) break;
   }
   const uint64_t bytes = lookup.Bytes();
   lookup.Clear(host.memory());

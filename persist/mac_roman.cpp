@@ -133,6 +133,27 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
   }
 }
 
+namespace {
+
+// Copies count bytes, from sizeof(Word) to twice as many, as a first and
+// a last word, when none has its top bit set; false, nothing written,
+// when one has.
+template <class Word>
+[[gnu::always_inline]] inline bool CopyPlainOverlapping(uint8_t* out, const char* source,
+                                                        uint32_t count) {
+  constexpr Word kTops = static_cast<Word>(0x8080808080808080u);
+  Word first = 0;
+  Word last = 0;
+  std::memcpy(&first, source, sizeof(Word));
+  std::memcpy(&last, source + count - sizeof(Word), sizeof(Word));
+  if (((first | last) & kTops) != 0) return false;
+  std::memcpy(out, &first, sizeof(Word));
+  std::memcpy(out + count - sizeof(Word), &last, sizeof(Word));
+  return true;
+}
+
+}  // namespace
+
 void CopyConvertedText(char* dest, const char* source, uint32_t count, char mode) {
   uint32_t i = 0;
 #if defined(__SSE2__)
@@ -165,7 +186,11 @@ void CopyConvertedText(char* dest, const char* source, uint32_t count, char mode
       }
       return;
     }
-    // A text of fewer than 16 bytes, one lookup each.
+    // A text of fewer than 16 bytes: plain ASCII is copied by two words
+    // that overlap where the length asks it (the commonest short texts),
+    // anything else takes one lookup a byte.
+    if (count >= 8 && CopyPlainOverlapping<uint64_t>(out, source, count)) return;
+    if (count >= 4 && count < 8 && CopyPlainOverlapping<uint32_t>(out, source, count)) return;
     const auto* in = reinterpret_cast<const uint8_t*>(source);
     for (; i < count; ++i) out[i] = (*map)[in[i]];
     return;

@@ -35,7 +35,7 @@ struct NameScan {
 
 // The scan by words of 8 bytes from `from` (a multiple of 8), the bytes
 // before it plain ASCII unless `upper`.
-NameScan ScanFrom(const char* name, uint32_t from, bool upper) {
+[[gnu::noinline]] NameScan ScanFrom(const char* name, uint32_t from, bool upper) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
   constexpr uint64_t kTop = 0x8080808080808080u;
   uint64_t bytes = upper ? kTop : 0;
@@ -102,8 +102,15 @@ bool SymbolLookup::MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint
     // announced symbols take when they follow it.
     const uint64_t least =
         std::max({uint64_t{at} + 1, uint64_t{directCount_} * 2, uint64_t{kFirstDirectCount}});
+    // The announced symbols still to come are taken to follow as far
+    // apart as those met so far, so that a host that numbers with a
+    // stride makes the table grow to its end at once instead of copying
+    // it as it doubles.
+    const uint64_t apart = count > 0 ? (uint64_t{at} + count - 1) / count : 1;
     const uint64_t wanted =
-        hint_ > count ? std::min(limit, std::max(least, uint64_t{at} + hint_ - count)) : least;
+        hint_ > count
+            ? std::min(limit, std::max(least, uint64_t{at} + uint64_t{hint_ - count} * apart))
+            : least;
     // Only a hint: without its memory the table grows as it goes.
     if (wanted > least && GrowDirect(memory, static_cast<uint32_t>(wanted))) return true;
     return GrowDirect(memory, static_cast<uint32_t>(least));
@@ -171,41 +178,89 @@ void SymbolLookup::Clear(HostMemoryInterface* memory) {
   *this = SymbolLookup();
 }
 
+bool SymbolLookup::AddOutside(HostMemoryInterface* memory, HostSymbol symbol, uint32_t index) {
+  // Once open addressing holds a symbol the direct table no longer grows,
+  // and while the slots are at most half full this one goes there at once.
+  if (hashed_ != 0 && (uint64_t{hashed_} + 1) * 2 <= uint64_t{mask_} + 1) {
+    InsertHashed(symbol, index);
+    ++hashed_;
+    return true;
+  }
+  if (!MakeRoom(memory, symbol, index)) return false;
+  Insert(symbol, index);
+  return true;
+}
+
 ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
-  const int32_t found = op.symbols.lookup.Find(symbol);
-  if (found < 0) return AddSymbol(op, index, symbol);
+  int32_t found = op.symbols.lookup.Find(symbol);
+  if (found < 0) {
+    found = AddSymbol(op, symbol);
+    if (found < 0) return ErrorCode(-found);
+  }
   *index = static_cast<uint16_t>(found);
   return error::kOk;
 }
 
-ErrorCode AddSymbol(Operation& op, uint16_t* index, HostSymbol symbol) {
+namespace {
+
+// The entry that AddSymbol has asked into place and scanned counted as
+// the table's, its name converted first where it needs it; the symbol's
+// index. The lookup holds the symbol already.
+[[gnu::always_inline]] inline int32_t CommitEntry(SymbolTable& t, NameScan scan) {
+  uint8_t* entry = t.entries.End();
+  const uint32_t stored = scan.length + 1;  // the zero byte the scan stopped at
+  StoreBe16(entry, static_cast<uint16_t>(stored));
+  t.entries.Advance(format::kNameLengthSize + stored);
+  const uint32_t index = t.count++;
+  return static_cast<int32_t>(index);
+}
+
+[[gnu::noinline]] int32_t CommitConvertedEntry(SymbolTable& t, NameScan scan) {
+  ConvertText(reinterpret_cast<char*>(t.entries.End() + format::kNameLengthSize), scan.length + 1,
+              kWindowsToMac);
+  return CommitEntry(t, scan);
+}
+
+// The rest of AddSymbol where the direct table does not cover the number.
+[[gnu::noinline]] int32_t AddSymbolOutside(Operation& op, HostSymbol symbol, NameScan scan) {
+  SymbolTable& t = op.symbols;
+  if (!t.lookup.AddOutside(op.services.memory, symbol, t.count)) return -error::kMemory.value();
+  if (scan.upper) return CommitConvertedEntry(t, scan);
+  return CommitEntry(t, scan);
+}
+
+}  // namespace
+
+// Every new name takes this step: its common path keeps only the
+// operation and the symbol through the host's call, and leaves each rare
+// step (a new chunk, a lookup that grows, a name to convert) to a call at
+// its end, so that it saves few registers.
+int32_t AddSymbol(Operation& op, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
-  if (t.count >= format::kMaxSymbols) return error::kFromLingo;
+  if (t.count >= format::kMaxSymbols) return -error::kFromLingo.value();
 
   // The entry: the name's length with its zero byte, then the name in Mac
   // Roman and the zero byte, taken from the host straight into place.
-  if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + kAskedNameBytes)) return e;
-  uint8_t* entry = t.entries.End();
-  char* name = reinterpret_cast<char*>(entry + format::kNameLengthSize);
-  // Zeros first: a host that writes nothing gives an empty name, and the
-  // scan below reads whole words of what the host left.
-  std::memset(name, 0, kAskedNameBytes);
-  // A symbol stored without its name would load as some other symbol.
-  if (op.services.value->SymbolToText(symbol, name, kAskedNameBytes) != kStatusOk) {
-    return error::kFromLingo;
+  if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + kAskedNameBytes)) {
+    return -e.value();
   }
-  const NameScan scan = ScanName(name);
-  if (scan.length > format::kMaxSymbolNameLength) return error::kFromLingo;
-  if (!t.lookup.Reserve(op.services.memory, symbol, t.count)) return error::kMemory;
-  const uint32_t stored = scan.length + 1;  // the zero byte the scan stopped at
-  StoreBe16(entry, static_cast<uint16_t>(stored));
-  if (scan.upper) ConvertText(name, stored, kWindowsToMac);
-  t.entries.Advance(format::kNameLengthSize + stored);
-
-  const uint32_t last = t.count++;
-  t.lookup.Insert(symbol, last);
-  *index = static_cast<uint16_t>(last);
-  return error::kOk;
+  {
+    char* name = reinterpret_cast<char*>(t.entries.End() + format::kNameLengthSize);
+    // Zeros first: a host that writes nothing gives an empty name, and the
+    // scan below reads whole words of what the host left.
+    std::memset(name, 0, kAskedNameBytes);
+    // A symbol stored without its name would load as some other symbol.
+    if (op.services.value->SymbolToText(symbol, name, kAskedNameBytes) != kStatusOk) {
+      return -error::kFromLingo.value();
+    }
+  }
+  // The entry's place read again rather than held through the host's call.
+  const NameScan scan =
+      ScanName(reinterpret_cast<const char*>(t.entries.End() + format::kNameLengthSize));
+  if (scan.length > format::kMaxSymbolNameLength) return -error::kFromLingo.value();
+  if (!t.lookup.AddDirect(symbol, t.count)) return AddSymbolOutside(op, symbol, scan);
+  if (scan.upper) return CommitConvertedEntry(t, scan);
+  return CommitEntry(t, scan);
 }

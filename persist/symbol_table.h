@@ -12,10 +12,10 @@
 
 #include <cstdint>
 
+#include "context/error_code.h"
 #include "host/memory_interface.h"
 #include "host/value.h"
 #include "persist/chunk_chain.h"
-#include "context/error_code.h"
 
 struct Operation;
 
@@ -42,27 +42,29 @@ class SymbolLookup {
     if (at < directCount_) return static_cast<int32_t>(Direct()[at]) - 1;
     return FindHashed(symbol);
   }
-  // Makes room for symbol, not in the lookup yet, beside count others;
-  // false when memory is lacking, the lookup unchanged.
-  bool Reserve(HostMemoryInterface* memory, HostSymbol symbol, uint32_t count) {
-    if (symbol - base_ < directCount_) return true;
-    return MakeRoom(memory, symbol, count);
-  }
   // Takes note that a value tells it may hold `count` distinct symbols:
   // the first symbol's room is made for as many at once. Asks nothing of
   // the host.
   void ReserveFor(uint32_t count) {
     if (count > hint_) hint_ = count;
   }
-  // Records that symbol has index; there must be room (Reserve).
-  void Insert(HostSymbol symbol, uint32_t index) {
-    if (symbol - base_ < directCount_) {
-      Direct()[symbol - base_] = index + 1;
-      return;
-    }
-    InsertHashed(symbol, index);
-    ++hashed_;
+  // Records that symbol, not in the lookup yet, has index, the symbols
+  // before it being the `index` others; false when memory is lacking, the
+  // lookup unchanged. A number that the direct table covers takes one
+  // store.
+  bool Add(HostMemoryInterface* memory, HostSymbol symbol, uint32_t index) {
+    return AddDirect(symbol, index) || AddOutside(memory, symbol, index);
   }
+  // Add where the direct table covers the number; false, the lookup
+  // unchanged, where it does not.
+  bool AddDirect(HostSymbol symbol, uint32_t index) {
+    const uint32_t at = symbol - base_;
+    if (at >= directCount_) return false;
+    Direct()[at] = index + 1;
+    return true;
+  }
+  // Add for a number outside the direct table as it stands.
+  [[gnu::noinline]] bool AddOutside(HostMemoryInterface* memory, HostSymbol symbol, uint32_t index);
   // The bytes of the handles it holds.
   uint64_t Bytes() const;
   // Gives the memory back.
@@ -94,7 +96,17 @@ class SymbolLookup {
     h ^= h >> 16;
     return h & mask_;
   }
+  // Makes room for symbol beside count others.
   bool MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint32_t count);
+  // Records that symbol has index; there must be room (MakeRoom).
+  void Insert(HostSymbol symbol, uint32_t index) {
+    if (symbol - base_ < directCount_) {
+      Direct()[symbol - base_] = index + 1;
+      return;
+    }
+    InsertHashed(symbol, index);
+    ++hashed_;
+  }
   // The direct table to `newCount` numbers, its entries kept.
   bool GrowDirect(HostMemoryInterface* memory, uint32_t newCount);
   // Open addressing to `newCount` slots, its symbols kept.
@@ -132,8 +144,10 @@ struct SymbolTable {
 // host does not give, or a name longer than 62 characters, which the
 // table's 63-byte name buffer would cut.
 ErrorCode SymbolToIndex(Operation& op, /*out*/ uint16_t* index, HostSymbol symbol);
-// SymbolToIndex for a symbol that is not in the table yet.
-ErrorCode AddSymbol(Operation& op, /*out*/ uint16_t* index, HostSymbol symbol);
+// SymbolToIndex for a symbol that is not in the table yet: its index, or
+// the error code negated. One result in a register, so that the writer's
+// loop keeps no slot in memory for it.
+int32_t AddSymbol(Operation& op, HostSymbol symbol);
 
 // The symbol at index during a load; the caller has checked index against
 // the count.

@@ -95,13 +95,13 @@ class ValueWriter {
   if (code == format::kSymbol) {
     constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kSymbol>;
     if (ErrorCode e = out_.Reserve(kRecord)) return e;
-    const int32_t found = op_.symbols.lookup.Find(value->payload);
-    uint16_t index = static_cast<uint16_t>(found);
+    int32_t found = op_.symbols.lookup.Find(value->payload);
     if (found < 0) {
-      if (ErrorCode e = AddSymbol(op_, &index, value->payload)) return e;
+      found = AddSymbol(op_, value->payload);
+      if (found < 0) return ErrorCode(-found);
     }
     StoreBe32(out_.End(), code);
-    StoreBe16(out_.End() + format::kTypeCodeSize, index);
+    StoreBe16(out_.End() + format::kTypeCodeSize, static_cast<uint16_t>(found));
     out_.Advance(kRecord);
     return error::kOk;
   }

@@ -2,18 +2,24 @@
 # bench-instructions.sh: the instructions that each side of the benchmark
 # executes for one save and one load of every main shape, counted by
 # valgrind's callgrind, and stashBox's count over the floor's and over the
-# tuned msgpack-c's. Unlike times, these counts repeat exactly from run to
-# run and machine to machine (of one compiler), so they show a change in
-# the module's own work that a busy machine's times would hide; they do
-# not weigh what an instruction costs (a cache miss, a system call).
+# tuned msgpack-c's. Unlike times, these counts repeat from run to run
+# and machine to machine (of one compiler): a save's exactly, a load's
+# within a few tenths of one percent. So they show a change in the
+# module's own work that a busy machine's times would hide; they do not
+# weigh what an instruction costs (a cache miss, a system call). The order
+# of the sides in each cycle comes from one seed, as the host's state that
+# a load meets depends on it: with orders shuffled at random, a load's
+# count moves by about 1%.
 #
 # Environment: BUILD_BENCH_DIR (default build-bench, built in Release as
-# scripts/bench.sh builds it), HOSTS (default "lean strict").
+# scripts/bench.sh builds it), HOSTS (default "lean strict"), SEED (the
+# order's seed, default 1).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_BENCH_DIR:-$root/build-bench}
 hosts=${HOSTS:-lean strict}
+seed=${SEED:-1}
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
@@ -27,7 +33,7 @@ shapes="records_1000 integers_65535 strings_1000x100 symbols_100 symbols_60000 s
 for host in $hosts; do
   flag=""
   [ "$host" = strict ] && flag=--strict-host
-  echo "instructions per save and load, the $host host (callgrind; stashbox over the column):"
+  echo "instructions per save and load, the $host host (callgrind, seed $seed; stashbox over the column):"
   printf '%-4s %-23s %8s %8s\n' op shape /floor /tuned
   for shape in $shapes; do
     # Each side runs the same number of times: the ratio of the totals is
@@ -35,7 +41,7 @@ for host in $hosts; do
     # shellcheck disable=SC2086 # flag is empty or one argument
     valgrind --tool=callgrind --callgrind-out-file="$out/$shape.cg" \
       "$build/bin/stashbox_bench" --round-robin --rounds=5 --min-time=0 --main-shapes \
-      --shape="$shape" $flag >/dev/null 2>"$out/valgrind.log"
+      --seed="$seed" --shape="$shape" $flag >/dev/null 2>"$out/valgrind.log"
     callgrind_annotate --inclusive=yes --threshold=100 "$out/$shape.cg" 2>/dev/null |
       awk -v shape="$shape" '
         /::(Stashbox|Floor|Tuned)(Save|Load)::Run\(\)/ {

@@ -111,8 +111,10 @@ TEST(TextConversion, ConvertsTheWholeLengthOfALongText) {
 
 // The copying conversion that the save uses: for every mode, every byte
 // value at every place of texts of 0 to 70 bytes, at every offset of the
-// source and the destination from a 16-byte boundary, the same bytes as a
-// copy converted in place, and nothing written outside the count.
+// source and the destination from a 16-byte boundary, among other bytes
+// of any value or of plain ASCII only (short texts of ASCII are copied a
+// word at a time), the same bytes as a copy converted in place, and
+// nothing written outside the count.
 TEST(TextConversion, CopyConvertedSameAsCopyThenConvert) {
   const char modes[] = {kMacToWindows, kWindowsToMac, 'x'};
   alignas(16) char source[16 + 96];
@@ -123,21 +125,23 @@ TEST(TextConversion, CopyConvertedSameAsCopyThenConvert) {
     return static_cast<char>(seed >> 16);
   };
   for (const char mode : modes) {
-    for (uint32_t offset = 0; offset < 16; ++offset) {
-      for (uint32_t length = 0; length <= 70; ++length) {
-        for (int value = 0; value < 256; ++value) {
-          const char* text = source + (offset * 7) % 16;
-          char* out = dest + 16 + offset;
-          for (char& c : source) c = next();
-          for (char& c : dest) c = next();
-          if (length > 0) const_cast<char*>(text)[value % length] = static_cast<char>(value);
-          std::string expected(dest, sizeof dest);
-          std::memcpy(expected.data() + 16 + offset, text, length);
-          ConvertText(expected.data() + 16 + offset, length, mode);
-          CopyConvertedText(out, text, length, mode);
-          ASSERT_EQ(std::string(dest, sizeof dest), expected)
-              << "mode " << mode << " offset " << offset << " length " << length << " value "
-              << value;
+    for (const char around : {'\xFF', '\x7F'}) {
+      for (uint32_t offset = 0; offset < 16; ++offset) {
+        for (uint32_t length = 0; length <= 70; ++length) {
+          for (int value = 0; value < 256; ++value) {
+            const char* text = source + (offset * 7) % 16;
+            char* out = dest + 16 + offset;
+            for (char& c : source) c = static_cast<char>(next() & around);
+            for (char& c : dest) c = next();
+            if (length > 0) const_cast<char*>(text)[value % length] = static_cast<char>(value);
+            std::string expected(dest, sizeof dest);
+            std::memcpy(expected.data() + 16 + offset, text, length);
+            ConvertText(expected.data() + 16 + offset, length, mode);
+            CopyConvertedText(out, text, length, mode);
+            ASSERT_EQ(std::string(dest, sizeof dest), expected)
+                << "mode " << mode << " offset " << offset << " length " << length << " value "
+                << value << " around " << int{around};
+          }
         }
       }
     }
