@@ -42,9 +42,9 @@ int PipedFile::fillFromInput(Streams& io) {
   out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
   if (!out.flush()) {
     const int error = errno;
-    io.err << "stashbox: cannot keep standard input in " << ShownName(folder_.file()) << ": "
-           << SystemCauseWords(error != 0 ? error : EIO) << '\n';
-    return kExitModuleFault;
+    return Report(client::Outcome::SystemFailure("keep standard input in", folder_.file(),
+                                                 error != 0 ? error : EIO),
+                  io.err);
   }
   return kExitOk;
 }
