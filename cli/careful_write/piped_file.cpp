@@ -49,8 +49,11 @@ int PipedFile::fillFromInput(Streams& io) {
   return kExitOk;
 }
 
-CallResult PipedFile::LoadFromMemory(client::ModuleCalls& calls, hostsim::HeldValue& value) const {
-  return Naming(calls.LoadBytes(bytes_, value), kStandardInput);
+CallResult PipedFile::LoadFromMemory(client::ModuleCalls& calls, hostsim::HeldValue& value) {
+  CallResult loaded = Naming(calls.LoadLentBytes(bytes_, value), kStandardInput);
+  // The value holds what the bytes did; a large input is not kept twice.
+  std::string().swap(bytes_);
+  return loaded;
 }
 
 CallResult PipedFile::SaveToOutput(client::ModuleCalls& calls, hostsim::HeldValue& value,

@@ -39,8 +39,8 @@ class PipedFile {
   // ModuleFileFor's file.
   bool inMemory() const { return inMemory_; }
   // The value in standard input's bytes, served from memory; a refusal
-  // names standard input.
-  CallResult LoadFromMemory(client::ModuleCalls& calls, hostsim::HeldValue& value) const;
+  // names standard input. The bytes are let go after it.
+  CallResult LoadFromMemory(client::ModuleCalls& calls, hostsim::HeldValue& value);
   // Saves the value and sends the file to standard output: from memory,
   // or through a file made here. An options list goes after the value only
   // in memory; save, the one subcommand with options, makes its own call

@@ -128,7 +128,7 @@ CallResult LoadExplained(ModuleCalls& calls, const ModuleFile& file, HeldValue& 
   return loaded;
 }
 
-CallResult LoadPiped(ModuleCalls& calls, const PipedFile& piped, HeldValue& value) {
+CallResult LoadPiped(ModuleCalls& calls, PipedFile& piped, HeldValue& value) {
   if (piped.inMemory()) return piped.LoadFromMemory(calls, value);
   return LoadExplained(calls, piped.ModuleFileFor(kStandardInput), value);
 }

@@ -47,7 +47,7 @@ Examination ExamineFile(client::ModuleCalls& calls, Streams& io, const std::stri
 // positioning stream (at byte 4: ...)", as check says it.
 CallResult LoadExplained(client::ModuleCalls& calls, const client::ModuleFile& file, hostsim::HeldValue& value);
 // The same for standard input's bytes, read by fillFromInput.
-CallResult LoadPiped(client::ModuleCalls& calls, const PipedFile& piped, hostsim::HeldValue& value);
+CallResult LoadPiped(client::ModuleCalls& calls, PipedFile& piped, hostsim::HeldValue& value);
 
 // The load's result, with the damage or the cause as its detail:
 // "error CODE: MESSAGE (at byte N: WHAT)" as its verdict.

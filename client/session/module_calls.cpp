@@ -158,14 +158,25 @@ std::optional<std::string> ModuleCalls::TakeServedBytes() {
 }
 
 Outcome ModuleCalls::LoadBytes(std::string_view bytes, HeldValue& value) {
+  std::string copy(bytes);
+  return LoadLentBytes(copy, value);
+}
+
+Outcome ModuleCalls::LoadLentBytes(std::string& bytes, HeldValue& value) {
   if (Outcome opened = Open(); !opened.ok()) return opened;
-  if (Outcome served = ServeBytes(std::string(bytes)); !served.ok()) return served;
+  // Where the bytes pass through a file, a copy stays for a failed write.
+  const std::string kept = ServesBytesFromMemory() ? std::string() : bytes;
+  if (Outcome served = ServeBytes(std::move(bytes)); !served.ok()) {
+    bytes = kept;
+    return served;
+  }
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   args.add(host.makeString(kBytesFileName));
   LingoResult result(host);
   Outcome ran = Run("loadPropsFromDisk", args.span(), result);
-  TakeServedBytes();
+  std::optional<std::string> back = TakeServedBytes();
+  bytes = back ? std::move(*back) : kept;
   if (!ran.ok()) return ran;
   if (!result.failed()) {
     value = std::move(result.value);

@@ -149,20 +149,36 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TemporaryShapeTest, testing::ValuesIn(kShapes),
                            return name;
                          });
 
-// Only the subcommands that keep something there look at it.
+// Only the subcommands that keep something there look at it; piped bytes
+// pass through memory.
 TEST(TemporaryUseTest, ASubcommandThatKeepsNothingThereDoesNotCheckIt) {
   TempDir folder;
   const fs::path temporary = folder.path() / "open";
   fs::create_directory(temporary);
   ASSERT_EQ(chmod(temporary.c_str(), 0777), 0);
   const std::string file = folder.file("f.sbx");
+  const std::string bytes = fileBytes();
   const TemporaryDirectorySetting setting(temporary);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"save", file, "[#a: 1]"},
-                                               {"set", file, "a", "2"},
-                                               {"load", file},
-                                               {"check", file}}) {
-    const CommandRun run = runStashbox(args);
-    EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+  struct Case {
+    std::vector<std::string> args;
+    bool piped;  // the file's bytes on standard input
+  };
+  for (const Case& c : {Case{{"save", file, "[#a: 1]"}, false},
+                        {{"set", file, "a", "2"}, false},
+                        {{"load", file}, false},
+                        {{"check", file}, false},
+                        {{"load", "-"}, true},
+                        {{"get", "-", "a"}, true},
+                        {{"check", "-"}, true},
+                        {{"explain", "-"}, true},
+                        {{"diff", "-", file}, true},
+                        {{"set", "-", "a", "3"}, true},
+                        {{"save", "-", "[#a: 1]"}, false},
+                        {{"-o", "-", "set", file, "a", "4"}, false}}) {
+    const CommandRun run = runStashbox(c.args, c.piped ? bytes : std::string());
+    EXPECT_TRUE(run.status == 0 || (c.args[0] == "diff" && run.status == 1))
+        << c.args[0] << " " << c.args[1] << ": " << run.status << " " << run.err;
+    EXPECT_TRUE(fs::is_empty(temporary)) << c.args[0] << " " << c.args[1];
   }
 }
 
