@@ -65,10 +65,9 @@ CallResult Unsafe(const Base& base, const std::string& where, const std::string&
       {});
 }
 
-// The system's failure (exit status 3), in the careful write's words.
+// The system's failure (exit status 3), worded where every such failure is.
 CallResult Failed(const Base& base, const std::string& doing, int error) {
-  return CallResult::Fault("cannot " + doing + " in " + ShownName(base.shown) + ": " +
-                           CauseText(error));
+  return client::Outcome::SystemFailure(doing + " in", base.shown, error);
 }
 
 // The temporary folder's descriptor, once it and every folder above it

@@ -43,13 +43,12 @@ struct DiffCommand {
 // Trouble is 2, as diff answers, whatever the module's code was.
 int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::string& name,
                 bool prefsFolder, HeldValue& value) {
-  ModuleFile file = ModuleFileFor(name, prefsFolder);
   if (name == "-") {
-    std::string bytes;
-    if (const int status = piped.fillFromInput(io, &bytes); status != kExitOk) return status;
-    file = piped.ModuleFileFor(kStandardInput);
+    if (const int status = piped.fillFromInput(io); status != kExitOk) return status;
   }
-  const int status = Report(LoadExplained(calls, file, value), io.err);
+  const int status = Report(name == "-" ? LoadPiped(calls, piped, value)
+                                        : LoadExplained(calls, ModuleFileFor(name, prefsFolder), value),
+                            io.err);
   return status == kExitResultCode ? kExitUsage : status;
 }
 

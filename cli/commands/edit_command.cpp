@@ -224,13 +224,9 @@ class EditRun {
     };
     if (command_.output == "-") {
       PipedFile piped;
-      if (CallResult made = piped.MakeEmpty(); !made.ok()) return made;
-      if (CallResult saved = save(piped.ModuleFileFor(kStandardOutput), kStandardOutput);
-          !saved.ok()) {
-        return saved;
-      }
-      if (!piped.copyToOutput(io_)) return CallResult::Fault("cannot write the output");
-      return CallResult::Ok();
+      CallResult saved = piped.SaveToOutput(calls_, changed, io_);
+      *valueRefused = saved.code.has_value();
+      return saved;
     }
     SafeWrite write;
     const ModuleFile out = ModuleFileFor(command_.output, false);

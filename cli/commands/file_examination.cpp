@@ -64,15 +64,14 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
   ModuleFile file = ModuleFileFor(name, prefsFolder);
   e.shown = file.shown;
   if (name == "-") {
-    // Standard input is kept whole: the module reads it from a file.
-    std::string bytes;
-    if (const int status = piped.fillFromInput(io, &bytes); status != kExitOk) {
+    // Standard input is kept whole, for the module and the walk.
+    if (const int status = piped.fillFromInput(io); status != kExitOk) {
       e.status = status;
       return e;
     }
     file = piped.ModuleFileFor(kStandardInput);
     e.shown = file.shown;
-    MemoryBytes source(bytes.data(), bytes.size());
+    MemoryBytes source(piped.bytes().data(), piped.bytes().size());
     e.walk = ExplainFile(source, options, out);
     e.walked = true;
     e.tablePosition = TablePosition(source);
@@ -107,7 +106,8 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     }
   }
   HeldValue value(calls.host());
-  e.load = calls.Load(file, value);
+  e.load = piped.inMemory() && name == "-" ? piped.LoadFromMemory(calls, value)
+                                           : CallResult(calls.Load(file, value));
   e.status = e.load.status;
   e.code = e.load.code.value_or(0);
   if (e.status == kExitResultCode && !e.walked) {
@@ -126,6 +126,11 @@ CallResult LoadExplained(ModuleCalls& calls, const ModuleFile& file, HeldValue& 
     loaded.detail = "at byte " + std::to_string(walk.damage->offset) + ": " + walk.damage->what;
   }
   return loaded;
+}
+
+CallResult LoadPiped(ModuleCalls& calls, PipedFile& piped, HeldValue& value) {
+  if (piped.inMemory()) return piped.LoadFromMemory(calls, value);
+  return LoadExplained(calls, piped.ModuleFileFor(kStandardInput), value);
 }
 
 CallResult Verdict(const Examination& examination) {

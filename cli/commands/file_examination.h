@@ -13,6 +13,7 @@
 #include "cli/edge/streams.h"
 #include "client/inspect/file_explainer.h"
 #include "client/session/module_calls.h"
+#include "cli/careful_write/piped_file.h"
 
 namespace cli {
 
@@ -45,6 +46,8 @@ Examination ExamineFile(client::ModuleCalls& calls, Streams& io, const std::stri
 // the file's bytes explains, the damage is its detail: "error 6005: problem
 // positioning stream (at byte 4: ...)", as check says it.
 CallResult LoadExplained(client::ModuleCalls& calls, const client::ModuleFile& file, hostsim::HeldValue& value);
+// The same for standard input's bytes, read by fillFromInput.
+CallResult LoadPiped(client::ModuleCalls& calls, PipedFile& piped, hostsim::HeldValue& value);
 
 // The load's result, with the damage or the cause as its detail:
 // "error CODE: MESSAGE (at byte N: WHAT)" as its verdict.

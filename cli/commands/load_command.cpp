@@ -32,14 +32,15 @@ int RunLoad(ModuleCalls& calls, const LoadCommand& command, Streams& io) {
     return UsageError(io.err, "--prefs-folder names a file; standard input is none");
   }
   PipedFile piped;
-  ModuleFile file = ModuleFileFor(command.file, command.prefsFolder);
-  if (command.file == "-") {
-    std::string bytes;
-    if (const int status = piped.fillFromInput(io, &bytes); status != kExitOk) return status;
-    file = piped.ModuleFileFor(kStandardInput);
-  }
   HeldValue value(calls.host());
-  if (const CallResult loaded = LoadExplained(calls, file, value); !loaded.ok()) return Report(loaded, io.err);
+  if (command.file == "-") {
+    if (const int status = piped.fillFromInput(io); status != kExitOk) return status;
+  }
+  const CallResult loaded =
+      command.file == "-"
+          ? LoadPiped(calls, piped, value)
+          : LoadExplained(calls, ModuleFileFor(command.file, command.prefsFolder), value);
+  if (!loaded.ok()) return Report(loaded, io.err);
   PrintValue(calls.host(), value.get(), {command.json, command.pretty, command.plainJson}, io.out);
   return kExitOk;
 }

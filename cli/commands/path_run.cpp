@@ -57,8 +57,7 @@ class PathRun {
     }
     file_ = ModuleFileFor(command_.file, command_.prefsFolder);
     if (command_.file == "-") {
-      std::string bytes;
-      if (const int status = input_.fillFromInput(io_, &bytes); status != kExitOk) return status;
+      if (const int status = input_.fillFromInput(io_); status != kExitOk) return status;
       file_ = input_.ModuleFileFor(kStandardInput);
     } else if (changes && ToOtherFile()) {
       // FILE is only read; OUT is the file written, refused or locked
@@ -76,8 +75,9 @@ class PathRun {
     // -o OUT the lock is OUT's and FILE is only read.
     const ModuleFile& loaded =
         changes && command_.file != "-" && command_.output.empty() ? write_.fileToLoad() : file_;
-    if (const int status = Report(LoadExplained(calls_, loaded, value_), io_.err);
-        status != kExitOk) {
+    const CallResult read = command_.file == "-" ? LoadPiped(calls_, input_, value_)
+                                                 : LoadExplained(calls_, loaded, value_);
+    if (const int status = Report(read, io_.err); status != kExitOk) {
       return status;
     }
     std::string problem;
@@ -109,12 +109,7 @@ class PathRun {
       return Report(written, io_.err);
     }
     PipedFile output;
-    if (CallResult made = output.MakeEmpty(); !made.ok()) return Report(made, io_.err);
-    const int status =
-        Report(calls_.Save(output.ModuleFileFor(kStandardOutput), changed.take(), kStandardOutput),
-               io_.err);
-    if (status == kExitOk && !output.copyToOutput(io_)) return kExitModuleFault;
-    return status;
+    return Report(output.SaveToOutput(calls_, changed, io_), io_.err);
   }
 
  private:

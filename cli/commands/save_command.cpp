@@ -62,9 +62,11 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
   hostsim::Host& host = calls.host();
   PipedFile piped;
   ModuleFile file = ModuleFileFor(command.file, command.prefsFolder);
-  if (toStdout) {
+  if (toStdout && !piped.inMemory()) {
     if (CallResult made = piped.MakeEmpty(); !made.ok()) return Report(made, io.err);
     file = piped.ModuleFileFor(kStandardOutput);
+  } else if (toStdout) {
+    file = {kStandardOutput, false, kStandardOutput};
   }
   HeldValue name(host), value(host), options(host), privateOptions(host);
   if (!FileNameArgument(host, file.name, name.slot(), io.err)) return kExitUsage;
@@ -100,6 +102,10 @@ int RunSave(ModuleCalls& calls, const SaveCommand& command, Streams& io) {
     if (hasPrivateOptions) args.add(privateOptions.take());
     return calls.Save(args, file.shown);
   };
+  if (toStdout && piped.inMemory()) {
+    return Report(piped.SaveToOutput(calls, value, io, hasOptions ? &options.get() : nullptr),
+                  io.err);
+  }
   if (toStdout) {
     if (CallResult saved = saveAs(file); !saved.ok()) return Report(saved, io.err);
     return piped.copyToOutput(io) ? kExitOk : kExitModuleFault;

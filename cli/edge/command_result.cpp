@@ -1,5 +1,6 @@
 #include "cli/edge/command_result.h"
 
+#include <cctype>
 #include <cerrno>
 #include <system_error>
 
@@ -66,7 +67,13 @@ std::string FileKindWords(client::FileKind kind) {
 
 std::string SystemCauseWords(int error) {
   if (error == EACCES || error == EPERM) return "permission denied";
-  return std::generic_category().message(error);
+  std::string words = std::generic_category().message(error);
+  // "No space left on device" reads on after a colon as "no space ...".
+  if (words.size() > 1 && std::isupper(static_cast<unsigned char>(words[0])) &&
+      std::islower(static_cast<unsigned char>(words[1]))) {
+    words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  }
+  return words;
 }
 
 CallResult::CallResult(const client::Outcome& outcome) {

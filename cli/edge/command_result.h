@@ -67,7 +67,7 @@ std::string ShownName(std::string_view name);
 std::string FileKindWords(client::FileKind kind);
 
 // The system's cause in the command's words: "permission denied", or the
-// system's own message for the error number.
+// system's own message for the error number, begun in lower case.
 std::string SystemCauseWords(int error);
 
 // "stashbox: TEXT" on err, with the pointer to --help after a usage error,

@@ -10,6 +10,7 @@
 #include "client/session/save_limits.h"
 #include "location/system_directory.h"
 #include "context/error_code.h"
+#include "hostsim/files/memory_files.h"
 
 namespace client {
 namespace {
@@ -157,14 +158,25 @@ std::optional<std::string> ModuleCalls::TakeServedBytes() {
 }
 
 Outcome ModuleCalls::LoadBytes(std::string_view bytes, HeldValue& value) {
+  std::string copy(bytes);
+  return LoadLentBytes(copy, value);
+}
+
+Outcome ModuleCalls::LoadLentBytes(std::string& bytes, HeldValue& value) {
   if (Outcome opened = Open(); !opened.ok()) return opened;
-  if (Outcome served = ServeBytes(std::string(bytes)); !served.ok()) return served;
+  // Where the bytes pass through a file, a copy stays for a failed write.
+  const std::string kept = ServesBytesFromMemory() ? std::string() : bytes;
+  if (Outcome served = ServeBytes(std::move(bytes)); !served.ok()) {
+    bytes = kept;
+    return served;
+  }
   hostsim::Host& host = session_.host();
   HeldArguments args(host);
   args.add(host.makeString(kBytesFileName));
   LingoResult result(host);
   Outcome ran = Run("loadPropsFromDisk", args.span(), result);
-  TakeServedBytes();
+  std::optional<std::string> back = TakeServedBytes();
+  bytes = back ? std::move(*back) : kept;
   if (!ran.ok()) return ran;
   if (!result.failed()) {
     value = std::move(result.value);
@@ -182,13 +194,16 @@ Outcome ModuleCalls::LoadBytes(std::string_view bytes, HeldValue& value) {
   return WithMessage(std::move(failed));
 }
 
-Outcome ModuleCalls::SaveBytes(const HostValue& value, std::string* bytes) {
+bool ModuleCalls::ServesBytesFromMemory() { return hostsim::MemoryFiles::Available(); }
+
+Outcome ModuleCalls::SaveBytes(const HostValue& value, std::string* bytes,
+                               const HostValue* options) {
   if (Outcome opened = Open(); !opened.ok()) return opened;
   if (Outcome served = ServeBytes(std::nullopt); !served.ok()) return served;
   hostsim::Host& host = session_.host();
   const HeldValue name(host, host.makeString(kBytesFileName));
-  const HostValue args[] = {name.get(), value};
-  Outcome saved = SaveArguments(args, {});
+  const HostValue args[] = {name.get(), value, options != nullptr ? *options : kVoidValue};
+  Outcome saved = SaveArguments(std::span(args, options != nullptr ? 3 : 2), {});
   std::optional<std::string> written = TakeServedBytes();
   if (!saved.ok()) return saved;
   if (!written) return Outcome::Fault("the save answered success but left no file");

@@ -52,8 +52,17 @@ class ModuleCalls {
   // code the format's walk finds in the bytes alone says where the damage
   // lies (kDamaged).
   Outcome LoadBytes(std::string_view bytes, HeldValue& value);
-  // The file the module writes for the value (which stays the caller's).
-  Outcome SaveBytes(const HostValue& value, std::string* bytes);
+  // The same on bytes lent to the host for the call and given back after,
+  // so that a large file is not held twice.
+  Outcome LoadLentBytes(std::string& bytes, HeldValue& value);
+  // The file the module writes for the value (which stays the caller's),
+  // with the options list after the value where one is given.
+  Outcome SaveBytes(const HostValue& value, std::string* bytes,
+                    const HostValue* options = nullptr);
+  // Whether this platform's host serves bytes from memory; where it does
+  // not, LoadBytes and SaveBytes pass them through a file of the working
+  // folder.
+  static bool ServesBytesFromMemory();
 
   // stashBoxGetError(code) into *text.
   Outcome Message(int32_t code, std::string* text);

@@ -68,11 +68,23 @@ std::string fileBytes() {
   return readBytes(file);
 }
 
-// A piped load, which keeps standard input in the temporary folder.
-CommandRun pipedLoad(const fs::path& temporary) {
-  const std::string bytes = fileBytes();
+// An edit whose editor changes nothing: edit's text is kept in the
+// temporary folder (piped bytes are served from memory).
+CommandRun unchangedEdit(const fs::path& temporary) {
+  TempDir folder;
+  const std::string file = folder.file("f.sbx");
+  EXPECT_EQ(runStashbox({"save", file, "[#a: 1]"}).status, 0);
   const TemporaryDirectorySetting setting(temporary);
-  return runStashbox({"load", "-"}, bytes);
+  const char* before = getenv("EDITOR");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("EDITOR", "true", 1);
+  CommandRun run = runStashbox({"edit", file});
+  if (before != nullptr) {
+    setenv("EDITOR", kept.c_str(), 1);
+  } else {
+    unsetenv("EDITOR");
+  }
+  return run;
 }
 
 struct Shape {
@@ -113,10 +125,10 @@ TEST_P(TemporaryShapeTest, OnlyAFolderNoOtherUserCanRenameInIsUsed) {
   ASSERT_EQ(chown(above.c_str(), shape.aboveOwner == 0 ? me : shape.aboveOwner, -1), 0);
   ASSERT_EQ(chown(temporary.c_str(), shape.owner == 0 ? me : shape.owner, -1), 0);
 
-  const CommandRun run = pipedLoad(temporary);
+  const CommandRun run = unchangedEdit(temporary);
   if (shape.safe) {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "[#a: 1]\n");
+    EXPECT_NE(run.err.find("no changes made"), std::string::npos) << run.err;
   } else {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("$TMPDIR (" + temporary.string() + ") is not safe"), std::string::npos)
@@ -137,20 +149,36 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TemporaryShapeTest, testing::ValuesIn(kShapes),
                            return name;
                          });
 
-// Only the subcommands that keep something there look at it.
+// Only the subcommands that keep something there look at it; piped bytes
+// pass through memory.
 TEST(TemporaryUseTest, ASubcommandThatKeepsNothingThereDoesNotCheckIt) {
   TempDir folder;
   const fs::path temporary = folder.path() / "open";
   fs::create_directory(temporary);
   ASSERT_EQ(chmod(temporary.c_str(), 0777), 0);
   const std::string file = folder.file("f.sbx");
+  const std::string bytes = fileBytes();
   const TemporaryDirectorySetting setting(temporary);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"save", file, "[#a: 1]"},
-                                               {"set", file, "a", "2"},
-                                               {"load", file},
-                                               {"check", file}}) {
-    const CommandRun run = runStashbox(args);
-    EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+  struct Case {
+    std::vector<std::string> args;
+    bool piped;  // the file's bytes on standard input
+  };
+  for (const Case& c : {Case{{"save", file, "[#a: 1]"}, false},
+                        {{"set", file, "a", "2"}, false},
+                        {{"load", file}, false},
+                        {{"check", file}, false},
+                        {{"load", "-"}, true},
+                        {{"get", "-", "a"}, true},
+                        {{"check", "-"}, true},
+                        {{"explain", "-"}, true},
+                        {{"diff", "-", file}, true},
+                        {{"set", "-", "a", "3"}, true},
+                        {{"save", "-", "[#a: 1]"}, false},
+                        {{"-o", "-", "set", file, "a", "4"}, false}}) {
+    const CommandRun run = runStashbox(c.args, c.piped ? bytes : std::string());
+    EXPECT_TRUE(run.status == 0 || (c.args[0] == "diff" && run.status == 1))
+        << c.args[0] << " " << c.args[1] << ": " << run.status << " " << run.err;
+    EXPECT_TRUE(fs::is_empty(temporary)) << c.args[0] << " " << c.args[1];
   }
 }
 
@@ -172,12 +200,18 @@ TEST(TemporaryUseTest, AFullOrReadOnlyTemporaryFolderIsNamed) {
     // Full: another file takes its blocks first.
     if (c.flags == 0) writeBytes(folder.path() / "filler", std::string(8192, 'x'));
     const std::string bytes = fileBytes();
-    const TemporaryDirectorySetting setting(folder.path());
     const std::string big = "[#a: \"" + std::string(64 << 10, 'x') + "\"]";
+    const CommandRun edited = unchangedEdit(folder.path());
+    const TemporaryDirectorySetting setting(folder.path());
+    // Piped bytes pass through memory, never the temporary folder.
     const CommandRun in = runStashbox({"load", "-"}, bytes);
     const CommandRun out = runStashbox({"save", "-", big});
     umount2(folder.path().c_str(), MNT_DETACH);
-    for (const CommandRun& run : {in, out}) {
+    EXPECT_EQ(in.status, 0) << c.options << ": " << in.err;
+    EXPECT_EQ(in.out, "[#a: 1]\n");
+    EXPECT_EQ(out.status, 0) << c.options << ": " << out.err;
+    EXPECT_GT(out.out.size(), size_t{64} << 10);
+    for (const CommandRun& run : {edited}) {
       EXPECT_EQ(run.status, 3) << c.options << ": " << run.err;
       EXPECT_TRUE(run.err.find("$TMPDIR (" + folder.path().string() + ")") != std::string::npos ||
                   run.err.find(folder.path().string() + "/stashbox-") != std::string::npos)
@@ -249,7 +283,7 @@ TEST_P(LookAlikeTest, OnlyTheCommandsOwnMarkedFolderGoes) {
   }
   setTimesAnHourBack(leftover);
 
-  const CommandRun run = pipedLoad(temporary);
+  const CommandRun run = unchangedEdit(temporary);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fs::exists(leftover), !alike.removed);
   if (!alike.removed) {
@@ -322,7 +356,7 @@ TEST(EditorInheritanceTest, AKilledEditsTextStaysWhileItsEditorRuns) {
   ASSERT_TRUE(fs::exists(text));
   setTimesAnHourBack(textFolder / "mark");
   setTimesAnHourBack(textFolder);
-  EXPECT_EQ(pipedLoad(temporary).status, 0);
+  EXPECT_EQ(unchangedEdit(temporary).status, 0);
   EXPECT_TRUE(fs::exists(text)) << "taken while its editor runs";
 
   // Of what the test's folder holds, the editor has open only its own
@@ -347,7 +381,7 @@ TEST(EditorInheritanceTest, AKilledEditsTextStaysWhileItsEditorRuns) {
   // The editor gone, the folder is a leftover like any other.
   kill(-command, SIGKILL);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(pipedLoad(temporary).status, 0);
+  EXPECT_EQ(unchangedEdit(temporary).status, 0);
   EXPECT_FALSE(fs::exists(textFolder));
 }
 

@@ -150,8 +150,11 @@ TEST_P(TemporaryLeftoverTest, AKillLeavesNothingThatTheNextRunKeeps) {
   const int damaged = EndRuns(SIGKILL, tries, true);
   const long left = Folders(false);
   Age();
-  // Any run that makes a folder in the temporary folder cleans it first.
-  const pid_t cleaner = Spawn({"check", "-"}, file_);
+  // Any run that makes a folder in the temporary folder cleans it first:
+  // edit does, for its text (piped bytes pass through memory).
+  const fs::path other = folder_.path() / "other.sbx";
+  ASSERT_EQ(runStashbox({"save", other.string(), "[#a: 1]"}).status, 0);
+  const pid_t cleaner = Spawn({"edit", other.string()}, file_);
   EXPECT_EQ(waitForChild(cleaner), 0);
   // A kill in the one step between making a folder and linking its whole
   // mark into it leaves an empty folder, which no run can tell from the
