@@ -17,11 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <msgpack.hpp>
 #include <new>
 #include <string_view>
 #include <vector>
-
-#include <msgpack.hpp>
 
 #include "bench/host_file.h"
 #include "bench/variant.h"

@@ -2,10 +2,10 @@
 // method stashBoxGetError.
 #pragma once
 
-#include "host/status.h"
-#include "host/value.h"
 #include "context/error_code.h"
 #include "context/services.h"
+#include "host/status.h"
+#include "host/value.h"
 
 // The message for code, exactly as scripts see it; "unknown error" for
 // every code without a message of its own, 0 included.

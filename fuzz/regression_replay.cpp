@@ -1,7 +1,7 @@
 // Replays fuzz inputs through every target, for any compiler: every file
 // given, and every file under each folder given, is loaded as a saved file,
-// used as the round trip's input and read as value text, JSON and a path. A finding aborts; otherwise it
-// prints what each file came to.
+// used as the round trip's input and read as value text, JSON and a path. A finding aborts;
+// otherwise it prints what each file came to.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

@@ -8,12 +8,12 @@
 #include <span>
 #include <string>
 
-#include "fuzz/trial_session.h"
-#include "fuzz/value_from_bytes.h"
-#include "hostsim/values/held_value.h"
 #include "client/forms/limit_text.h"
 #include "client/session/save_limits.h"
 #include "context/error_code.h"
+#include "fuzz/trial_session.h"
+#include "fuzz/value_from_bytes.h"
+#include "hostsim/values/held_value.h"
 
 namespace fuzz {
 namespace {
@@ -66,7 +66,8 @@ RoundTrip Trial(Session& session, const GeneratedValue& generated, const HostVal
     const hostsim::LingoResult saved = CallOnTrialFile(session, kSaveMethod, std::span(&value, 1));
     if (broken) {
       if (saved.failureCode != kRefusedCode) {
-        Fail("the value breaks a limit (" + client::LimitText(*broken) + ") but the save answered " + Code(saved),
+        Fail("the value breaks a limit (" + client::LimitText(*broken) +
+                 ") but the save answered " + Code(saved),
              generated);
       }
       if (FileBytes() != sentinel) Fail("a refused save changed the file", generated);

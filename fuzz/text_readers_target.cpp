@@ -9,8 +9,8 @@
 #include "client/forms/json_value.h"
 #include "client/forms/plain_json.h"
 #include "client/forms/value_path.h"
-#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
+#include "hostsim/values/held_value.h"
 #include "persist/saved_value_format.h"
 #include "valuetext/parse_error.h"
 
@@ -125,8 +125,8 @@ void ReadPath(const uint8_t* data, size_t size) {
     std::string problem;
     if (client::ParsePath(host, input, &steps, &problem)) {
       hostsim::HeldValue root(host);
-      *root.slot() = host.parse(
-          R"([#a: [1, 2.5, [#b: "x", 7: #c]], "k": [], #A: point(1, 2), [3]: [:]])");
+      *root.slot() =
+          host.parse(R"([#a: [1, 2.5, [#b: "x", 7: #c]], "k": [], #A: point(1, 2), [3]: [:]])");
       hostsim::HeldValue entry(host);
       *entry.slot() = host.parse("#new");
       hostsim::HeldValue found(host);

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
+#include "client/session/linked_session.h"
 #include "host/exports.h"
 #include "host/value.h"
-#include "client/session/linked_session.h"
 #include "hostsim/host.h"
 #include "hostsim/lingo_driver.h"
 

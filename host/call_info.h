@@ -11,7 +11,7 @@ struct CallInfo {
   int32_t methodIndex;  // position of the method in the method table
   HostValue result;     // the Lingo result, written by the module
   int32_t argCount;
-  HostValue* args;      // argCount values, the first argument first
+  HostValue* args;  // argCount values, the first argument first
 };
 static_assert(sizeof(void*) != 4 || sizeof(CallInfo) == 28);
 static_assert(sizeof(void*) != 8 || sizeof(CallInfo) == 32);

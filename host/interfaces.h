@@ -7,8 +7,7 @@
 
 class HostRegistrationInterface : public HostUnknown {
  public:
-  virtual HostStatus SBX_CALL Register(HostRegistry* registry,
-                                       HostDictionary* xtraDictionary) = 0;
+  virtual HostStatus SBX_CALL Register(HostRegistry* registry, HostDictionary* xtraDictionary) = 0;
 
  protected:
   ~HostRegistrationInterface() = default;

@@ -16,8 +16,8 @@ class HostRegistry : public HostUnknown {
  public:
   // Adds an entry for (classId, iid) to the xtra's dictionary and hands back
   // the entry's dictionary. The caller does not release it.
-  virtual HostStatus SBX_CALL AddRegistryEntry(HostDictionary* xtraDictionary,
-                                               const Guid* classId, const Guid* iid,
+  virtual HostStatus SBX_CALL AddRegistryEntry(HostDictionary* xtraDictionary, const Guid* classId,
+                                               const Guid* iid,
                                                /*out*/ HostDictionary** entry) = 0;
 
  protected:

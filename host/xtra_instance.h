@@ -8,9 +8,9 @@
 
 class XtraInstance : public HostUnknown {
  public:
-  uint32_t reserved;        // not read by the module
-  HostCallback* callback;   // service lookup and object creation
-  HostAllocator* allocator; // memory for interface objects
+  uint32_t reserved;         // not read by the module
+  HostCallback* callback;    // service lookup and object creation
+  HostAllocator* allocator;  // memory for interface objects
 
  protected:
   ~XtraInstance() = default;

@@ -1,15 +1,15 @@
 #include "hostsim/host.h"
 
 #include "host/ids.h"
-#include "hostsim/objects/host_objects.h"
 #include "hostsim/host_state.h"
+#include "hostsim/objects/host_objects.h"
 #include "hostsim/services/list_service.h"
 #include "hostsim/services/media_value_service.h"
 #include "hostsim/services/memory_service.h"
 #include "hostsim/services/misc_value_service.h"
 #include "hostsim/services/number_value_services.h"
-#include "hostsim/values/state_values.h"
 #include "hostsim/services/value_service.h"
+#include "hostsim/values/state_values.h"
 
 namespace hostsim {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "hostsim/checks/call_log.h"
 #include "hostsim/checks/fault_plan.h"
-#include "hostsim/objects/handles.h"
-#include "hostsim/values/integer_record.h"
 #include "hostsim/checks/ledger.h"
 #include "hostsim/files/memory_files.h"
+#include "hostsim/objects/handles.h"
 #include "hostsim/objects/objects.h"
+#include "hostsim/values/integer_record.h"
 #include "hostsim/values/symbols.h"
 #include "hostsim/values/values.h"
 

@@ -28,9 +28,9 @@
 #include "host/interfaces.h"
 #include "host/status.h"
 #include "host/value.h"
-#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
 #include "hostsim/method_table.h"
+#include "hostsim/values/held_value.h"
 
 namespace hostsim {
 

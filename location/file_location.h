@@ -2,10 +2,10 @@
 // call into a host file2 interface bound to a path.
 #pragma once
 
-#include "host/call_info.h"
-#include "host/file2.h"
 #include "context/error_code.h"
 #include "context/services.h"
+#include "host/call_info.h"
+#include "host/file2.h"
 
 inline constexpr int kNameBufferSize = 256;
 

@@ -1,11 +1,11 @@
 // Call: the one operation the host calls for every Lingo call of the
 // xtra's three methods.
+#include "context/error_message.h"
+#include "context/no_throw.h"
 #include "module/method_index.h"
 #include "module/scripting_interface.h"
 #include "persist/load.h"
 #include "persist/save.h"
-#include "context/error_message.h"
-#include "context/no_throw.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <new>
 
+#include "context/no_throw.h"
 #include "host/ids.h"
 #include "module/class_table.h"
 #include "module/live_objects.h"
-#include "context/no_throw.h"
 
 namespace {
 

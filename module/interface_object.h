@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "context/no_throw.h"
 #include "host/xtra_instance.h"
 #include "module/live_objects.h"
-#include "context/no_throw.h"
 
 template <class Derived, class Interface>
 class InterfaceObject : public Interface {

@@ -1,8 +1,8 @@
 #include "module/registration_interface.h"
 
+#include "context/no_throw.h"
 #include "host/ids.h"
 #include "module/method_table.h"
-#include "context/no_throw.h"
 
 namespace {
 

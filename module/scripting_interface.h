@@ -3,9 +3,9 @@
 // (context/services.h) for its life and hands it to each operation.
 #pragma once
 
+#include "context/services.h"
 #include "host/interfaces.h"
 #include "module/interface_object.h"
-#include "context/services.h"
 
 class ScriptingInterface final
     : public InterfaceObject<ScriptingInterface, HostScriptingInterface> {

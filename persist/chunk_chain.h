@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "host/memory_interface.h"
 #include "context/error_code.h"
 #include "context/no_throw.h"
+#include "host/memory_interface.h"
 
 class ChunkChain {
  public:

@@ -124,12 +124,12 @@ ErrorCode Walker::Run() {
     const bool tableInFile = tablePosition_ <= size_;
     if (count_ > 0 && !damage_) {
       tableEnd = Table(false, &tableFailure);
-      if (tableFailure) Damage(tableFailure->offset, tableFailure->code, tableFailure->reason,
-                               tableFailure->a, tableFailure->b);
+      if (tableFailure)
+        Damage(tableFailure->offset, tableFailure->code, tableFailure->reason, tableFailure->a,
+               tableFailure->b);
     }
-    const bool headerRefused =
-        damage_ && (damage_->reason == DamageReason::kTableBeforeValue ||
-                    damage_->reason == DamageReason::kTooManySymbols);
+    const bool headerRefused = damage_ && (damage_->reason == DamageReason::kTableBeforeValue ||
+                                           damage_->reason == DamageReason::kTooManySymbols);
     if (headerRefused) {
       EmitSpan(FieldKind::kUnread, format::kValueOffset, size_);
     } else {
@@ -144,11 +144,10 @@ ErrorCode Walker::Run() {
         if (!tableInFile) {
           // Without symbols: the value read whole, the stream is not set
           // to a table position past the end.
-          Damage(format::kTablePositionOffset, error::kPositionStream,
-                 DamageReason::kTablePastEnd, tablePosition_, size_);
+          Damage(format::kTablePositionOffset, error::kPositionStream, DamageReason::kTablePastEnd,
+                 tablePosition_, size_);
         } else if (*valueEnd != tablePosition_) {
-          Damage(*valueEnd, error::kRead, DamageReason::kValueEndsEarly, *valueEnd,
-                 tablePosition_);
+          Damage(*valueEnd, error::kRead, DamageReason::kValueEndsEarly, *valueEnd, tablePosition_);
         }
       }
       if (tableInFile) {
@@ -279,8 +278,8 @@ std::optional<uint64_t> Walker::Table(bool report, std::optional<WalkDamage>* fa
     }
     const void* zero = std::memchr(name, 0, length);
     if (zero == nullptr) {
-      return broken(entrySize, length, DamageReason::kNameWithoutZero,
-                    at + format::kNameLengthSize, i, 0);
+      return broken(entrySize, length, DamageReason::kNameWithoutZero, at + format::kNameLengthSize,
+                    i, 0);
     }
     const auto nameLength = static_cast<uint32_t>(static_cast<const char*>(zero) - name);
     if (report) {
@@ -312,7 +311,7 @@ std::optional<uint64_t> Walker::Value(std::optional<WalkDamage>* failure) {
   do {
     WalkField record{FieldKind::kRecord, at_, 0};
     record.depth = static_cast<uint32_t>(lists.size()) + 1;
-    record.role = lists.empty()                 ? Role::kTop
+    record.role = lists.empty()               ? Role::kTop
                   : lists.back().propertyNext ? Role::kProperty
                                               : Role::kEntry;
     zeroAt_.reset();
@@ -375,8 +374,8 @@ bool Walker::Record(WalkField& record, std::optional<WalkDamage>* failure) {
   if (kind.payload == format::Payload::kList || kind.payload == format::Payload::kPropList) {
     // The depth counts the lists that enclose the record and the record.
     if (record.depth > format::kMaxNesting) {
-      *failure = WalkDamage{record.offset, error::kRead, DamageReason::kTooDeep,
-                            format::kMaxNesting};
+      *failure =
+          WalkDamage{record.offset, error::kRead, DamageReason::kTooDeep, format::kMaxNesting};
       return false;
     }
   }
@@ -446,8 +445,8 @@ bool Walker::Record(WalkField& record, std::optional<WalkDamage>* failure) {
       if (!text) return true;
       std::optional<uint64_t> zero;
       if (!in_.FindZero(record.textOffset, length, &zero)) {
-        *failure = WalkDamage{in_.failedAt(), error::kRead, DamageReason::kUnreadable,
-                              in_.failedAt()};
+        *failure =
+            WalkDamage{in_.failedAt(), error::kRead, DamageReason::kUnreadable, in_.failedAt()};
         return false;
       }
       if (!zero) {

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "persist/saved_value_format.h"
 #include "context/error_code.h"
+#include "persist/saved_value_format.h"
 
 // Where the walk reads the file.
 class ByteSource {
@@ -89,10 +89,10 @@ struct WalkField {
   // length L; a symbol index (also of a record that cannot be stored); a
   // symbol entry's name length.
   uint32_t number = 0;
-  int32_t integer = 0;     // kInt32, kInt16
-  uint32_t words[4] = {};  // kWords: the first format::KindOf(code).words of them
+  int32_t integer = 0;        // kInt32, kInt16
+  uint32_t words[4] = {};     // kWords: the first format::KindOf(code).words of them
   uint8_t hostBytes[4] = {};  // kHostBytes4, in the file's order
-  double real = 0;         // kDouble
+  double real = 0;            // kDouble
   // The symbol's name (Windows-1252, up to its zero byte): symbol records
   // whose index names an entry read before the value, and symbol entries.
   bool named = false;

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "host/memory_interface.h"
 #include "context/error_code.h"
 #include "context/no_throw.h"
+#include "host/memory_interface.h"
 
 class HostBuffer {
  public:

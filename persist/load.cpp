@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "context/no_throw.h"
 #include "host/file2.h"
 #include "host/stream.h"
 #include "location/file_location.h"
@@ -16,7 +17,6 @@
 #include "persist/saved_value_format.h"
 #include "persist/text_conversion.h"
 #include "persist/value_reader.h"
-#include "context/no_throw.h"
 
 namespace {
 

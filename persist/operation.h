@@ -2,10 +2,10 @@
 // state that belongs to this operation alone and is given back at its end.
 #pragma once
 
-#include "host/value.h"
-#include "persist/symbol_table.h"
 #include "context/no_throw.h"
 #include "context/services.h"
+#include "host/value.h"
+#include "persist/symbol_table.h"
 
 struct Operation {
   explicit Operation(const Services& services) : services(services), symbols(services.memory) {}

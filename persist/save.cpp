@@ -7,6 +7,7 @@
 // leaves.
 #include "persist/save.h"
 
+#include "context/no_throw.h"
 #include "host/file2.h"
 #include "host/stream.h"
 #include "location/file_location.h"
@@ -15,7 +16,6 @@
 #include "persist/operation.h"
 #include "persist/saved_value_format.h"
 #include "persist/value_writer.h"
-#include "context/no_throw.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include <cstdint>
 
+#include "context/error_code.h"
+#include "context/services.h"
 #include "host/list_interface.h"
 #include "host/value.h"
 #include "host/value_interface.h"
-#include "context/error_code.h"
-#include "context/services.h"
 
 struct Operation;
 

@@ -4,9 +4,9 @@
 // no file: the save writes the chunks once the whole value is in them.
 #pragma once
 
+#include "context/error_code.h"
 #include "host/value.h"
 #include "persist/chunk_chain.h"
-#include "context/error_code.h"
 
 struct Operation;
 

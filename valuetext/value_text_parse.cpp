@@ -331,16 +331,20 @@ class Parser {
     ++pos_;
     uint64_t bits = 0;
     size_t digits = 0;
-    if (pos_ + 1 < text_.size() && text_[pos_] == '0' && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X')) {
+    if (pos_ + 1 < text_.size() && text_[pos_] == '0' &&
+        (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X')) {
       pos_ += 2;
-      for (int d = 0; pos_ < text_.size() && (d = HexDigit(text_[pos_])) >= 0 && digits < 16; ++pos_, ++digits) {
+      for (int d = 0; pos_ < text_.size() && (d = HexDigit(text_[pos_])) >= 0 && digits < 16;
+           ++pos_, ++digits) {
         bits = (bits << 4) | static_cast<uint64_t>(d);
       }
     }
     constexpr uint64_t kExponent = 0x7FF0000000000000ull, kFraction = 0x000FFFFFFFFFFFFFull;
-    if (digits != 16 || peek() != ')' || (bits & kExponent) != kExponent || (bits & kFraction) == 0) {
+    if (digits != 16 || peek() != ')' || (bits & kExponent) != kExponent ||
+        (bits & kFraction) == 0) {
       pos_ = at;
-      fail("nan(0x...) takes the 16 hexadecimal digits of a NaN's bits, as nan(0x7ff0000000000001)");
+      fail(
+          "nan(0x...) takes the 16 hexadecimal digits of a NaN's bits, as nan(0x7ff0000000000001)");
     }
     ++pos_;
     std::memcpy(out, &bits, sizeof bits);

@@ -27,14 +27,14 @@
 
 #include "client/forms/diff_lines.h"
 #include "client/forms/json_value.h"
+#include "client/forms/limit_text.h"
 #include "client/forms/value_diff.h"
 #include "client/forms/value_forms.h"
 #include "client/inspect/file_explainer.h"
-#include "client/forms/limit_text.h"
 #include "client/session/lingo_values.h"
 #include "client/session/module_calls.h"
-#include "hostsim/loader/module_loader.h"
 #include "hostsim/host.h"
+#include "hostsim/loader/module_loader.h"
 #include "persist/file_walker.h"
 #include "persist/text_conversion.h"
 #include "valuetext/parse_error.h"
@@ -244,8 +244,8 @@ class Stashbox {
       return failure(saved);
     }
     val out = success();
-    out.set("bytes", val(emscripten::typed_memory_view(bytes.size(),
-                                                       reinterpret_cast<const uint8_t*>(bytes.data())))
+    out.set("bytes", val(emscripten::typed_memory_view(
+                             bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())))
                          .call<val>("slice"));
     return out;
   }
@@ -334,7 +334,8 @@ class Stashbox {
     client::JsonProblem problem;
     if (client::JsonToValue(host, jsonText, value, &problem)) return val::null();
     if (!problem.offset) {
-      val out = failure("json", "the JSON makes no Lingo value: at " + problem.where + ": " + problem.what,
+      val out = failure("json",
+                        "the JSON makes no Lingo value: at " + problem.where + ": " + problem.what,
                         client::KindName(client::Outcome::Kind::kBadInput));
       out.set("pointer", problem.where);
       return out;

@@ -1,3 +1,5 @@
+#include "cli/careful_write/file_contents_posix.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -5,7 +7,6 @@
 
 #include <cstring>
 
-#include "cli/careful_write/file_contents_posix.h"
 #include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
@@ -61,8 +62,8 @@ bool WriteOver(int from, int to, std::string* problem) {
   const off_t size = info.st_size;
   // Reserved before the first old byte is overwritten. A file system that
   // cannot reserve (EOPNOTSUPP) is written without.
-  if (size > 0 && sys::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS) {
+  if (size > 0 && sys::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
     *problem = CauseText(errno) + ": the file is as it was";
     return false;
   }
@@ -77,7 +78,8 @@ bool WriteOver(int from, int to, std::string* problem) {
     }
     if (got == 0) break;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = sys::pwrite(to, buffer + done, static_cast<size_t>(got - done), offset + done);
+      const ssize_t put =
+          sys::pwrite(to, buffer + done, static_cast<size_t>(got - done), offset + done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         *problem = "cannot write the file in place: " + CauseText(put < 0 ? errno : EIO) +

@@ -28,8 +28,7 @@ bool IsReservedDeviceName(const std::string& path) {
   name = name.substr(0, name.find('.'));
   while (!name.empty() && name.back() == ' ') name.pop_back();
   std::transform(name.begin(), name.end(), name.begin(), Upper);
-  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$",
-                                                  "CONOUT$"};
+  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   if (std::find(std::begin(kDevices), std::end(kDevices), name) != std::end(kDevices)) {
     return true;
   }

@@ -4,11 +4,12 @@
 // The file is opened only where it is a regular file of that very name:
 // never through a link, never a folder, and never created at a link's
 // target.
+#include "cli/careful_write/folder_lock_windows.h"
+
 #include <windows.h>
 
-#include "cli/careful_write/folder_lock_windows.h"
-#include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/file_names_windows.h"
+#include "cli/careful_write/private_write_names.h"
 #include "cli/platform/wide_text_windows.h"
 
 namespace cli {
@@ -74,10 +75,10 @@ HANDLE OpenLockFile(const std::wstring& folder, std::string* problem) {
   // and shows it as a plain file; where the handle leads tells.
   BY_HANDLE_FILE_INFORMATION info;
   std::wstring folderPath, opened;
-  const bool regular = GetFileInformationByHandle(file, &info) &&
-                       (info.dwFileAttributes &
-                        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-                       GetFileType(file) == FILE_TYPE_DISK;
+  const bool regular =
+      GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      GetFileType(file) == FILE_TYPE_DISK;
   // Where the system cannot say (Wine, for a path of more than 260
   // characters), the file is taken as it is.
   const bool here = !FolderFinalPath(folder, &folderPath) || !FinalPathOf(file, &opened) ||

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/file_names_windows.h"
+#include "cli/careful_write/private_write_names.h"
 #include "cli/platform/wide_text_windows.h"
 
 namespace cli {

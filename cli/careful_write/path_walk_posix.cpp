@@ -1,3 +1,5 @@
+#include "cli/careful_write/path_walk_posix.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +8,6 @@
 #include <deque>
 #include <string>
 
-#include "cli/careful_write/path_walk_posix.h"
 #include "cli/careful_write/system_calls_posix.h"
 
 namespace cli {
@@ -129,7 +130,8 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
       return WalkOutcome::kFound;
     }
     if (!S_ISDIR(info.st_mode)) return WalkOutcome::kUnreachable;
-    UniqueFd inner(sys::openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd inner(
+        sys::openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened;
     if (!inner.valid() && !IsChange(errno)) return failed("cannot open the folder " + part);
     if (inner.valid() && sys::fstat(inner.get(), &opened) != 0) {

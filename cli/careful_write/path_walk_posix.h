@@ -20,12 +20,12 @@ struct WalkedName {
 };
 
 enum class WalkOutcome {
-  kFound,      // *walked holds the folder and the name
-  kRefused,    // a link that may not be followed; *problem says so
-  kUnreachable, // a part of the path is missing or no folder: left to the module
-  kChanged,     // a part changed between the look at it and its use: walk again
-  kFailed,      // the system refused a step (no descriptor left, no memory,
-                // permission denied ...); *problem says so, *error is errno
+  kFound,        // *walked holds the folder and the name
+  kRefused,      // a link that may not be followed; *problem says so
+  kUnreachable,  // a part of the path is missing or no folder: left to the module
+  kChanged,      // a part changed between the look at it and its use: walk again
+  kFailed,       // the system refused a step (no descriptor left, no memory,
+                 // permission denied ...); *problem says so, *error is errno
 };
 
 WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string* problem,

@@ -1,5 +1,3 @@
-#include "cli/careful_write/safe_write.h"
-
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +7,7 @@
 #include "cli/careful_write/marked_folder_windows.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/replace_file_windows.h"
+#include "cli/careful_write/safe_write.h"
 #include "client/session/utf8_path.h"
 #include "valuetext/windows1252.h"
 

@@ -2,14 +2,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/edge/exit_status.h"
+#include "cli/careful_write/private_write_names.h"
+#include "cli/commands/file_examination.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
-#include "cli/edge/value_arguments.h"
-#include "cli/edge/command_result.h"
 #include "cli/commands/subcommand_list.h"
-#include "cli/commands/file_examination.h"
-#include "cli/careful_write/private_write_names.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/session/utf8_path.h"
 
 using client::ExplainOptions;
@@ -22,7 +22,7 @@ namespace {
 
 struct CheckCommand {
   std::vector<std::string> files;
-  bool quiet = false;  // only the files that fail
+  bool quiet = false;        // only the files that fail
   bool prefsFolder = false;  // the names lie in the preferences folder, not folders here
 };
 
@@ -51,7 +51,8 @@ std::vector<ToCheck> FilesToCheck(const std::vector<std::string>& names, bool pr
       std::error_code ignored;
       const std::string file = Utf8FromPath(entry.path().filename());
       if (IsPrivateWriteName(file)) continue;
-      if (entry.is_regular_file(ignored)) inFolder.push_back(here ? file : Utf8FromPath(entry.path()));
+      if (entry.is_regular_file(ignored))
+        inFolder.push_back(here ? file : Utf8FromPath(entry.path()));
     }
     std::sort(inFolder.begin(), inFolder.end());
     if (inFolder.empty()) files.push_back({name, true});
@@ -110,7 +111,8 @@ Subcommand CheckSubcommand() {
       "check that each FILE loads: one line per file",
       {{Parameter::Kind::kArguments, "FILE",
         "the files or folders; - reads one file from standard input", "", true, true},
-       Flag("-q,--quiet", "print only the files that do not load"), PrefsFolder()},
+       Flag("-q,--quiet", "print only the files that do not load"),
+       PrefsFolder()},
       {{"stashbox check saves/*.sbx", "one line per file"},
        {"stashbox check --quiet saves", "only the files in the folder saves that do not load"}},
       Lines({kDetails, help::kPrefsFolder}),

@@ -3,23 +3,23 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "cli/edge/command_result.h"
 #include "cli/careful_write/piped_file.h"
+#include "cli/commands/file_examination.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
 #include "cli/commands/subcommand_list.h"
-#include "cli/commands/file_examination.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/forms/diff_lines.h"
 #include "client/forms/json_value.h"
 #include "client/forms/value_diff.h"
-#include "cli/edge/exit_status.h"
-#include "cli/edge/value_arguments.h"
 #include "client/session/module_calls.h"
 
 using client::DiffColours;
-using client::DiffValues;
 using client::DifferenceKindName;
 using client::DifferenceLine;
+using client::DiffValues;
 using client::JsonText;
 using client::ModuleCalls;
 using client::ModuleFile;
@@ -46,9 +46,10 @@ int LoadForDiff(ModuleCalls& calls, Streams& io, PipedFile& piped, const std::st
   if (name == "-") {
     if (const int status = piped.fillFromInput(io); status != kExitOk) return status;
   }
-  const int status = Report(name == "-" ? LoadPiped(calls, piped, value)
-                                        : LoadExplained(calls, ModuleFileFor(name, prefsFolder), value),
-                            io.err);
+  const int status =
+      Report(name == "-" ? LoadPiped(calls, piped, value)
+                         : LoadExplained(calls, ModuleFileFor(name, prefsFolder), value),
+             io.err);
   return status == kExitResultCode ? kExitUsage : status;
 }
 
@@ -104,7 +105,8 @@ int RunDiff(ModuleCalls& calls, const DiffCommand& command, Streams& io) {
     PipedFile piped;
     HeldValue first(calls.host()), second(other.host());
     status = LoadForDiff(calls, io, piped, command.first, command.prefsFolder, first);
-    if (status == kExitOk) status = LoadForDiff(other, io, piped, command.second, command.prefsFolder, second);
+    if (status == kExitOk)
+      status = LoadForDiff(other, io, piped, command.second, command.prefsFolder, second);
     if (status == kExitOk) {
       const ValueWriter write = [&](hostsim::Host& host, const HostValue& value) {
         return command.json ? JsonText(host, value) : host.print(value);
@@ -159,7 +161,7 @@ Subcommand DiffSubcommand() {
        {"stashbox diff old.sbx new.sbx --json", "the differences as a JSON array"}},
       Lines({kDetails, help::kPrefsFolder}),
       [](const Invocation& in, RunContext& c) {
-        DiffCommand command{in.Text("A"),      in.Text("B"), in.Flag("--json"),
+        DiffCommand command{in.Text("A"),       in.Text("B"), in.Flag("--json"),
                             in.Flag("--quiet"), c.colour,     in.Flag("--prefs-folder")};
         return RunDiff(c.calls, command, c.io);
       }};

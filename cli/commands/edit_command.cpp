@@ -8,21 +8,21 @@
 #include <sstream>
 #include <system_error>
 
+#include "cli/careful_write/piped_file.h"
+#include "cli/careful_write/safe_write.h"
+#include "cli/careful_write/temporary_folder.h"
+#include "cli/careful_write/walked_names.h"
+#include "cli/commands/file_examination.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
 #include "cli/commands/subcommand_list.h"
-#include "cli/commands/file_examination.h"
-#include "cli/platform/editor.h"
+#include "cli/edge/command_result.h"
 #include "cli/edge/exit_status.h"
 #include "cli/edge/value_arguments.h"
-#include "cli/edge/command_result.h"
-#include "client/session/module_calls.h"
-#include "cli/careful_write/piped_file.h"
-#include "cli/careful_write/walked_names.h"
-#include "client/forms/pretty_print.h"
 #include "cli/edge/value_text_error.h"
-#include "cli/careful_write/safe_write.h"
-#include "cli/careful_write/temporary_folder.h"
+#include "cli/platform/editor.h"
+#include "client/forms/pretty_print.h"
+#include "client/session/module_calls.h"
 #include "client/session/utf8_path.h"
 #include "valuetext/parse_error.h"
 
@@ -257,8 +257,8 @@ class EditRun {
     }
     std::string bytes;
     if (!ReadWholeFile(text_.anchored(), &bytes)) {
-      io_.err << "stashbox: cannot read back the edited text " << textFile_ << "; "
-              << file_.shown << " is as it was\n";
+      io_.err << "stashbox: cannot read back the edited text " << textFile_ << "; " << file_.shown
+              << " is as it was\n";
       return kExitResultCode;
     }
     *edited = WithoutCommentLines(std::move(bytes), &skipped_);

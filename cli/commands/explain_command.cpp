@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <system_error>
 
-#include "cli/edge/exit_status.h"
-#include "cli/edge/value_arguments.h"
-#include "cli/edge/command_result.h"
+#include "cli/commands/file_examination.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
 #include "cli/commands/subcommand_list.h"
-#include "cli/commands/file_examination.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "cli/platform/terminal_width.h"
 
 using client::ExplainOptions;

@@ -2,16 +2,16 @@
 
 #include <sstream>
 
-#include "cli/edge/exit_status.h"
-#include "client/session/file_kind.h"
-#include "client/inspect/file_source.h"
-#include "cli/edge/value_arguments.h"
-#include "cli/edge/command_result.h"
-#include "client/session/open_problem.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/read_lock.h"
-#include "persist/saved_value_format.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
+#include "client/inspect/file_source.h"
+#include "client/session/file_kind.h"
+#include "client/session/open_problem.h"
 #include "context/error_code.h"
+#include "persist/saved_value_format.h"
 #include "valuetext/grouped_number.h"
 
 using client::ExplainFile;
@@ -80,7 +80,8 @@ Examination ExamineFile(ModuleCalls& calls, Streams& io, const std::string& name
     // file, without reading from it.
     e.code = error::kFileNotFound.value();
     e.load = CallResult::Code(e.code, e.shown);
-    if (const CallResult asked = calls.Message(e.code, &e.load.message); !asked.ok()) e.load = asked;
+    if (const CallResult asked = calls.Message(e.code, &e.load.message); !asked.ok())
+      e.load = asked;
     e.status = e.load.status;
     e.cause = FileKindWords(*kind) + ", not a regular file";
     return e;

@@ -9,11 +9,11 @@
 #include <ostream>
 #include <string>
 
+#include "cli/careful_write/piped_file.h"
 #include "cli/edge/command_result.h"
 #include "cli/edge/streams.h"
 #include "client/inspect/file_explainer.h"
 #include "client/session/module_calls.h"
-#include "cli/careful_write/piped_file.h"
 
 namespace cli {
 
@@ -45,7 +45,8 @@ Examination ExamineFile(client::ModuleCalls& calls, Streams& io, const std::stri
 // The module's load of the file. When it fails with a code that a walk of
 // the file's bytes explains, the damage is its detail: "error 6005: problem
 // positioning stream (at byte 4: ...)", as check says it.
-CallResult LoadExplained(client::ModuleCalls& calls, const client::ModuleFile& file, hostsim::HeldValue& value);
+CallResult LoadExplained(client::ModuleCalls& calls, const client::ModuleFile& file,
+                         hostsim::HeldValue& value);
 // The same for standard input's bytes, read by fillFromInput.
 CallResult LoadPiped(client::ModuleCalls& calls, PipedFile& piped, hostsim::HeldValue& value);
 

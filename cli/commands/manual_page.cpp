@@ -1,8 +1,8 @@
 #include "cli/commands/manual_page.h"
 
 #include <regex>
-#include <string_view>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands/help_text.h"
@@ -117,7 +117,8 @@ std::string WithoutSharedSections(std::string details) {
     details.erase(at, std::string_view(section).size());
     named += (named.empty() ? "" : ", ") + HeadingOf(section);
   }
-  while (details.find("\n\n\n") != std::string::npos) details.replace(details.find("\n\n\n"), 3, "\n\n");
+  while (details.find("\n\n\n") != std::string::npos)
+    details.replace(details.find("\n\n\n"), 3, "\n\n");
   if (!named.empty()) {
     if (!details.empty() && !details.ends_with('\n')) details += '\n';
     details += (details.empty() ? "" : "\n") + std::string("See ") + named + " below.\n";
@@ -126,7 +127,8 @@ std::string WithoutSharedSections(std::string details) {
 }
 
 std::string ParameterTag(const Parameter& p) {
-  if (!p.IsOption()) return Italic(p.kind == Parameter::Kind::kArguments ? p.names + "..." : p.names);
+  if (!p.IsOption())
+    return Italic(p.kind == Parameter::Kind::kArguments ? p.names + "..." : p.names);
   std::string tag;
   std::istringstream names(p.names);
   for (std::string name; std::getline(names, name, ',');) {
@@ -138,7 +140,8 @@ std::string ParameterTag(const Parameter& p) {
 
 std::string Parameters(const std::vector<Parameter>& parameters) {
   std::string out;
-  for (const Parameter& p : parameters) out += ".TP\n" + ParameterTag(p) + "\n" + Escape(p.help) + "\n";
+  for (const Parameter& p : parameters)
+    out += ".TP\n" + ParameterTag(p) + "\n" + Escape(p.help) + "\n";
   return out;
 }
 
@@ -173,8 +176,12 @@ std::string ManualPage(const std::string& version, const std::string& date) {
       ".TH STASHBOX 1 \"" + date + "\" \"stashbox " + Escape(version) + "\" \"User Commands\"\n";
   // Options and paths read wrong when hyphenated or spread out.
   page += ".nh\n.ad l\n";
-  page += ".SH NAME\nstashbox \\- save, load, explain, check, compare and edit saved Lingo value files\n";
-  page += ".SH SYNOPSIS\n.nf\n\\fBstashbox\\fR [\\fIOPTIONS\\fR] \\fISUBCOMMAND\\fR [\\fIARGUMENTS\\fR]\n";
+  page +=
+      ".SH NAME\nstashbox \\- save, load, explain, check, compare and edit saved Lingo value "
+      "files\n";
+  page +=
+      ".SH SYNOPSIS\n.nf\n\\fBstashbox\\fR [\\fIOPTIONS\\fR] \\fISUBCOMMAND\\fR "
+      "[\\fIARGUMENTS\\fR]\n";
   for (const Subcommand& row : Subcommands()) page += Bold("stashbox " + row.Usage()) + "\n";
   page += ".fi\n.SH DESCRIPTION\n" + Render(help::kCommand, ".SS") + Render(help::kPipes, ".SS");
   page += ".SH OPTIONS\nGiven before or after the subcommand.\n" + Parameters(CommandOptions());
@@ -191,8 +198,8 @@ std::string ManualPage(const std::string& version, const std::string& date) {
         help::kModule, help::kExitStatus, help::kEnvironment, help::kFiles}) {
     page += Render(section, ".SH");
   }
-  page += ".SH \"SEE ALSO\"\n" + Bold("crontab") + "(1), " + Bold("diff") + "(1), " + Bold("git-diff") +
-          "(1), " + Bold("jq") + "(1), " + Bold("plutil") + "(1)\n";
+  page += ".SH \"SEE ALSO\"\n" + Bold("crontab") + "(1), " + Bold("diff") + "(1), " +
+          Bold("git-diff") + "(1), " + Bold("jq") + "(1), " + Bold("plutil") + "(1)\n";
   return WithoutEmptyParagraphs(page);
 }
 

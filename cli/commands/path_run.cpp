@@ -4,18 +4,18 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/edge/exit_status.h"
-#include "cli/commands/help_text.h"
-#include "cli/commands/parameters.h"
-#include "cli/commands/file_examination.h"
-#include "cli/edge/value_arguments.h"
-#include "cli/edge/command_result.h"
-#include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"
+#include "cli/commands/file_examination.h"
+#include "cli/commands/help_text.h"
+#include "cli/commands/parameters.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/forms/value_forms.h"
 #include "client/forms/value_path.h"
 #include "client/forms/whole_stream.h"
+#include "client/session/module_calls.h"
 
 using client::ChangedAt;
 using client::ModuleCalls;
@@ -103,9 +103,8 @@ class PathRun {
   int save(HeldValue& changed) {
     if (command_.file != "-" && command_.output != "-") {
       const std::string shown = ToOtherFile() ? command_.output : file_.shown;
-      const CallResult written = write_.Write([&](const ModuleFile& file) {
-        return calls_.Save(file, changed.take(), shown);
-      });
+      const CallResult written = write_.Write(
+          [&](const ModuleFile& file) { return calls_.Save(file, changed.take(), shown); });
       return Report(written, io_.err);
     }
     PipedFile output;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli/commands/subcommand.h"
+#include "cli/edge/streams.h"
 #include "client/forms/value_path.h"
 #include "client/session/module_calls.h"
-#include "cli/edge/streams.h"
 
 namespace cli {
 

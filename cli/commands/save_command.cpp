@@ -1,13 +1,13 @@
-#include "cli/edge/exit_status.h"
-#include "cli/edge/value_arguments.h"
-#include "cli/edge/command_result.h"
-#include "client/session/module_calls.h"
 #include "cli/careful_write/piped_file.h"
 #include "cli/careful_write/safe_write.h"
 #include "cli/commands/help_text.h"
 #include "cli/commands/parameters.h"
 #include "cli/commands/subcommand_list.h"
+#include "cli/edge/command_result.h"
+#include "cli/edge/exit_status.h"
+#include "cli/edge/value_arguments.h"
 #include "client/forms/value_forms.h"
+#include "client/session/module_calls.h"
 
 using client::AddPrefsFolderEntry;
 using client::AddProperty;

@@ -10,12 +10,12 @@
 
 #include <functional>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "client/session/module_calls.h"
 #include "cli/edge/streams.h"
+#include "client/session/module_calls.h"
 
 namespace cli {
 

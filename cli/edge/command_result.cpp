@@ -91,8 +91,8 @@ CallResult::CallResult(const client::Outcome& outcome) {
       if (outcome.kind == Kind::kLimitBroken) {
         detail = client::LimitText(outcome.limit);
       } else if (outcome.kind == Kind::kDamaged) {
-        detail = "at byte " + std::to_string(outcome.damageOffset.value_or(0)) + ": " +
-                 outcome.damage;
+        detail =
+            "at byte " + std::to_string(outcome.damageOffset.value_or(0)) + ": " + outcome.damage;
       } else if (outcome.system.error != 0) {
         detail = SystemCauseWords(outcome.system.error);
       } else if (outcome.holds) {
@@ -109,8 +109,8 @@ CallResult::CallResult(const client::Outcome& outcome) {
       return;
     case Kind::kSystemFailure:
       status = kExitModuleFault;
-      message = "cannot " + outcome.system.operation + " " + ShownName(outcome.system.name) +
-                ": " + SystemCauseWords(outcome.system.error);
+      message = "cannot " + outcome.system.operation + " " + ShownName(outcome.system.name) + ": " +
+                SystemCauseWords(outcome.system.error);
       return;
     case Kind::kModuleFault:
       status = kExitModuleFault;

@@ -22,10 +22,12 @@ std::string DifferenceLine(const ValueDifference& d, const DiffColours& c) {
   const std::string path = d.path.empty() ? "(the whole value)" : d.path;
   switch (d.kind) {
     case ValueDifference::Kind::kChanged: {
-      std::string line = path + ": " + c.removed + d.before + c.plain + " -> " + c.added + d.after + c.plain;
+      std::string line =
+          path + ": " + c.removed + d.before + c.plain + " -> " + c.added + d.after + c.plain;
       if (d.firstDifference > 0) {
         line += " (strings of " + valuetext::GroupedNumber(d.beforeLength) + " and " +
-                valuetext::GroupedNumber(d.afterLength) + " characters, first different at character " +
+                valuetext::GroupedNumber(d.afterLength) +
+                " characters, first different at character " +
                 valuetext::GroupedNumber(d.firstDifference) + "; excerpts)";
       }
       return line;

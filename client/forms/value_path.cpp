@@ -93,8 +93,8 @@ struct Change {
 
   // The place of the last step: the entry it names, or where a new one goes.
   struct Place {
-    int32_t at = 0;        // the entry the step names, or 0
-    int32_t before = 0;    // a new entry goes before this position, or 0
+    int32_t at = 0;      // the entry the step names, or 0
+    int32_t before = 0;  // a new entry goes before this position, or 0
     bool replaces = false;
   };
 
@@ -104,7 +104,8 @@ struct Change {
     const int32_t n = IsList(type) ? EntryCount(host, container) : 0;
     if (how == PathChange::kInsert) {
       if (type == kTypePropList) {
-        return Fail(StepName(steps, i) + ": " + (i == 0 ? std::string("the value") : "'" + PathUpTo(steps, i) + "'") +
+        return Fail(StepName(steps, i) + ": " +
+                    (i == 0 ? std::string("the value") : "'" + PathUpTo(steps, i) + "'") +
                     " is a property list: insert puts entries into a list; set adds a property");
       }
       if (type == kTypeList && step.kind == Kind::kPosition) {
@@ -117,9 +118,9 @@ struct Change {
     place->replaces = place->at != 0;
     if (place->at != 0) return true;
     // Adding: a missing last step names a new property, or the next position.
-    const bool adds = how == PathChange::kSet && IsList(type) &&
-                      (step.kind == Kind::kPosition ? step.position == int64_t{n} + 1
-                                                    : type == kTypePropList);
+    const bool adds =
+        how == PathChange::kSet && IsList(type) &&
+        (step.kind == Kind::kPosition ? step.position == int64_t{n} + 1 : type == kTypePropList);
     if (!adds) return Fail(Missing(host, container, steps, i));
     place->before = n + 1;
     return true;
@@ -187,8 +188,10 @@ size_t BracketEnd(std::string_view text, size_t start) {
   for (size_t pos = start; pos < text.size(); ++pos) {
     const char c = text[pos];
     if (quoted) {
-      if (c == '\\') ++pos;
-      else if (c == '"') quoted = false;
+      if (c == '\\')
+        ++pos;
+      else if (c == '"')
+        quoted = false;
     } else if (c == '"') {
       quoted = true;
     } else if (c == '[') {
@@ -226,8 +229,7 @@ bool ParsePath(hostsim::Host& host, std::string_view text, std::vector<PathStep>
       step.kind = Kind::kKey;
       pos = BracketEnd(text, start);
       if (pos == std::string_view::npos) {
-        *problem = "the bracketed step from character " + std::to_string(start + 1) +
-                   " has no end";
+        *problem = "the bracketed step from character " + std::to_string(start + 1) + " has no end";
         return false;
       }
       step.text = std::string(text.substr(start + 1, pos - start - 2));

@@ -24,8 +24,8 @@ namespace client {
 struct PathStep {
   enum class Kind { kName, kString, kPosition, kKey };
   Kind kind = Kind::kName;
-  std::string text;   // UTF-8 for names and strings; the value text of a key
-  std::string bytes;  // names and strings in Windows-1252, as Lingo holds them
+  std::string text;      // UTF-8 for names and strings; the value text of a key
+  std::string bytes;     // names and strings in Windows-1252, as Lingo holds them
   int32_t position = 0;  // from 1, or from -1 at the end
   std::string shown;     // as written in the path
 };

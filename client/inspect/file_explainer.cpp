@@ -338,8 +338,8 @@ class Explainer final : public WalkObserver {
       case DamageReason::kWrongVersion:
         // A version no stashBox could have written: another kind of file.
         if (d.a == 0 || d.a > 0xFF) {
-          return "not a stashBox file: its first two bytes read as version " +
-                 std::to_string(d.a) + ", not " + std::to_string(format::kVersion);
+          return "not a stashBox file: its first two bytes read as version " + std::to_string(d.a) +
+                 ", not " + std::to_string(format::kVersion);
         }
         return "version " + std::to_string(d.a) + ", not " + std::to_string(format::kVersion);
       case DamageReason::kWrongHeaderSize:

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "client/session/outcome.h"
-#include "hostsim/values/held_value.h"
 #include "hostsim/lingo_driver.h"
+#include "hostsim/values/held_value.h"
 
 namespace client {
 

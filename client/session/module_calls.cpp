@@ -8,9 +8,9 @@
 #include "client/session/file_kind.h"
 #include "client/session/open_problem.h"
 #include "client/session/save_limits.h"
-#include "location/system_directory.h"
 #include "context/error_code.h"
 #include "hostsim/files/memory_files.h"
+#include "location/system_directory.h"
 
 namespace client {
 namespace {

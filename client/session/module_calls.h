@@ -31,8 +31,7 @@ ModuleFile ModuleFileFor(const std::string& name, bool prefsFolder);
 
 class ModuleCalls {
  public:
-  explicit ModuleCalls(std::string modulePath,
-                       hostsim::HostMode mode = hostsim::HostMode::kLean)
+  explicit ModuleCalls(std::string modulePath, hostsim::HostMode mode = hostsim::HostMode::kLean)
       : session_(mode), modulePath_(std::move(modulePath)) {}
 
   hostsim::Host& host() { return session_.host(); }
@@ -57,8 +56,7 @@ class ModuleCalls {
   Outcome LoadLentBytes(std::string& bytes, HeldValue& value);
   // The file the module writes for the value (which stays the caller's),
   // with the options list after the value where one is given.
-  Outcome SaveBytes(const HostValue& value, std::string* bytes,
-                    const HostValue* options = nullptr);
+  Outcome SaveBytes(const HostValue& value, std::string* bytes, const HostValue* options = nullptr);
   // Whether this platform's host serves bytes from memory; where it does
   // not, LoadBytes and SaveBytes pass them through a file of the working
   // folder.

@@ -42,12 +42,12 @@ struct Outcome {
 
   // The input's fault: which input, the reader's reason, and where.
   struct Input {
-    std::string name;     // "FILE", "VALUE", "JSON"
-    std::string problem;  // the reader's or converter's own words
-    size_t byte = 0;      // from 0, in the input's UTF-8
-    size_t line = 0;      // from 1; 0 where the input has no lines
-    size_t column = 0;    // characters from 1
-    std::string excerpt;  // the input's line around the place
+    std::string name;      // "FILE", "VALUE", "JSON"
+    std::string problem;   // the reader's or converter's own words
+    size_t byte = 0;       // from 0, in the input's UTF-8
+    size_t line = 0;       // from 1; 0 where the input has no lines
+    size_t column = 0;     // characters from 1
+    std::string excerpt;   // the input's line around the place
     size_t tooLongBy = 0;  // for a name longer than the module takes: its bytes
   };
 
@@ -59,16 +59,16 @@ struct Outcome {
   };
 
   Kind kind = Kind::kOk;
-  int32_t code = 0;       // the module's result code: refused, damaged, limit broken
-  std::string message;    // the module's message for `code`; empty when it gave none
-  std::string file;       // the file as the module used it; empty for bytes
+  int32_t code = 0;                      // the module's result code: refused, damaged, limit broken
+  std::string message;                   // the module's message for `code`; empty when it gave none
+  std::string file;                      // the file as the module used it; empty for bytes
   std::optional<uint64_t> damageOffset;  // damaged: the byte where the damage lies
-  std::string damage;     // damaged: what breaks there, in the format walker's words
-  BrokenLimit limit;      // limit broken
-  Input input;            // bad input
-  System system;          // a system failure; for a refused load, why the file did not open
+  std::string damage;                    // damaged: what breaks there, in the format walker's words
+  BrokenLimit limit;                     // limit broken
+  Input input;                           // bad input
+  System system;                  // a system failure; for a refused load, why the file did not open
   std::optional<FileKind> holds;  // a refused load: the name holds no regular file
-  std::string fault;      // a module fault: what went wrong, as the loader or host saw it
+  std::string fault;              // a module fault: what went wrong, as the loader or host saw it
 
   bool ok() const { return kind == Kind::kOk; }
   // The module answered a result code (refused, damaged or limit broken).

@@ -44,8 +44,8 @@ class LimitWalk {
     }
     const int32_t count = host_.lists()->CountEntries(&list);
     if (count > 0 && static_cast<uint32_t>(count) > format::kMaxEntries) {
-      return Broken({BrokenLimit::Which::kListEntries, static_cast<uint64_t>(count),
-                     format::kMaxEntries});
+      return Broken(
+          {BrokenLimit::Which::kListEntries, static_cast<uint64_t>(count), format::kMaxEntries});
     }
     for (int32_t i = 1; i <= count; ++i) {
       if (type == kTypePropList) {
@@ -65,8 +65,8 @@ class LimitWalk {
   bool Symbol(HostSymbol symbol) {
     if (symbols_.count(symbol) > 0) return false;
     if (symbols_.size() >= format::kMaxSymbols) {
-      return Broken({BrokenLimit::Which::kSymbols, uint64_t{format::kMaxSymbols} + 1,
-                     format::kMaxSymbols});
+      return Broken(
+          {BrokenLimit::Which::kSymbols, uint64_t{format::kMaxSymbols} + 1, format::kMaxSymbols});
     }
     const size_t length = NameLength(symbol);
     if (length > format::kMaxSymbolNameLength) {

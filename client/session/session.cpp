@@ -1,8 +1,8 @@
 #include "client/session/session.h"
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "host/exports.h"
@@ -140,7 +140,7 @@ std::string Session::createScriptingInterface(const Guid& classId) {
 }
 
 Outcome Session::call(std::string_view method, std::span<const HostValue> args,
-                         hostsim::LingoResult* result) {
+                      hostsim::LingoResult* result) {
   result->value.reset();
   result->failureCode.reset();
   const std::string where(method);

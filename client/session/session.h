@@ -49,7 +49,7 @@ class Session {
   // failed); the args stay the caller's. A method that answers a result
   // code is no failure here: the caller reads it from *result.
   Outcome call(std::string_view method, std::span<const HostValue> args,
-                  hostsim::LingoResult* result);
+               hostsim::LingoResult* result);
   // Releases the scripting interface and the class instance and unloads
   // the module. The caller must have given back every value it holds.
   // Reports interface objects still alive and host resources not given back.

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "host/ids.h"
-#include "hostsim/host_state.h"
 #include "hostsim/checks/log_format.h"
 #include "hostsim/files/platform_files.h"
 #include "hostsim/files/stream_object.h"
+#include "hostsim/host_state.h"
 
 namespace hostsim {
 
@@ -110,22 +110,21 @@ HostStatus File2Object::Prepare() {
 // Only a regular file exists as a file: a folder, a FIFO or a device of the
 // name is none, and stat tells without opening it.
 int32_t File2Object::Exists() {
-  return counting("Exists", noArguments, std::nullopt, 0,
-                  [&] {
-                    if (!bound("Exists")) return 0;
-                    const MemoryFiles& memory = state_.memoryFiles;
-                    const bool there = memory.Serves(*path_) ? memory.IsRegularFile(*path_)
-                                                             : platform::IsRegularFile(*path_);
-                    return there ? 1 : 0;
-                  });
+  return counting("Exists", noArguments, std::nullopt, 0, [&] {
+    if (!bound("Exists")) return 0;
+    const MemoryFiles& memory = state_.memoryFiles;
+    const bool there =
+        memory.Serves(*path_) ? memory.IsRegularFile(*path_) : platform::IsRegularFile(*path_);
+    return there ? 1 : 0;
+  });
 }
 
 HostStatus File2Object::CreateFile() {
   return operation("CreateFile", noArguments, [&](const Gate&) {
     if (!bound("CreateFile")) return kStatusFailed;
     MemoryFiles& memory = state_.memoryFiles;
-    const bool made = memory.Serves(*path_) ? memory.CreateEmptyFile(*path_)
-                                            : platform::CreateEmptyFile(*path_);
+    const bool made =
+        memory.Serves(*path_) ? memory.CreateEmptyFile(*path_) : platform::CreateEmptyFile(*path_);
     if (!made) return kStatusFailed;
     return kStatusOk;
   });

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hostsim/host_state.h"
 #include "hostsim/files/platform_files.h"
+#include "hostsim/host_state.h"
 
 namespace hostsim {
 namespace {

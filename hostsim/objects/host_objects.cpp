@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "host/ids.h"
+#include "hostsim/checks/log_format.h"
 #include "hostsim/files/file_objects.h"
 #include "hostsim/host_state.h"
-#include "hostsim/checks/log_format.h"
 
 namespace hostsim {
 

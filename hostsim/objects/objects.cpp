@@ -1,8 +1,8 @@
 #include "hostsim/objects/objects.h"
 
 #include "host/ids.h"
-#include "hostsim/host_state.h"
 #include "hostsim/checks/log_format.h"
+#include "hostsim/host_state.h"
 
 namespace hostsim {
 namespace {

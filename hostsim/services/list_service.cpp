@@ -1,8 +1,8 @@
 #include "hostsim/services/list_service.h"
 
 #include "host/ids.h"
-#include "hostsim/host_state.h"
 #include "hostsim/checks/log_format.h"
+#include "hostsim/host_state.h"
 #include "hostsim/values/state_values.h"
 
 namespace hostsim {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "host/ids.h"
-#include "hostsim/host_state.h"
 #include "hostsim/checks/log_format.h"
+#include "hostsim/host_state.h"
 #include "valuetext/hex_text.h"
 #include "valuetext/value_text.h"
 

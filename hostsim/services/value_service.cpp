@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "host/ids.h"
-#include "hostsim/host_state.h"
 #include "hostsim/checks/log_format.h"
+#include "hostsim/host_state.h"
 #include "hostsim/values/state_values.h"
 #include "valuetext/value_text.h"
 #include "valuetext/windows1252.h"

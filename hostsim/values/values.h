@@ -18,8 +18,8 @@
 
 #include "host/value.h"
 #include "host/value_types.h"
-#include "hostsim/objects/handles.h"
 #include "hostsim/checks/ledger.h"
+#include "hostsim/objects/handles.h"
 
 namespace hostsim {
 

@@ -199,8 +199,8 @@ PYBIND11_MODULE(_stashbox, m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const pystash::ModuleFault& fault) {
-      PyObject* type = pystash::Types().moduleFault ? pystash::Types().moduleFault.ptr()
-                                                    : PyExc_RuntimeError;
+      PyObject* type =
+          pystash::Types().moduleFault ? pystash::Types().moduleFault.ptr() : PyExc_RuntimeError;
       PyErr_SetString(type, ("the module failed: " + fault.what).c_str());
     } catch (const pystash::SystemFault& fault) {
       errno = fault.error;

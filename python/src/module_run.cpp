@@ -40,8 +40,7 @@ struct ModuleRun::Parts {
   client::ModuleCalls calls;
 };
 
-ModuleRun::ModuleRun(const std::string& modulePath)
-    : parts_(std::make_unique<Parts>(modulePath)) {}
+ModuleRun::ModuleRun(const std::string& modulePath) : parts_(std::make_unique<Parts>(modulePath)) {}
 
 ModuleRun::~ModuleRun() = default;
 

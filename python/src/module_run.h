@@ -15,8 +15,8 @@
 #include <string>
 
 #include "host/value.h"
-#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
+#include "hostsim/values/held_value.h"
 
 namespace pystash {
 

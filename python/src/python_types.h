@@ -21,7 +21,7 @@ struct PythonTypes {
   pybind11::object handle20;
   // other_from_payload(code, bytes): the instance for a kind and its payload.
   pybind11::object otherFromPayload;
-  pybind11::object error;  // Error(code, message, offset, detail)
+  pybind11::object error;        // Error(code, message, offset, detail)
   pybind11::object moduleFault;  // ModuleFault(text), a RuntimeError
 
   // Where the slots lie in an instance.

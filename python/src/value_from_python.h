@@ -6,8 +6,8 @@
 
 #include <pybind11/pybind11.h>
 
-#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
+#include "hostsim/values/held_value.h"
 
 namespace pystash {
 

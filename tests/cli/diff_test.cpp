@@ -9,8 +9,8 @@
 
 #include "cli/commands/command.h"
 #include "client/forms/value_diff.h"
-#include "hostsim/values/held_value.h"
 #include "hostsim/host.h"
+#include "hostsim/values/held_value.h"
 #include "tests/cli/run_command.h"
 #include "tests/support/scoped_environment.h"
 
@@ -98,11 +98,10 @@ class DiffFilesTest : public testing::Test {
 TEST_F(DiffFilesTest, JsonListsEachDifferenceWithItsValues) {
   const CommandRun run = runStashbox({"diff", a_, b_, "--json"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            R"([{"path":"w","change":"changed","before":640,"after":800},)"
-            R"({"path":"old","change":"removed","before":1},)"
-            R"({"path":"r.2","change":"added","after":{"symbol":"two"}}])"
-            "\n");
+  EXPECT_EQ(run.out, R"([{"path":"w","change":"changed","before":640,"after":800},)"
+                     R"({"path":"old","change":"removed","before":1},)"
+                     R"({"path":"r.2","change":"added","after":{"symbol":"two"}}])"
+                     "\n");
   EXPECT_EQ(runStashbox({"diff", a_, a_, "--json"}).out, "[]\n");
 }
 

@@ -65,7 +65,8 @@ class EditTest : public testing::Test {
   size_t Edits() {
     const std::string log = Log();
     size_t count = 0;
-    for (size_t at = log.find("=== edit"); at != std::string::npos; at = log.find("=== edit", at + 1)) {
+    for (size_t at = log.find("=== edit"); at != std::string::npos;
+         at = log.find("=== edit", at + 1)) {
       ++count;
     }
     return count;
@@ -169,7 +170,8 @@ TEST_P(EditRetryTest, OpensTheEditorAgainWithTheError) {
 INSTANTIATE_TEST_SUITE_P(Errors, EditRetryTest, testing::ValuesIn(kRetryCases),
                          [](const auto& info) {
                            std::string name = info.param.name;
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 

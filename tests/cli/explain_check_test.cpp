@@ -141,9 +141,12 @@ TEST_P(ExplainDamageTest, StopsAtTheDamageWithTheModulesCode) {
   EXPECT_EQ(check.out, file + ": " + GetParam().verdict + "\n");
   // And every subcommand that loads the file says the same.
   const std::string said = "stashbox: " + file + ": " + GetParam().verdict + "\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"load", file}, {"get", file, "a"}, {"set", file, "a", "1"},
-        {"insert", file, "1", "1"}, {"remove", file, "a"}, {"diff", file, file}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"load", file},
+                                               {"get", file, "a"},
+                                               {"set", file, "a", "1"},
+                                               {"insert", file, "1", "1"},
+                                               {"remove", file, "a"},
+                                               {"diff", file, file}}) {
     EXPECT_EQ(runStashbox(args).err, said) << args[0];
   }
 }
@@ -397,10 +400,11 @@ TEST_F(ExplainCheckTest, AFileThatDeclaresMoreThanTheHostsMemorySaysSoWithTheDam
   std::filesystem::resize_file(cli_test::PathFromUtf8(file), 320000000);  // sparse
   const CommandRun check = runStashbox({"check", file});
   EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.out, file + ": error 9000: unknown error (the file declares a value of "
-                              "314,572,788 bytes, more than the host's memory holds; damaged at "
-                              "byte 26: the value ends here, not at the symbol table's position "
-                              "314572800)\n");
+  EXPECT_EQ(check.out, file +
+                           ": error 9000: unknown error (the file declares a value of "
+                           "314,572,788 bytes, more than the host's memory holds; damaged at "
+                           "byte 26: the value ends here, not at the symbol table's position "
+                           "314572800)\n");
   const std::string refused =
       "stashbox: the host could not give a handle of 314,572,788 bytes: with 0 in use it would "
       "pass its memory limit of 268,435,456 bytes (256 MiB, STASHBOX_MEMORY_LIMIT); "

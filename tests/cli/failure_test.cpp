@@ -101,9 +101,7 @@ const UsageCase kUsageCases[] = {
      {"--fast", "load", "f"},
      "stashbox: unknown option --fast\n"},
     {"save without a value", {"save", "f"}, "stashbox: VALUE is missing"},
-    {"load with a value",
-     {"load", "f", "1"},
-     "stashbox: one word too many: 1"},
+    {"load with a value", {"load", "f", "1"}, "stashbox: one word too many: 1"},
     {"type without its text", {"save", "f", "1", "--type"}, "stashbox: "},
     // U+0100 has no Windows-1252 byte.
     {"file name outside Windows-1252",
@@ -140,10 +138,12 @@ const UsageCase kUsageCases[] = {
     // the limit; deeper is no value the command builds.
     {"lists nested past the reader's limit",
      {"save", "f", std::string(1002, '[') + std::string(1002, ']')},
-     "stashbox: cannot read VALUE: line 1, column 1002: lists nested more than 1,001 levels deep\n"},
+     "stashbox: cannot read VALUE: line 1, column 1002: lists nested more than 1,001 levels "
+     "deep\n"},
     {"#name with a letter outside ASCII",
      {"save", "f", "#caf\xC3\xA9"},
-     "stashbox: cannot read VALUE: line 1, column 5: write symbol(\"...\") for a name with characters "
+     "stashbox: cannot read VALUE: line 1, column 5: write symbol(\"...\") for a name with "
+     "characters "
      "other than ASCII letters, digits and '_', such as U+00E9"},
 };
 
@@ -219,9 +219,10 @@ TEST_F(FailureTest, AZeroByteFromStandardInputIsShownAsASpace) {
   const CommandRun run =
       runStashbox({"save", folder_.file("f"), "-"}, std::string("\"a\0b\"\n", 6));
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "stashbox: cannot read VALUE (standard input): line 1, column 3: a zero byte would end the "
-            "text here: Lingo texts stop at their first zero byte\n  \"a b\"\n    ^\n");
+  EXPECT_EQ(
+      run.err,
+      "stashbox: cannot read VALUE (standard input): line 1, column 3: a zero byte would end the "
+      "text here: Lingo texts stop at their first zero byte\n  \"a b\"\n    ^\n");
 }
 
 TEST_F(FailureTest, AModuleThatCannotBeLoadedIsExitStatus3) {
@@ -283,8 +284,9 @@ struct ParserCase {
 };
 
 const ParserCase kParserCases[] = {
-    {{}, "stashbox: no subcommand given; the subcommands are error, save, load, explain, check, "
-         "diff, edit, get, set, insert, remove and help"},
+    {{},
+     "stashbox: no subcommand given; the subcommands are error, save, load, explain, check, "
+     "diff, edit, get, set, insert, remove and help"},
     {{"-o", "a", "-o", "b", "load", "x"}, "stashbox: --output was given more than once"},
     {{"save", "x"}, "stashbox: VALUE is missing; usage: stashbox save [OPTIONS] FILE VALUE"},
     {{"load", "x", "y"}, "stashbox: one word too many: y; usage: stashbox load [OPTIONS] FILE"},
@@ -306,8 +308,8 @@ TEST_F(FailureTest, TheParsersFailuresAreSaidInTheCommandsWords) {
 TEST_F(FailureTest, ControlCharactersInANameAreEscaped) {
   const std::string name = folder_.file("a\x1b[2Jb\tc");
   const CommandRun load = runStashbox({"load", name});
-  EXPECT_EQ(load.err, "stashbox: " + folder_.file("a\\x1b[2Jb\\tc") +
-                          ": error 9002: file not found\n");
+  EXPECT_EQ(load.err,
+            "stashbox: " + folder_.file("a\\x1b[2Jb\\tc") + ": error 9002: file not found\n");
   ASSERT_EQ(runStashbox({"save", name, "1"}).status, 0);
   EXPECT_EQ(runStashbox({"check", name}).out.rfind(folder_.file("a\\x1b[2Jb\\tc: ok"), 0), 0u);
 }

@@ -1,12 +1,12 @@
 // --help on every level: exit status 0, the help on stdout, and the facts
 // that users rely on.
 #include <gtest/gtest.h>
-#include "cli/commands/command.h"
-#include <sstream>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/commands/command.h"
 #include "tests/cli/run_command.h"
 
 namespace {
@@ -45,7 +45,9 @@ const Case kCases[] = {
     {"remove",
      {"remove", "--help"},
      {"Usage: stashbox remove [OPTIONS] FILE PATH", "not atomic", "POSIX systems only"}},
-    {"insert", {"insert", "--help"}, {"Usage: stashbox insert [OPTIONS] FILE PATH VALUE", "recent.-1"}},
+    {"insert",
+     {"insert", "--help"},
+     {"Usage: stashbox insert [OPTIONS] FILE PATH VALUE", "recent.-1"}},
     {"diff",
      {"diff", "--help"},
      {"Usage: stashbox diff [OPTIONS] A B", "window.width: 640 -> 800", "--json", "EXAMPLES"}},
@@ -102,9 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, HelpTest, testing::ValuesIn(kCases), [](const a
 // Output that cannot be written (> /dev/full) is exit status 3, for the
 // help and the version as for every subcommand.
 TEST(UnwritableOutputTest, HelpAndVersionAnswer3) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"stashbox", "--help"}, {"stashbox", "--version"},
-        {"stashbox", "load", "--help"}, {"stashbox", "help", "values"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"stashbox", "--help"},
+                                               {"stashbox", "--version"},
+                                               {"stashbox", "load", "--help"},
+                                               {"stashbox", "help", "values"}}) {
     std::istringstream in;
     std::ostream full(nullptr);  // every write fails
     std::ostringstream err;

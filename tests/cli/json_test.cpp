@@ -219,8 +219,8 @@ const PlainCase kPlainCases[] = {
     {"[#tags: [#a, \"b\"], #p: point(1, 2), #r: rect(1, 2, 3, 4)]",
      R"({"tags":["a","b"],"p":[1,2],"r":[1,2,3,4]})"},
     {"[inf, -inf, nan, VOID, media5(x\"01\")]", "[null,null,null,null,null]"},
-    {"[7: 1, #a: 2]", R"([[7,1],["a",2]])"},            // a key of another kind
-    {"[#x: 1, #x: 2]", R"([["x",1],["x",2]])"},         // a repeated key
+    {"[7: 1, #a: 2]", R"([[7,1],["a",2]])"},     // a key of another kind
+    {"[#x: 1, #x: 2]", R"([["x",1],["x",2]])"},  // a repeated key
     {"[:]", "{}"},
 };
 
@@ -249,24 +249,45 @@ struct PlainInCase {
 
 TEST(PlainJsonTest, SaveSetAndInsertReadOrdinaryJson) {
   const PlainInCase kCases[] = {
-      {{"save", "-", "--plain-json"}, R"({"level": 4, "name": "Ada", "on": true})", 0,
-       "[#level: 4, #name: \"Ada\", #on: 1]", ""},
-      {{"save", R"({"two words": [null, 2.5]})", "--plain-json"}, "", 0,
-       "[\"two words\": [VOID, 2.5]]", ""},
+      {{"save", "-", "--plain-json"},
+       R"({"level": 4, "name": "Ada", "on": true})",
+       0,
+       "[#level: 4, #name: \"Ada\", #on: 1]",
+       ""},
+      {{"save", R"({"two words": [null, 2.5]})", "--plain-json"},
+       "",
+       0,
+       "[\"two words\": [VOID, 2.5]]",
+       ""},
       {{"set", "a", R"({"b": [1]})", "--plain-json"}, "", 0, "[#a: [#b: [1]]]", ""},
       {{"insert", "a.1", "-", "--plain-json"}, "[1e2]", 0, "[#a: [[100.0], 1]]", ""},
       // The tagged form points to the reader of ordinary JSON.
-      {{"save", "-", "--json"}, R"({"level": 4})", 2, "[#a: [1]]",
+      {{"save", "-", "--json"},
+       R"({"level": 4})",
+       2,
+       "[#a: [1]]",
        "stashbox: cannot read VALUE (standard input) as JSON: at the top: no Lingo kind is "
        "written {\"level\": ...} (--plain-json reads ordinary JSON)"},
-      {{"save", "[true]", "--json"}, "", 2, "[#a: [1]]",
+      {{"save", "[true]", "--json"},
+       "",
+       2,
+       "[#a: [1]]",
        "stashbox: cannot read VALUE as JSON: at /0: a JSON boolean has no Lingo kind (--plain-json "
        "reads ordinary JSON)"},
-      {{"set", "a", R"(["\u0000"])", "--plain-json"}, "", 2, "[#a: [1]]",
+      {{"set", "a", R"(["\u0000"])", "--plain-json"},
+       "",
+       2,
+       "[#a: [1]]",
        "stashbox: cannot read VALUE as JSON: at /0: a string cannot hold \\u0000"},
-      {{"save", "1", "--json", "--plain-json"}, "", 2, "[#a: [1]]",
+      {{"save", "1", "--json", "--plain-json"},
+       "",
+       2,
+       "[#a: [1]]",
        "stashbox: --json and --plain-json cannot go together"},
-      {{"insert", "a.1", "1", "--plain-json", "--json"}, "", 2, "[#a: [1]]",
+      {{"insert", "a.1", "1", "--plain-json", "--json"},
+       "",
+       2,
+       "[#a: [1]]",
        "stashbox: --json and --plain-json cannot go together"},
   };
   TempDir folder;

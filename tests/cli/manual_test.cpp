@@ -45,8 +45,7 @@ TEST_F(ManualTest, EveryExampleRendersOnALineOfItsOwn) {
   if (!Has("groff")) GTEST_SKIP() << "no groff";
   const std::string page = folder_.file("stashbox.1");
   cli_test::writeBytes(cli_test::PathFromUtf8(page), cli::ManualPage("1.2.3", "2027-01-03"));
-  const std::string rendered =
-      Output("groff -man -Tutf8 -P-cbou -ww '" + page + "' 2>&1");
+  const std::string rendered = Output("groff -man -Tutf8 -P-cbou -ww '" + page + "' 2>&1");
   std::set<std::string> lines;
   std::istringstream in(rendered);
   for (std::string line; std::getline(in, line);) lines.insert(Trimmed(line));
@@ -98,11 +97,12 @@ const CompletionCase kCompletionCases[] = {
     {"stashbox -o out.txt ch", {"check"}},
     {"stashbox --f", {"--force"}},
     {"stashbox check --q", {"--quiet"}},
-    {"stashbox save f.sbx 1 --", {"--prefs-folder", "--json", "--plain-json", "--type", "--creator",
-                                   "--help", "--module", "--output", "--force", "--color",
-                                   "--version"}},
-    {"stashbox load f.sbx -", {"--prefs-folder", "--json", "--plain-json", "--pretty", "-h", "--help", "--module",
-                               "-o", "--output", "--force", "--color", "--version"}},
+    {"stashbox save f.sbx 1 --",
+     {"--prefs-folder", "--json", "--plain-json", "--type", "--creator", "--help", "--module",
+      "--output", "--force", "--color", "--version"}},
+    {"stashbox load f.sbx -",
+     {"--prefs-folder", "--json", "--plain-json", "--pretty", "-h", "--help", "--module", "-o",
+      "--output", "--force", "--color", "--version"}},
     {"stashbox diff --j", {"--json"}},
     {"stashbox get f.sbx --p", {"--prefs-folder", "--plain-json", "--pretty"}},
     {"stashbox help v", {"values"}},
@@ -156,17 +156,19 @@ TEST_F(ManualTest, BashCompletesAnyFileName) {
     const char* offered;
   };
   const Case cases[] = {
-      {"my", "my file.sbx"},         {"my\\ f", "my file.sbx"}, {"'my f", "my file.sbx"},
-      {"\"my f", "my file.sbx"},     {"it\\'", "it's.sbx"},      {"\"it's", "it's.sbx"},
-      {"caf", "caf\xC3\xA9.sbx"},    {"say\\ \\\"", "say \"hi\".sbx"},
+      {"my", "my file.sbx"},      {"my\\ f", "my file.sbx"},
+      {"'my f", "my file.sbx"},   {"\"my f", "my file.sbx"},
+      {"it\\'", "it's.sbx"},      {"\"it's", "it's.sbx"},
+      {"caf", "caf\xC3\xA9.sbx"}, {"say\\ \\\"", "say \"hi\".sbx"},
   };
   const std::string wordFile = folder_.file("word.txt");
   for (const Case& c : cases) {
     cli_test::writeBytes(cli_test::PathFromUtf8(wordFile), c.word);
-    const std::string run = "cd '" + folder_.path().string() +
-                            "' && bash -c 'source \"$0\"; COMP_WORDS=(stashbox load \"$(cat \"$1\")\"); "
-                            "COMP_CWORD=2; _stashbox; printf \"%s\\n\" \"${COMPREPLY[@]}\"' '" +
-                            script + "' '" + wordFile + "'";
+    const std::string run =
+        "cd '" + folder_.path().string() +
+        "' && bash -c 'source \"$0\"; COMP_WORDS=(stashbox load \"$(cat \"$1\")\"); "
+        "COMP_CWORD=2; _stashbox; printf \"%s\\n\" \"${COMPREPLY[@]}\"' '" +
+        script + "' '" + wordFile + "'";
     EXPECT_EQ(Output(run), std::string(c.offered) + "\n") << c.word;
   }
 }

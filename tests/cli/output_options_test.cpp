@@ -8,9 +8,9 @@
 #endif
 
 #include <filesystem>
-#include <thread>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/commands/command.h"
@@ -91,7 +91,8 @@ TEST_P(OutputFileTest, WritesWhatStandardOutputWouldGet) {
   EXPECT_EQ(toFile.status, GetParam().status) << toFile.err;
   EXPECT_EQ(toFile.out, "");
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == out_) args.erase(args.begin() + static_cast<long>(i) - 1, args.begin() + static_cast<long>(i) + 1);
+    if (args[i] == out_)
+      args.erase(args.begin() + static_cast<long>(i) - 1, args.begin() + static_cast<long>(i) + 1);
   }
   const CommandRun toStdout = runStashbox(args);
   EXPECT_EQ(readBytes(cli_test::PathFromUtf8(out_)), toStdout.out);
@@ -113,9 +114,10 @@ TEST_F(OutputOptionsTest, AFailureThatPrintsNothingLeavesTheOutputFile) {
 
 TEST_F(OutputOptionsTest, AFilesBytesAreKeptOffATerminal) {
   const std::string bytes = readBytes(cli_test::PathFromUtf8(good_));
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"save", "-", "1"}, {"set", "-", "a", "2"}, {"remove", "-", "a"},
-        {"insert", "-", "1", "2"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"save", "-", "1"},
+                                               {"set", "-", "a", "2"},
+                                               {"remove", "-", "a"},
+                                               {"insert", "-", "1", "2"}}) {
     const CommandRun run = OnTerminal(args, bytes);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_EQ(run.out, "") << args[0];
@@ -177,18 +179,18 @@ TEST_F(OutputOptionsTest, AnOutputThatNamesAnInputIsAUsageError) {
   const std::string before = readBytes(cli_test::PathFromUtf8(good_));
   const std::string folder = cli_test::Utf8FromPath(folder_.path());
   const std::vector<std::vector<std::string>> cases = {
-      {"load", good_, "-o", good_},          {"-o", good_, "load", good_, "--json"},
-      {"get", good_, "a", "-o", good_},      {"explain", good_, "-o", good_},
-      {"diff", bad_, good_, "-o", good_},    {"check", bad_, good_, "-o", good_},
-      {"check", folder, "-o", good_},        // a file in a folder that check reads
+      {"load", good_, "-o", good_},       {"-o", good_, "load", good_, "--json"},
+      {"get", good_, "a", "-o", good_},   {"explain", good_, "-o", good_},
+      {"diff", bad_, good_, "-o", good_}, {"check", bad_, good_, "-o", good_},
+      {"check", folder, "-o", good_},  // a file in a folder that check reads
   };
   for (const std::vector<std::string>& args : cases) {
     const CommandRun run = runStashbox(args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_EQ(run.out, "") << args[0];
-    EXPECT_NE(run.err.find("names the file that " + (args[0] == "-o" ? args[2] : args[0]) +
-                           " reads"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("names the file that " + (args[0] == "-o" ? args[2] : args[0]) + " reads"),
+        std::string::npos)
         << run.err;
     EXPECT_EQ(readBytes(cli_test::PathFromUtf8(good_)), before) << args[0];
   }
@@ -205,20 +207,21 @@ TEST_F(OutputOptionsTest, SaveToANamedFileTakesNoOutput) {
 
 TEST_F(OutputOptionsTest, AFailedCommandMakesNoOutputFile) {
   const std::vector<std::vector<std::string>> cases = {
-      {"set", good_, "b.c", "1"},       // no property #b
-      {"set", good_, "a", "[1"},        // value text that does not read
-      {"remove", good_, "b"},           //
-      {"get", good_, "b"},              //
-      {"load", bad_},                   // a damaged file
-      {"set", bad_, "a", "1"},          //
-      {"save", "-", "[1"},              //
-      {"error", "x"},                   //
+      {"set", good_, "b.c", "1"},  // no property #b
+      {"set", good_, "a", "[1"},   // value text that does not read
+      {"remove", good_, "b"},      //
+      {"get", good_, "b"},         //
+      {"load", bad_},              // a damaged file
+      {"set", bad_, "a", "1"},     //
+      {"save", "-", "[1"},         //
+      {"error", "x"},              //
   };
   for (std::vector<std::string> args : cases) {
     args.insert(args.end(), {"-o", out_});
     const CommandRun run = runStashbox(args);
     EXPECT_NE(run.status, 0) << args[0];
-    EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(out_))) << args[0] << " " << args[2];
+    EXPECT_FALSE(std::filesystem::exists(cli_test::PathFromUtf8(out_)))
+        << args[0] << " " << args[2];
     EXPECT_EQ(cli_test::entriesBeside(folder_.path()), 2) << args[0];
   }
 }

@@ -214,11 +214,15 @@ struct SpellingCase {
 };
 
 const SpellingCase kSpellingCases[] = {
-    {{"set", "other", "[#WINDOW, #Width, #New]"}, "",
+    {{"set", "other", "[#WINDOW, #Width, #New]"},
+     "",
      "[#window: [#width: 640], #Other: [#window, #width, #New]]"},
     {{"set", "[#WINDOW].[#WIDTH]", "5"}, "", "[#window: [#width: 5], #Other: 1]"},
-    {{"set", "other", "-"}, "[#WIDTH: #Window]", "[#window: [#width: 640], #Other: [#width: #window]]"},
-    {{"set", "other", "--json", "{\"symbol\": \"WINDOW\"}"}, "",
+    {{"set", "other", "-"},
+     "[#WIDTH: #Window]",
+     "[#window: [#width: 640], #Other: [#width: #window]]"},
+    {{"set", "other", "--json", "{\"symbol\": \"WINDOW\"}"},
+     "",
      "[#window: [#width: 640], #Other: #window]"},
     {{"set", "[#OTHER]", "#WIDTH"}, "", "[#window: [#width: 640], #Other: #width]"},
     {{"remove", "[#WINDOW].[#WIDTH]"}, "", "[#window: [:], #Other: 1]"},

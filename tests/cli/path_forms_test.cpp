@@ -82,7 +82,8 @@ const ChangeCase kChangeCases[] = {
     {{"insert", "recent.4", "\"z\""}, "recent", "[\"a\", \"b\", \"c\", \"z\"]"},  // appends
     {{"insert", "recent.-1", "\"z\""}, "recent", "[\"a\", \"b\", \"z\", \"c\"]"},
     {{"insert", "recent.-3", "\"z\""}, "recent", "[\"z\", \"a\", \"b\", \"c\"]"},
-    {{"insert", "[8].deep.1", "{\"point\": [1, 2]}", "--json"}, "[8].deep",
+    {{"insert", "[8].deep.1", "{\"point\": [1, 2]}", "--json"},
+     "[8].deep",
      "[point(1, 2), 10, 20]"},
     {{"set", "recent.-1", "\"last\""}, "recent", "[\"a\", \"b\", \"last\"]"},
     {{"set", "[2.5]", "0.5"}, "[2.5]", "0.5"},
@@ -114,7 +115,8 @@ struct RefusedCase {
 const RefusedCase kRefusedCases[] = {
     {{"insert", "recent.5", "1"}, 1, "step 2 '5': 'recent' has 3 entries"},
     {{"insert", "recent.-4", "1"}, 1, "step 2 '-4': 'recent' has 3 entries"},
-    {{"insert", "[8].1", "1"}, 1,
+    {{"insert", "[8].1", "1"},
+     1,
      "step 2 '1': '[8]' is a property list: insert puts entries into a list; set adds a "
      "property"},
     {{"insert", "recent.x", "1"}, 1, "'recent' is a list, whose entries have positions"},

@@ -4,9 +4,8 @@
 // alone. (Links and the lock file's own checks are in
 // windows_careful_write.sh, since a Windows program under Wine cannot make
 // a Unix link.)
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -76,7 +75,8 @@ struct Holder {
 
 // A file that another program holds open without sharing its writing.
 TEST_F(WindowsWriteTest, SaysWhenAnotherProgramHoldsTheFile) {
-  for (const Holder holder : {Holder{"nothing shared", 0}, Holder{"reading shared", FILE_SHARE_READ}}) {
+  for (const Holder holder :
+       {Holder{"nothing shared", 0}, Holder{"reading shared", FILE_SHARE_READ}}) {
     HANDLE other = CreateFileW(cli_test::PathFromUtf8(file_).c_str(), GENERIC_READ, holder.share,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
@@ -98,8 +98,9 @@ TEST_F(WindowsWriteTest, SaysWhenTheFileIsReadOnly) {
   const CommandRun run = runStashbox({"set", file_, "a", "5"});
   SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "stashbox: " + file_ + ": permission denied: the file has the read-only "
-                                            "attribute\n");
+  EXPECT_EQ(run.err, "stashbox: " + file_ +
+                         ": permission denied: the file has the read-only "
+                         "attribute\n");
   EXPECT_EQ(loaded(), std::string(kOld) + "\n");
 }
 
@@ -135,7 +136,8 @@ TEST_F(WindowsWriteTest, RemovesOnlyItsOwnLeftovers) {
   for (const Folder& f : kFolders) {
     fs::create_directory(folder / f.name);
     cli_test::writeBytes(folder / f.name / "new", "half a file");
-    if (f.name == std::string(".stashbox-photos")) cli_test::writeBytes(folder / f.name / "keep", "k");
+    if (f.name == std::string(".stashbox-photos"))
+      cli_test::writeBytes(folder / f.name / "keep", "k");
     if (f.marked) cli_test::writeBytes(folder / f.name / "mark", "stashbox private folder\n");
     if (f.markHeld) {
       held = CreateFileW((folder / f.name / "mark").c_str(), GENERIC_READ | GENERIC_WRITE,

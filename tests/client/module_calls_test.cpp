@@ -86,16 +86,13 @@ TEST_P(LimitTest, A5002NamesTheLimitAndItsBound) {
   EXPECT_TRUE(bytes.empty());
 }
 
-std::string Nested(int levels) {
-  return std::string(levels, '[') + "1" + std::string(levels, ']');
-}
+std::string Nested(int levels) { return std::string(levels, '[') + "1" + std::string(levels, ']'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, LimitTest,
-    testing::Values(
-        LimitCase{"nesting", Nested(1001), BrokenLimit::Which::kNesting, 1001, 1000},
-        LimitCase{"name", "#" + std::string(63, 'n'), BrokenLimit::Which::kSymbolNameLength, 63,
-                  62}),
+    testing::Values(LimitCase{"nesting", Nested(1001), BrokenLimit::Which::kNesting, 1001, 1000},
+                    LimitCase{"name", "#" + std::string(63, 'n'),
+                              BrokenLimit::Which::kSymbolNameLength, 63, 62}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // Only a 5002 names a limit: a save refused for the host's cause (no memory)

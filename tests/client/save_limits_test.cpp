@@ -3,7 +3,6 @@
 // which every front end names the broken one.
 #include "client/session/save_limits.h"
 
-
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,5 @@
 // The session of every front end: the module set up as a host does, Lingo calls by
 // method name, and what close() finds left behind.
-#include "client/session/module_calls.h"
 #include "client/session/session.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "client/session/lingo_values.h"
+#include "client/session/module_calls.h"
 #include "hostsim/loader/module_loader.h"
 
 namespace {

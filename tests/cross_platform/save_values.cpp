@@ -10,8 +10,8 @@
 #include <string>
 
 #include "client/session/session.h"
-#include "hostsim/values/held_value.h"
 #include "hostsim/loader/module_loader.h"
+#include "hostsim/values/held_value.h"
 #include "valuetext/parse_error.h"
 
 int main(int argc, char** argv) {
@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   client::Session session;
-  if (const client::Outcome opened = session.open(loader::ModuleBesideExecutable());
-      !opened.ok()) {
+  if (const client::Outcome opened = session.open(loader::ModuleBesideExecutable()); !opened.ok()) {
     std::cerr << "save_values: " << opened.fault << "\n";
     return 3;
   }

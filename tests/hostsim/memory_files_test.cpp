@@ -1,12 +1,13 @@
 // Files served from memory: the file objects and streams of a served path
 // see the bytes kept in memory and never the disk, through every call the
 // module makes for a load and a save.
+#include "hostsim/files/memory_files.h"
+
 #include <filesystem>
 #include <string>
 
 #include "file_objects_fixture.h"
 #include "host/stream.h"
-#include "hostsim/files/memory_files.h"
 
 namespace {
 

@@ -263,8 +263,8 @@ TEST_F(StreamTest, LargeAndSmallWritesAndReadsAgreeWithTheFile) {
     std::string bytes;
   };
   const Step steps[] = {
-      {0, "head"},             {4, big},           {10, "patch"},  // inside the large write
-      {kLarge + 4, "tail"},    {70000, "middle"},  {2, big.substr(0, 70000)},
+      {0, "head"},          {4, big},          {10, "patch"},  // inside the large write
+      {kLarge + 4, "tail"}, {70000, "middle"}, {2, big.substr(0, 70000)},
   };
   writeFileBytes(dir.file("m.sav"), {});
   std::string model;
@@ -283,8 +283,11 @@ TEST_F(StreamTest, LargeAndSmallWritesAndReadsAgreeWithTheFile) {
 
   HostStream* in = open("m.sav", 0);
   ASSERT_NE(in, nullptr);
-  for (const auto& [at, length] : {std::pair<uint32_t, uint32_t>{0, 3}, {1, 150000}, {7, 10},
-                                   {100, 100000}, {0, static_cast<uint32_t>(model.size())}}) {
+  for (const auto& [at, length] : {std::pair<uint32_t, uint32_t>{0, 3},
+                                   {1, 150000},
+                                   {7, 10},
+                                   {100, 100000},
+                                   {0, static_cast<uint32_t>(model.size())}}) {
     std::string got(length, '\0');
     ASSERT_EQ(in->SetPosition(at), kStatusOk);
     ASSERT_EQ(in->Read(got.data(), length, nullptr), kStatusOk) << at << " " << length;

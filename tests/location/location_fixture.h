@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "context/services.h"
 #include "host/file2.h"
 #include "lingo_calls.h"
 #include "location/file_location.h"
 #include "location/system_directory.h"
-#include "context/services.h"
 #include "tests/support/error_code_printer.h"
 #include "tests/support/scoped_environment.h"
 #include "valuetext/value_text.h"

@@ -22,7 +22,7 @@ inline const char* const kDamageSeeds[] = {
 
 // One random change: a flipped bit, a cut, or a planted 16- or 32-bit number.
 inline Bytes Mutated(Bytes bytes, std::mt19937& rng) {
-  static const uint32_t kPlanted[] = {0,    1,      2,       3,       12,      16,
+  static const uint32_t kPlanted[] = {0,    1,    2,      3,       12,      16,
                                       0x7F, 0xFF, 0xFFFF, 0x10000, 0x10001, 0xFFFFFFFF};
   if (bytes.empty()) return bytes;
   auto at = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };

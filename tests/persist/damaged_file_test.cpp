@@ -68,7 +68,7 @@ TEST_F(DamagedFiles, StringLengthWithATablePositionToMatch) {
   const Boundary cases[] = {
       {1, error::kRead},  // "x" without its zero byte
       {2, error::kOk, "\"x\""},
-      {3, error::kRead},                     // the file ends a byte early
+      {3, error::kRead},           // the file ends a byte early
       {0x7FFFFFFF, error::kRead},  // far beyond the file
   };
   for (const Boundary& c : cases) {
@@ -131,12 +131,11 @@ TEST_F(DamagedFiles, SymbolCount) {
   // One name at 18; the count at offset 8.
   const Bytes file = SavedFile(bytesFromHex("00000002 0000"), {"ab"});
   const Boundary cases[] = {
-      {0, error::kRead},  // index 0 with no table
-      {1, error::kOk, "#ab"},
-      {2, error::kRead},                  // a second entry cannot fit
-      {0x10000, error::kRead},            // 65,536 entries, far beyond the file
-      {0x10001, error::kRead},            // more than 16-bit indices reach
-      {0x40000000, error::kRead},         // its table size would pass 32 bits
+      {0, error::kRead},                              // index 0 with no table
+      {1, error::kOk, "#ab"},     {2, error::kRead},  // a second entry cannot fit
+      {0x10000, error::kRead},                        // 65,536 entries, far beyond the file
+      {0x10001, error::kRead},                        // more than 16-bit indices reach
+      {0x40000000, error::kRead},                     // its table size would pass 32 bits
       {0xFFFFFFFF, error::kRead},
   };
   for (const Boundary& c : cases) {

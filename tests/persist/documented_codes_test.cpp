@@ -31,8 +31,8 @@ class DocumentedCodes : public PersistTest {
     if (code == documented.code) return;
     EXPECT_NE(documented.refusal, OwnRefusal::kNone)
         << what << ": " << code << ", documented " << documented.code;
-    EXPECT_EQ(code, error::kRead) << what << ", documented " << documented.code
-                                  << ", refusal " << static_cast<int>(documented.refusal);
+    EXPECT_EQ(code, error::kRead) << what << ", documented " << documented.code << ", refusal "
+                                  << static_cast<int>(documented.refusal);
   }
 };
 
@@ -101,8 +101,8 @@ TEST_F(DocumentedCodes, TheModulesOwnRefusals) {
       {"an index beyond the table", With16(example, 22, 5), OwnRefusal::kIndexOutsideTable,
        error::kOk},
       {"a name length of 0", With16(example, 48, 0), OwnRefusal::kNameLength, error::kRead},
-      {"a string without its zero byte", With16(example, 46, 0x7879),
-       OwnRefusal::kTextWithoutZero, error::kOk},
+      {"a string without its zero byte", With16(example, 46, 0x7879), OwnRefusal::kTextWithoutZero,
+       error::kOk},
       {"a string longer than the value", With32(example, 42, 5), OwnRefusal::kLengthBeyondValue,
        error::kOk},
   };

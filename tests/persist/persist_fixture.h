@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "hostsim/lingo_driver.h"
 #include "context/error_code.h"
 #include "context/services.h"
+#include "hostsim/lingo_driver.h"
 #include "tests/persist/saved_file.h"
 #include "tests/support/error_code_printer.h"
 #include "tests/support/host_fixture.h"

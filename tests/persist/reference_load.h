@@ -15,15 +15,15 @@ namespace persist_test {
 // steps, as persist/FORMAT.md lists them.
 enum class OwnRefusal {
   kNone,
-  kTableBeforeValue,     // a table position before offset 16
-  kTooManySymbols,       // a symbol count above 65,536
-  kNameLength,           // a name length of 0 or above 256
-  kNameWithoutZero,      // a name without its zero byte
-  kIndexOutsideTable,    // a symbol index at or beyond the count
-  kLengthBeyondValue,    // a string's or handle's length beyond the table
-  kTextWithoutZero,      // a string without its zero byte, or L = 0
-  kTooDeep,              // lists nested deeper than 1,000
-  kValueNotAtTable,      // a value that does not end where the table begins
+  kTableBeforeValue,   // a table position before offset 16
+  kTooManySymbols,     // a symbol count above 65,536
+  kNameLength,         // a name length of 0 or above 256
+  kNameWithoutZero,    // a name without its zero byte
+  kIndexOutsideTable,  // a symbol index at or beyond the count
+  kLengthBeyondValue,  // a string's or handle's length beyond the table
+  kTextWithoutZero,    // a string without its zero byte, or L = 0
+  kTooDeep,            // lists nested deeper than 1,000
+  kValueNotAtTable,    // a value that does not end where the table begins
 };
 
 struct ReferenceAnswer {

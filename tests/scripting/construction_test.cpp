@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "context/services.h"
 #include "host/exports.h"
 #include "host/ids.h"
 #include "host_fixture.h"
-#include "context/services.h"
 
 namespace {
 

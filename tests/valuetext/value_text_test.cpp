@@ -14,9 +14,9 @@ using ValueTextTest = HostTest;
 
 // nan(0x...) takes exactly a NaN's 16 hexadecimal digits.
 TEST_F(ValueTextTest, NanBitsThatAreNoNaNAreRefused) {
-  for (const char* text : {"nan(0x7ff0000000000000)", "nan(0x3ff0000000000000)", "nan(0x12)",
-                           "nan(0x7ff00000000000001)", "nan(7ff0000000000001)", "nan(0x7ff8000000000000",
-                           "nan()"}) {
+  for (const char* text :
+       {"nan(0x7ff0000000000000)", "nan(0x3ff0000000000000)", "nan(0x12)",
+        "nan(0x7ff00000000000001)", "nan(7ff0000000000001)", "nan(0x7ff8000000000000", "nan()"}) {
     EXPECT_THROW(host.parse(text), valuetext::ParseError) << text;
   }
   HostValue quiet = host.parse("nan(0x7ff8000000000000)");

@@ -23,7 +23,8 @@ TEST(StaticLoader, RefusesEveryOtherName) {
   for (const std::string path : {"stashbox.so", "other.wasm", "stashbox.wasm.bak", "/"}) {
     std::string error;
     EXPECT_FALSE(loader::LoadModule(path, &error)) << path;
-    EXPECT_EQ(error, "cannot load module " + path + ": this program carries only the module stashbox.wasm");
+    EXPECT_EQ(error, "cannot load module " + path +
+                         ": this program carries only the module stashbox.wasm");
   }
   std::string error;
   EXPECT_FALSE(loader::LoadModule("", &error));
