@@ -2,6 +2,7 @@
 # install-deps.sh [linux|web|all]
 # Installs the Debian 12 packages that stashBox needs, when any is missing:
 #   linux  building and running on Linux (compiler, CMake, Ninja, GoogleTest,
+#          clang-format-14 for the test of the code's layout,
 #          CLI11, nlohmann-json, groff and mandoc for the man page's tests, Google
 #          Benchmark, msgpack-c, dtl for diff, libacl and libattr with their
 #          tools for the careful write, Python with pybind11, pytest,
@@ -23,7 +24,7 @@ scope=${1:-all}
 
 packages="g++ cmake ninja-build googletest libgtest-dev libgmock-dev libcli11-dev
   nlohmann-json3-dev groff-base mandoc libbenchmark-dev libmsgpack-dev libmsgpack-cxx-dev
-  libdtl-dev libacl1-dev libattr1-dev acl attr strace e2fsprogs
+  libdtl-dev libacl1-dev libattr1-dev acl attr strace e2fsprogs clang-format-14
   python3 python3-dev pybind11-dev python3-pytest python3-hypothesis python3-msgpack
   python3-mypy python3-venv python3-setuptools python3-wheel jq time
   dpkg-dev file lintian man-db python3-wheel-whl"
