@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "cli/careful_write/file_names_windows.h"
+#include "cli/careful_write/locked_file_windows.h"
 #include "cli/careful_write/private_write_names.h"
 #include "cli/platform/wide_text_windows.h"
 
@@ -96,6 +97,7 @@ HANDLE OpenLockFile(const std::wstring& folder, std::string* problem) {
 FolderLock::~FolderLock() {
   if (handle_ == -1) return;
   HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  if (locked_) NoteFolderLock(false);
   OVERLAPPED whole = {};
   UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
   CloseHandle(file);
@@ -113,6 +115,8 @@ FolderLock::Outcome FolderLock::Lock(const std::string& folder, std::chrono::mil
     OVERLAPPED whole = {};
     if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
                    &whole)) {
+      locked_ = true;
+      NoteFolderLock(true);
       return Outcome::kLocked;
     }
     const DWORD error = GetLastError();

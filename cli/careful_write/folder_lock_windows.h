@@ -29,6 +29,7 @@ class FolderLock {
 
  private:
   intptr_t handle_ = -1;  // a descriptor, or a Windows HANDLE
+  bool locked_ = false;
 };
 
 }  // namespace cli

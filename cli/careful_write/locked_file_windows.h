@@ -37,6 +37,40 @@ class LockedFile {
 
  private:
   intptr_t handle_ = -1;  // a HANDLE
+  bool locked_ = false;
 };
+
+// A reader's hold on a file: the shared lock of the same byte, on a handle
+// kept open while the module reads the file by its name (read_lock.h).
+class ReaderLock {
+ public:
+  // kNone: nothing to lock, as the name cannot be opened, holds no file on
+  // a disk, or names a file this process holds a writer's lock of.
+  enum class Outcome { kLocked, kNone, kBusy, kFailed };
+
+  ReaderLock() = default;
+  ~ReaderLock() { Release(); }
+  ReaderLock(const ReaderLock&) = delete;
+  ReaderLock& operator=(const ReaderLock&) = delete;
+
+  // Locks the file at `path`, waiting until `deadline` for a writer, or
+  // trying once when `tryOnce`; a file that a writer put in the name's
+  // place meanwhile is locked instead. kFailed with *problem.
+  Outcome Lock(const std::string& path, bool tryOnce,
+               std::chrono::steady_clock::time_point deadline, std::string* problem);
+  void Release();
+
+ private:
+  intptr_t handle_ = -1;  // a HANDLE
+  bool locked_ = false;
+};
+
+// What this process holds of writers' locks, for its readers (read_lock.h):
+// whether it holds the lock of the file open at `handle` (a HANDLE), and
+// whether it holds any file's or folder's lock at all.
+bool HoldsFileLockOf(intptr_t handle);
+bool HoldsAnyWriteLock();
+// Kept by FolderLock as it takes and lets go of a folder's lock.
+void NoteFolderLock(bool held);
 
 }  // namespace cli

@@ -10,7 +10,7 @@
 // another lock: it tries once, and a file that another process is writing
 // is refused. A file that this process itself holds for writing is read
 // under that lock. A name that holds no regular file is left to the module.
-// POSIX; elsewhere nothing is locked.
+// Both builds lock (read_lock_posix.cpp, read_lock_windows.cpp).
 #pragma once
 
 #include <memory>

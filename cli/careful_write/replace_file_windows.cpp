@@ -205,7 +205,8 @@ bool IsFolder(const std::string& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool ReplaceWith(const WalkedName& target, const std::string& newFile, std::string* problem) {
+bool ReplaceWith(const WalkedName& target, const std::string& newFile,
+                 const std::function<void()>& beforeRename, std::string* problem) {
   const std::wstring fresh = WideFromUtf8(newFile);
   const std::wstring old = WideFromUtf8(target.path);
   // Looked at before the new file is held open without sharing.
@@ -242,6 +243,9 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile, std::stri
   }
   const DWORD kept = oldInfo.dwFileAttributes & kKeptAttributes;
   SetFileAttributesW(fresh.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+  // The old file is whole and stays so from here: a reader that takes its
+  // lock now reads all of it, or holds it open and so delays the rename.
+  beforeRename();
   // Wine's ReplaceFileW moves the old file away, deletes it and only then
   // moves the new one in: killed between, it would leave no file, and a
   // reader meanwhile finds none. There MoveFileExW is one rename, and there

@@ -8,6 +8,7 @@
 // descriptor and streams).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace cli {
@@ -32,7 +33,11 @@ bool IsFolder(const std::string& folder);
 // newFile, complete, takes target's place: given the old file's permissions
 // and owner, synced, renamed over it and the folder synced; or, for a file
 // of more than one name, copied into it and synced. false with *problem.
-bool ReplaceWith(const WalkedName& target, const std::string& newFile, std::string* problem);
+// `beforeRename` runs just before an existing file is renamed over, once
+// it is known that the file will not be written in place: the moment for
+// the caller to let go of its hold on the old file, which a rename needs.
+bool ReplaceWith(const WalkedName& target, const std::string& newFile,
+                 const std::function<void()>& beforeRename, std::string* problem);
 
 // Copies newFile into the existing target and syncs it: for a file this
 // user may write in a folder where no new file can be made. Not atomic.

@@ -157,11 +157,15 @@ CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
                                                 : SaveByShortName(save, folder.file());
   if (!saved.ok()) return saved;
   // Neither Windows nor Wine renames over a file that is open anywhere, so
-  // the file's own lock goes just before; the folder's, held to the end,
-  // keeps the next writer out until the new file is in place. A file
-  // written in place keeps its lock throughout.
-  if (target_.exists && !HasOtherNames(target_.path)) fileLock_.Release();
-  if (!ReplaceWith(target_, folder.file(), &problem)) return Refuse(problem);
+  // the file's own lock goes just before the rename, once the old file is
+  // known to stay whole; the folder's, held to the end, keeps the next
+  // writer out until the new file is in place. A file written in place
+  // (several names, or access a rename would lose) keeps its lock
+  // throughout, so that no reader sees it half written.
+  if (!ReplaceWith(
+          target_, folder.file(), [this] { fileLock_.Release(); }, &problem)) {
+    return Refuse(problem);
+  }
   return CallResult::Ok();
 }
 
