@@ -11,6 +11,7 @@
 #include "cli/careful_write/file_names_windows.h"
 #include "cli/careful_write/locked_file_windows.h"
 #include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/system_calls_windows.h"
 #include "cli/platform/wide_text_windows.h"
 
 namespace cli {
@@ -28,8 +29,8 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
 // The folder's own place, links followed, for telling whether the lock
 // file is a link itself.
 bool FolderFinalPath(const std::wstring& folder, std::wstring* path) {
-  HANDLE handle = CreateFileW(folder.empty() ? L"." : folder.c_str(), 0, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = sys::CreateFileW(folder.empty() ? L"." : folder.c_str(), 0, kShareAll, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool found = FinalPathOf(handle, path);
   CloseHandle(handle);
@@ -48,21 +49,22 @@ HANDLE OpenLockFile(const std::wstring& folder, std::string* problem) {
   // A dangling link is no file to OPEN_EXISTING and a name that exists to
   // CREATE_NEW: after a second try either way, it is refused.
   for (int attempt = 0; attempt < 2 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    const DWORD attributes = GetFileAttributesW(name.c_str());
+    const DWORD attributes = sys::GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       *problem = shownName + kNotTheLockFile;
       return INVALID_HANDLE_VALUE;
     }
-    file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    file = sys::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) break;
     if (GetLastError() != ERROR_FILE_NOT_FOUND) {
       *problem = WindowsErrorText(GetLastError());
       return INVALID_HANDLE_VALUE;
     }
-    file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    file =
+        sys::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
       *problem = WindowsErrorText(GetLastError());
       return INVALID_HANDLE_VALUE;
@@ -77,7 +79,7 @@ HANDLE OpenLockFile(const std::wstring& folder, std::string* problem) {
   BY_HANDLE_FILE_INFORMATION info;
   std::wstring folderPath, opened;
   const bool regular =
-      GetFileInformationByHandle(file, &info) &&
+      sys::GetFileInformationByHandle(file, &info) &&
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
       GetFileType(file) == FILE_TYPE_DISK;
   // Where the system cannot say (Wine, for a path of more than 260
@@ -99,7 +101,7 @@ FolderLock::~FolderLock() {
   HANDLE file = reinterpret_cast<HANDLE>(handle_);
   if (locked_) NoteFolderLock(false);
   OVERLAPPED whole = {};
-  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+  sys::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
   CloseHandle(file);
 }
 
@@ -113,8 +115,8 @@ FolderLock::Outcome FolderLock::Lock(const std::string& folder, std::chrono::mil
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     OVERLAPPED whole = {};
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                   &whole)) {
+    if (sys::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                        MAXDWORD, &whole)) {
       locked_ = true;
       NoteFolderLock(true);
       return Outcome::kLocked;

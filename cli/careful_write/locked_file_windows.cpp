@@ -8,6 +8,7 @@
 
 #include "cli/careful_write/file_names_windows.h"
 #include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/system_calls_windows.h"
 #include "cli/platform/wide_text_windows.h"
 
 namespace cli {
@@ -26,7 +27,7 @@ using FileId = std::tuple<DWORD, DWORD, DWORD>;  // volume, index high, low
 
 bool IdOf(HANDLE file, FileId* id) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return false;
+  if (!sys::GetFileInformationByHandle(file, &info)) return false;
   *id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
   return true;
 }
@@ -51,7 +52,7 @@ void NoteFileLock(HANDLE file, bool held) {
 
 bool SameFile(HANDLE a, HANDLE b) {
   BY_HANDLE_FILE_INFORMATION one, other;
-  return GetFileInformationByHandle(a, &one) && GetFileInformationByHandle(b, &other) &&
+  return sys::GetFileInformationByHandle(a, &one) && sys::GetFileInformationByHandle(b, &other) &&
          one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
          one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
 }
@@ -62,8 +63,8 @@ constexpr int kMaxReaderOpens = 5;
 
 // Whether the name now leads to another file than the one at `held`.
 bool ReplacedSince(const std::wstring& name, HANDLE held) {
-  HANDLE now = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE now = sys::CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (now == INVALID_HANDLE_VALUE) return false;
   const bool replaced = !SameFile(now, held);
   CloseHandle(now);
@@ -79,9 +80,9 @@ LockedFile::Outcome LockedFile::Lock(const std::string& path,
   // Read and write access, so that Wine takes a write lock; shared in every
   // way, so that the module reads the file and the new one replaces it while
   // the handle is open.
-  HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = sys::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *problem = WriteErrorText(GetLastError(), path);
     return Outcome::kFailed;
@@ -89,7 +90,7 @@ LockedFile::Outcome LockedFile::Lock(const std::string& path,
   handle_ = reinterpret_cast<intptr_t>(file);
   for (;;) {
     OVERLAPPED at = AtLockedByte();
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    if (sys::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
       locked_ = true;
       NoteFileLock(file, true);
       return Outcome::kLocked;
@@ -111,9 +112,9 @@ LockedFile::Outcome LockedFile::Lock(const std::string& path,
 bool LockedFile::StillAt(const std::string& path) const {
   if (handle_ == -1) return false;
   // No access asked, so no other program's sharing refuses the look.
-  HANDLE now = CreateFileW(WideFromUtf8(path).c_str(), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE now = sys::CreateFileW(WideFromUtf8(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (now == INVALID_HANDLE_VALUE) return false;
   const bool same = SameFile(reinterpret_cast<HANDLE>(handle_), now);
   CloseHandle(now);
@@ -126,7 +127,7 @@ void LockedFile::Release() {
   if (locked_) {
     NoteFileLock(file, false);
     OVERLAPPED at = AtLockedByte();
-    UnlockFileEx(file, 0, 1, 0, &at);
+    sys::UnlockFileEx(file, 0, 1, 0, &at);
     locked_ = false;
   }
   CloseHandle(file);
@@ -139,8 +140,8 @@ ReaderLock::Outcome ReaderLock::Lock(const std::string& path, bool tryOnce,
   Release();
   const std::wstring name = WideFromUtf8(path);
   for (int opens = 1;; ++opens) {
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = sys::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Outcome::kNone;
     handle_ = reinterpret_cast<intptr_t>(file);
     if (GetFileType(file) != FILE_TYPE_DISK || HoldsFileLockOf(handle_)) {
@@ -149,7 +150,7 @@ ReaderLock::Outcome ReaderLock::Lock(const std::string& path, bool tryOnce,
     }
     for (;;) {
       OVERLAPPED at = AtLockedByte();
-      if (LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+      if (sys::LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
       const DWORD error = GetLastError();
       if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
         *problem = WriteErrorText(error, path);
@@ -175,7 +176,7 @@ void ReaderLock::Release() {
   HANDLE file = reinterpret_cast<HANDLE>(handle_);
   if (locked_) {
     OVERLAPPED at = AtLockedByte();
-    UnlockFileEx(file, 0, 1, 0, &at);
+    sys::UnlockFileEx(file, 0, 1, 0, &at);
     locked_ = false;
   }
   CloseHandle(file);

@@ -8,6 +8,7 @@
 
 #include "cli/careful_write/file_names_windows.h"
 #include "cli/careful_write/private_write_names.h"
+#include "cli/careful_write/system_calls_windows.h"
 #include "cli/platform/wide_text_windows.h"
 
 namespace cli {
@@ -22,8 +23,8 @@ std::string InFolder(const std::string& folder, std::string_view name) {
 }
 
 HANDLE OpenToLook(const std::wstring& path) {
-  return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                     nullptr);
+  return sys::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // What the console handler needs to remove the private folders; it runs on
@@ -41,8 +42,8 @@ Armed gArmed[kSlots];
 
 bool Gone(const std::wstring& path) {
   if (path.empty()) return true;
-  DeleteFileW(path.c_str());
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  sys::DeleteFileW(path.c_str());
+  const DWORD attributes = sys::GetFileAttributesW(path.c_str());
   return attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
@@ -53,8 +54,8 @@ void RemoveArmedFolder(Armed& armed) {
   if (armed.handle != INVALID_HANDLE_VALUE) CloseHandle(armed.handle);
   armed.handle = INVALID_HANDLE_VALUE;
   if (!emptied) return;
-  DeleteFileW(armed.mark.c_str());
-  RemoveDirectoryW(armed.folder.c_str());
+  sys::DeleteFileW(armed.mark.c_str());
+  sys::RemoveDirectoryW(armed.folder.c_str());
 }
 
 BOOL WINAPI RemoveOnControl(DWORD /*event*/) {
@@ -90,8 +91,8 @@ bool ReadMark(std::string_view text, std::string* also) {
 
 bool LockWhole(HANDLE file) {
   OVERLAPPED whole = {};
-  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                    MAXDWORD, &whole) != 0;
+  return sys::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                         MAXDWORD, &whole) != 0;
 }
 
 // The mark, made first in a new private folder and held locked while the
@@ -99,16 +100,16 @@ bool LockWhole(HANDLE file) {
 // and for a leftover only once the lock is free.
 HANDLE MakeMark(const std::wstring& mark, std::string_view also) {
   const std::string text = MarkText(also);
-  HANDLE file =
-      CreateFileW(mark.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = sys::CreateFileW(mark.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   DWORD put = 0;
   if (!LockWhole(file) ||
-      !WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||
+      !sys::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||
       put != text.size()) {
     CloseHandle(file);
-    DeleteFileW(mark.c_str());
+    sys::DeleteFileW(mark.c_str());
     return INVALID_HANDLE_VALUE;
   }
   return file;
@@ -118,8 +119,8 @@ HANDLE MakeMark(const std::wstring& mark, std::string_view also) {
 // opened and locked; INVALID_HANDLE_VALUE otherwise.
 HANDLE TakeLeftoverMark(const std::wstring& folder, std::string* also) {
   const std::wstring mark = folder + L"\\" + WideFromUtf8(std::string(kPrivateMarkName));
-  HANDLE file = CreateFileW(mark.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE file = sys::CreateFileW(mark.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   BY_HANDLE_FILE_INFORMATION info;
   std::wstring opened, folderPath;
@@ -136,10 +137,10 @@ HANDLE TakeLeftoverMark(const std::wstring& folder, std::string* also) {
       !folderFound || !FinalPathOf(file, &opened) ||
       SamePath(opened, folderPath + L"\\" + WideFromUtf8(std::string(kPrivateMarkName)));
   const bool ours =
-      GetFileInformationByHandle(file, &info) &&
+      sys::GetFileInformationByHandle(file, &info) &&
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
       info.nNumberOfLinks == 1 && here && LockWhole(file) &&
-      ReadFile(file, line, sizeof line, &got, nullptr) && got < sizeof line &&
+      sys::ReadFile(file, line, sizeof line, &got, nullptr) && got < sizeof line &&
       ReadMark(std::string_view(line, got), also);
   if (!ours) {
     CloseHandle(file);
@@ -149,7 +150,7 @@ HANDLE TakeLeftoverMark(const std::wstring& folder, std::string* also) {
 }
 
 bool IsRegularFileAt(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = sys::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
@@ -201,7 +202,7 @@ bool MarkedFolder::Make(const std::string& parent, std::string* problem, std::st
     std::string name(prefix);
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     const std::string folder = InFolder(parent, name);
-    if (CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr)) {
+    if (sys::CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr)) {
       folder_ = folder;
       file_ = InFolder(folder_, kPrivateFileName);
       armed.folder = WideFromUtf8(folder_);
@@ -211,7 +212,7 @@ bool MarkedFolder::Make(const std::string& parent, std::string* problem, std::st
       armed.handle = MakeMark(armed.mark, also);
       if (armed.handle == INVALID_HANDLE_VALUE) {
         *problem = "cannot mark the private folder: " + WindowsErrorText(GetLastError());
-        RemoveDirectoryW(armed.folder.c_str());
+        sys::RemoveDirectoryW(armed.folder.c_str());
         folder_.clear();
         return false;
       }
@@ -232,7 +233,7 @@ void MarkedFolder::Keep() {
   if (InterlockedCompareExchange(&armed.armed, 0, 1) == 1) {
     CloseHandle(armed.handle);
     armed.handle = INVALID_HANDLE_VALUE;
-    DeleteFileW(armed.mark.c_str());
+    sys::DeleteFileW(armed.mark.c_str());
   }
   folder_.clear();
   slot_ = -1;
@@ -273,11 +274,11 @@ void RemoveLeftoverFolders(const std::string& folder, std::string_view prefix) {
     for (const std::string& made : {std::string(kPrivateFileName), also}) {
       if (made.empty()) continue;
       const std::wstring file = leftover + L"\\" + WideFromUtf8(made);
-      if (IsRegularFileAt(file)) DeleteFileW(file.c_str());
+      if (IsRegularFileAt(file)) sys::DeleteFileW(file.c_str());
     }
     CloseHandle(mark);
-    DeleteFileW((leftover + L"\\" + WideFromUtf8(std::string(kPrivateMarkName))).c_str());
-    RemoveDirectoryW(leftover.c_str());
+    sys::DeleteFileW((leftover + L"\\" + WideFromUtf8(std::string(kPrivateMarkName))).c_str());
+    sys::RemoveDirectoryW(leftover.c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }

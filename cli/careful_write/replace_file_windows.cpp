@@ -19,6 +19,7 @@
 #include "cli/careful_write/file_names_windows.h"
 #include "cli/careful_write/private_write_names.h"
 #include "cli/careful_write/replace_file_windows.h"
+#include "cli/careful_write/system_calls_windows.h"
 #include "cli/platform/wide_text_windows.h"
 
 namespace cli {
@@ -64,26 +65,26 @@ std::wstring Native(const std::string& folder) {
 // A handle for looking at a file or folder: no access asked, so no other
 // program's sharing refuses it.
 HANDLE OpenToLook(const std::wstring& path) {
-  return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                     nullptr);
+  return sys::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // Copies `count` bytes at `offset` of one file to the same place in another.
 bool CopyRange(HANDLE from, HANDLE to, LONGLONG offset, LONGLONG count) {
   LARGE_INTEGER at;
   at.QuadPart = offset;
-  if (!SetFilePointerEx(from, at, nullptr, FILE_BEGIN) ||
-      !SetFilePointerEx(to, at, nullptr, FILE_BEGIN)) {
+  if (!sys::SetFilePointerEx(from, at, nullptr, FILE_BEGIN) ||
+      !sys::SetFilePointerEx(to, at, nullptr, FILE_BEGIN)) {
     return false;
   }
   char buffer[1 << 16];
   while (count > 0) {
     const DWORD want = static_cast<DWORD>(count < LONGLONG{sizeof buffer} ? count : sizeof buffer);
     DWORD got = 0, put = 0;
-    if (!ReadFile(from, buffer, want, &got, nullptr)) return false;
+    if (!sys::ReadFile(from, buffer, want, &got, nullptr)) return false;
     if (got == 0) break;
     SetLastError(ERROR_SUCCESS);
-    if (!WriteFile(to, buffer, got, &put, nullptr) || put != got) {
+    if (!sys::WriteFile(to, buffer, got, &put, nullptr) || put != got) {
       // Wine answers a full disk with a short write and no error.
       if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
       return false;
@@ -96,7 +97,7 @@ bool CopyRange(HANDLE from, HANDLE to, LONGLONG offset, LONGLONG count) {
 bool CutAt(HANDLE file, LONGLONG size) {
   LARGE_INTEGER at;
   at.QuadPart = size;
-  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  return sys::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && sys::SetEndOfFile(file);
 }
 
 // Every name of a file with hard links must see the new value, which only a
@@ -106,21 +107,21 @@ bool CutAt(HANDLE file, LONGLONG size) {
 // FileAllocationInfo to reserve the space with, and a longer end of file
 // alone reserves nothing on a Unix file system.)
 bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
-  HANDLE to = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE to = sys::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (to == INVALID_HANDLE_VALUE) {
     *problem = "cannot open the file for writing: " + WriteErrorText(GetLastError(), path);
     return false;
   }
   LARGE_INTEGER newSize = {}, oldSize = {};
-  bool ok = GetFileSizeEx(from, &newSize) && GetFileSizeEx(to, &oldSize);
+  bool ok = sys::GetFileSizeEx(from, &newSize) && sys::GetFileSizeEx(to, &oldSize);
   if (ok && newSize.QuadPart > oldSize.QuadPart) {
     ok = CopyRange(from, to, oldSize.QuadPart, newSize.QuadPart - oldSize.QuadPart) &&
-         FlushFileBuffers(to);
+         sys::FlushFileBuffers(to);
     if (!ok) {
       const DWORD error = GetLastError();
       CutAt(to, oldSize.QuadPart);
-      FlushFileBuffers(to);
+      sys::FlushFileBuffers(to);
       CloseHandle(to);
       *problem = "cannot write the file in place: " + WriteErrorText(error, path) +
                  "; the file is as it was";
@@ -129,7 +130,7 @@ bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
   }
   if (ok) {
     ok = CopyRange(from, to, 0, std::min(oldSize.QuadPart, newSize.QuadPart)) &&
-         CutAt(to, newSize.QuadPart) && FlushFileBuffers(to);
+         CutAt(to, newSize.QuadPart) && sys::FlushFileBuffers(to);
   }
   if (!ok) *problem = "cannot write the file in place: " + WriteErrorText(GetLastError(), path);
   CloseHandle(to);
@@ -167,7 +168,7 @@ bool WalkToFile(const std::string& path, WalkedName* target, std::string* proble
     return false;
   }
   const std::wstring name = WideFromUtf8(path);
-  const DWORD attributes = GetFileAttributesW(name.c_str());
+  const DWORD attributes = sys::GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
@@ -201,7 +202,7 @@ bool MayWriteFolder(const std::string& folder) {
 }
 
 bool IsFolder(const std::string& folder) {
-  const DWORD attributes = GetFileAttributesW(Native(folder).c_str());
+  const DWORD attributes = sys::GetFileAttributesW(Native(folder).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -211,18 +212,18 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile,
   const std::wstring old = WideFromUtf8(target.path);
   // Looked at before the new file is held open without sharing.
   const bool keptAccess = !RunsUnderWine() || !target.exists || HasOldAccess(old, fresh);
-  HANDLE file = CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = sys::CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *problem = "cannot open the new file: " + WindowsErrorText(GetLastError());
     return false;
   }
-  bool ok = FlushFileBuffers(file) != 0;
+  bool ok = sys::FlushFileBuffers(file) != 0;
   if (!ok) *problem = "cannot flush the new file: " + WindowsErrorText(GetLastError());
   BY_HANDLE_FILE_INFORMATION oldInfo = {};
   if (ok && target.exists) {
     HANDLE look = OpenToLook(old);
-    ok = look != INVALID_HANDLE_VALUE && GetFileInformationByHandle(look, &oldInfo);
+    ok = look != INVALID_HANDLE_VALUE && sys::GetFileInformationByHandle(look, &oldInfo);
     if (!ok) *problem = "cannot look at the file: " + WriteErrorText(GetLastError(), target.path);
     if (look != INVALID_HANDLE_VALUE) CloseHandle(look);
   }
@@ -234,15 +235,16 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile,
   if (!ok || inPlace) return ok;
   if (!target.exists) {
     // A name that something took meanwhile is not replaced.
-    if (!RenamedWhenFree(
-            [&] { return MoveFileExW(fresh.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH) != 0; })) {
+    if (!RenamedWhenFree([&] {
+          return sys::MoveFileExW(fresh.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        })) {
       *problem = "cannot put the new file in place: " + WriteErrorText(GetLastError(), target.path);
       return false;
     }
     return true;
   }
   const DWORD kept = oldInfo.dwFileAttributes & kKeptAttributes;
-  SetFileAttributesW(fresh.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+  sys::SetFileAttributesW(fresh.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
   // The old file is whole and stays so from here: a reader that takes its
   // lock now reads all of it, or holds it open and so delays the rename.
   beforeRename();
@@ -252,11 +254,11 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile,
   // is no security descriptor or stream of the file's own to keep.
   const bool replaced = RenamedWhenFree([&] {
     return RunsUnderWine()
-               ? MoveFileExW(fresh.c_str(), old.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
-               : ReplaceFileW(FullPath(old).c_str(), FullPath(fresh).c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                              nullptr, nullptr) != 0;
+               ? sys::MoveFileExW(fresh.c_str(), old.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+               : sys::ReplaceFileW(FullPath(old).c_str(), FullPath(fresh).c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                   nullptr, nullptr) != 0;
   });
   if (!replaced) {
     DWORD error = GetLastError();
@@ -271,8 +273,8 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile,
 }
 
 bool WriteInto(const WalkedName& target, const std::string& newFile, std::string* problem) {
-  HANDLE from = CreateFileW(WideFromUtf8(newFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE from = sys::CreateFileW(WideFromUtf8(newFile).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (from == INVALID_HANDLE_VALUE) {
     *problem = "cannot open the new file: " + WindowsErrorText(GetLastError());
     return false;

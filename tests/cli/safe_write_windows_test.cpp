@@ -160,8 +160,10 @@ TEST_F(WindowsWriteTest, RemovesOnlyItsOwnLeftovers) {
 }
 
 // The lock on the file covers one byte past its end: another program may
-// still read the whole file while a write holds it.
+// still read the whole file while a write holds it. The command's own
+// readers and writers wait for it, then give up.
 TEST_F(WindowsWriteTest, TheFilesLockLeavesItsBytesReadable) {
+  const std::string bytes = readBytes(cli_test::PathFromUtf8(file_));
   HANDLE locked = CreateFileW(cli_test::PathFromUtf8(file_).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -169,19 +171,24 @@ TEST_F(WindowsWriteTest, TheFilesLockLeavesItsBytesReadable) {
   OVERLAPPED byte = {};
   byte.Offset = 0x7FFFFFF0;
   ASSERT_TRUE(LockFileEx(locked, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &byte));
-  const CommandRun load = runStashbox({"load", file_});
-  const auto start = std::chrono::steady_clock::now();
-  const CommandRun set = runStashbox({"set", file_, "a", "5"});
-  const auto waited = std::chrono::steady_clock::now() - start;
+  const std::string whileLocked = readBytes(cli_test::PathFromUtf8(file_));
+  const std::string refused =
+      "stashbox: " + file_ +
+      ": another process has been writing the file for 10 seconds; try again later\n";
+  for (const char* subcommand : {"load", "set"}) {
+    SCOPED_TRACE(subcommand);
+    const auto start = std::chrono::steady_clock::now();
+    const CommandRun run = subcommand == std::string("load")
+                               ? runStashbox({"load", file_})
+                               : runStashbox({"set", file_, "a", "5"});
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, refused);
+    EXPECT_GE(waited, std::chrono::seconds(10));
+  }
   CloseHandle(locked);
-  EXPECT_EQ(load.status, 0) << load.err;
-  EXPECT_EQ(load.out, std::string(kOld) + "\n");
-  // The write is the lock's: it waits, then gives up.
-  EXPECT_EQ(set.status, 1);
-  EXPECT_EQ(set.err, "stashbox: " + file_ +
-                         ": another process has been writing the file for 10 seconds; try again "
-                         "later\n");
-  EXPECT_GE(waited, std::chrono::seconds(10));
+  EXPECT_EQ(whileLocked, bytes);
+  EXPECT_FALSE(bytes.empty());
   EXPECT_EQ(runStashbox({"set", file_, "a", "5"}).status, 0);
 }
 
