@@ -193,31 +193,41 @@ ErrorCode Load::ReadTable() {
   symbols.table = s_.memory->NewHandle(symbols.count * static_cast<uint32_t>(sizeof(HostSymbol)));
   if (symbols.table == nullptr) return error::kMemory;
 
+  const uint32_t count = symbols.count;
   uint32_t parsed = 0;  // bytes of table_ that hold whole entries, interned
   uint32_t entry = 0;
-  while (entry < symbols.count) {
-    const uint32_t remaining = symbols.count - entry;
-    const uint32_t unparsed = table_.size() - parsed;
-    uint64_t needed = uint64_t{remaining} * format::kSmallestNameEntry;
-    if (unparsed >= format::kNameLengthSize) {
-      const uint16_t length = LoadBe16(table_.data() + parsed);
+  while (entry < count) {
+    // Every entry that the bytes read hold whole.
+    const uint8_t* bytes = table_.data();
+    const uint32_t held = table_.size();
+    uint32_t length = 0;
+    for (; entry < count && held - parsed >= format::kNameLengthSize; ++entry) {
+      length = LoadBe16(bytes + parsed);
       // The name and its zero byte must fit the name buffer.
       if (length == 0 || length > format::kMaxStoredNameLength) return error::kRead;
-      needed += format::kNameLengthSize + length - format::kSmallestNameEntry;
-      if (unparsed >= format::kNameLengthSize + length) {
-        char* name = reinterpret_cast<char*>(table_.data() + parsed + format::kNameLengthSize);
-        if (std::memchr(name, 0, length) == nullptr) return error::kRead;
-        ConvertShortText(name, length, kMacToWindows);
-        HostSymbol symbol = 0;
-        // A name the host cannot make a symbol of would load as some other
-        // symbol.
-        if (s_.value->InternSymbol(name, &symbol) != kStatusOk) return error::kToLingo;
-        // The block may have moved since the last entry.
-        static_cast<HostSymbol*>(*symbols.table)[entry] = symbol;
-        parsed += format::kNameLengthSize + length;
-        ++entry;
-        continue;
+      if (held - parsed - format::kNameLengthSize < length) break;
+      char* name = reinterpret_cast<char*>(table_.data()) + parsed + format::kNameLengthSize;
+      // A saved name ends with its zero byte; only a damaged one needs the
+      // search for one elsewhere.
+      if (name[length - 1] != '\0' && std::memchr(name, 0, length) == nullptr) {
+        return error::kRead;
       }
+      ConvertShortText(name, length, kMacToWindows);
+      HostSymbol symbol = 0;
+      // A name the host cannot make a symbol of would load as some other
+      // symbol.
+      if (s_.value->InternSymbol(name, &symbol) != kStatusOk) return error::kToLingo;
+      // The block may have moved since the last entry.
+      static_cast<HostSymbol*>(*symbols.table)[entry] = symbol;
+      parsed += format::kNameLengthSize + length;
+    }
+    if (entry == count) break;
+    // The bytes the remaining entries must at least hold, with the length
+    // of the first when it has been read.
+    const uint32_t unparsed = held - parsed;
+    uint64_t needed = uint64_t{count - entry} * format::kSmallestNameEntry;
+    if (unparsed >= format::kNameLengthSize) {
+      needed += format::kNameLengthSize + length - format::kSmallestNameEntry;
     }
     table_.DropFront(parsed);
     parsed = 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,9 +33,9 @@ void CopyConvertedText(char* dest, const char* source, uint32_t count, char mode
 // bytes that either direction changes: one pass, 16 bytes a step where the
 // machine can, so that a plain ASCII text calls nothing to be converted.
 inline bool HasUpperBytes(const char* text, uint32_t count) {
-  uint32_t i = 0;
 #if defined(__SSE2__)
   if (count >= 16) {
+    uint32_t i = 0;
     const auto load = [text](uint32_t at) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     };
@@ -51,15 +52,26 @@ inline bool HasUpperBytes(const char* text, uint32_t count) {
     return _mm_movemask_epi8(_mm_or_si128(any, load(count - 16))) != 0;
   }
 #endif
-  unsigned char upper = 0;
-  for (; i < count; ++i) upper |= static_cast<unsigned char>(text[i]);
-  return (upper & 0x80) != 0;
+  // 8 bytes a step and the 8 that end the text; fewer than 8 in two loads
+  // of a smaller word that overlap in the middle, none reaching outside
+  // the text.
+  const auto word = [text](uint32_t at, auto size) {
+    decltype(size) bytes;
+    std::memcpy(&bytes, text + at, sizeof bytes);
+    return bytes;
+  };
+  if (count >= 8) {
+    uint64_t any = word(count - 8, uint64_t{});
+    for (uint32_t at = 0; count - at > 8; at += 8) any |= word(at, uint64_t{});
+    return (any & 0x8080808080808080u) != 0;
+  }
+  if (count >= 4) return ((word(0, uint32_t{}) | word(count - 4, uint32_t{})) & 0x80808080u) != 0;
+  if (count >= 2) return ((word(0, uint16_t{}) | word(count - 2, uint16_t{})) & 0x8080u) != 0;
+  return count == 1 && (static_cast<unsigned char>(text[0]) & 0x80) != 0;
 }
 
 // The same for a short text such as a symbol's name, which is most often
 // plain ASCII: then nothing is called at all.
 inline void ConvertShortText(char* buffer, uint32_t count, char mode) {
-  unsigned char upper = 0;
-  for (uint32_t i = 0; i < count; ++i) upper |= static_cast<unsigned char>(buffer[i]);
-  if ((upper & 0x80) != 0) ConvertText(buffer, count, mode);
+  if (HasUpperBytes(buffer, count)) ConvertText(buffer, count, mode);
 }

@@ -50,6 +50,18 @@ inline bool ValueReader::Quick(HostValue* dest, ErrorCode* result) {
     *result = error::kOk;
     return true;
   }
+  if (code == format::kString) {
+    static_assert(format::kTypeCodeSize + format::kFixedSize<format::kString> == kInteger);
+    const uint32_t length = LoadBe32(at_ + format::kTypeCodeSize);
+    // A text that fits and ends with its zero byte; any other takes the
+    // general step, which tells the damage.
+    if (length == 0 || length > static_cast<uintptr_t>(end_ - at_) - kInteger) return false;
+    char* text = reinterpret_cast<char*>(at_ + kInteger);
+    if (text[length - 1] != '\0') return false;
+    at_ += kInteger + length;
+    *result = MakeText(text, length, dest);
+    return true;
+  }
   return false;
 }
 
@@ -220,6 +232,10 @@ ErrorCode ValueReader::Text(uint32_t length, HostValue* dest) {
   // A saved text ends with its zero byte; only a damaged one needs the
   // search for a zero byte elsewhere.
   if (text[length - 1] != '\0' && std::memchr(text, 0, length) == nullptr) return error::kRead;
+  return MakeText(text, length, dest);
+}
+
+ErrorCode ValueReader::MakeText(char* text, uint32_t length, HostValue* dest) {
   if (HasUpperBytes(text, length)) ConvertText(text, length, kMacToWindows);
   value_->MakeStringValue(text, dest);  // status not looked at
   return error::kOk;

@@ -45,11 +45,13 @@ class ValueReader {
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(uint32_t code, HostValue* dest);
   [[gnu::noinline]] ErrorCode Text(uint32_t length, HostValue* dest);
+  // A checked text's bytes, converted in place, into a string value.
+  [[gnu::noinline]] ErrorCode MakeText(char* text, uint32_t length, HostValue* dest);
   ErrorCode HandleBytes(uint32_t code, uint32_t length, HostValue* dest);
   ErrorCode Symbol(const uint8_t* field, HostValue* dest);
-  // The record at the reading position when it is an integer or a symbol
-  // of the table, the commonest records, made right where a list's loop
-  // meets it: true, with *result its outcome, when it was one; false, with
+  // The record at the reading position when it is an integer, a symbol
+  // of the table or a whole text, the commonest records, made right where
+  // a list's loop meets it: true, with *result its outcome, when it was one; false, with
   // nothing read, for the general step (which also tells every damage).
   [[gnu::always_inline]] bool Quick(HostValue* dest, ErrorCode* result);
   // The next count bytes, or null when the value has fewer left.
