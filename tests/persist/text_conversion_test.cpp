@@ -170,8 +170,8 @@ TEST(TextConversion, UpperBytesAtEveryPlaceOfEveryLength) {
   }
 }
 
-// The scan passes over 32, 16 and 8 bytes at a time wherever the text
-// lies: every byte value at every place of texts of 0 to 70 bytes, each
+// The scan passes over 64, 32, 16 and 8 bytes at a time wherever the text
+// lies: every byte value at every place of texts of 0 to 140 bytes, each
 // starting at every offset from a 16-byte boundary, converts exactly as
 // the table does, byte by byte, and no byte outside the count changes.
 TEST(TextConversion, SameAsTheTableAtEveryAlignmentAndLength) {
@@ -188,7 +188,7 @@ TEST(TextConversion, SameAsTheTableAtEveryAlignmentAndLength) {
   };
   const Direction directions[] = {{kMacToWindows, &toWin}, {kWindowsToMac, &toMac}};
 
-  alignas(16) char storage[16 + 96 + 16];
+  alignas(16) char storage[16 + 160 + 16];
   uint32_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -196,7 +196,7 @@ TEST(TextConversion, SameAsTheTableAtEveryAlignmentAndLength) {
   };
   for (const Direction& d : directions) {
     for (uint32_t offset = 0; offset < 16; ++offset) {
-      for (uint32_t length = 0; length <= 70; ++length) {
+      for (uint32_t length = 0; length <= 140; ++length) {
         // Each byte value once at each place of the text, the rest plain
         // ASCII or, every other round, random bytes.
         for (int value = 0; value < 256; ++value) {
