@@ -13,7 +13,10 @@
 namespace bench {
 
 struct RoundRobinOptions {
-  int rounds = 25;          // at least this many cycles (never fewer than 5)
+  // At least this many cycles (never fewer than 5): a shape whose cycle
+  // takes tens of milliseconds, such as the blob's, reaches half a second
+  // in about 25, whose medians still moved by 10% from run to run.
+  int rounds = 100;
   double minSeconds = 0.5;  // and at least this much CPU time per shape and direction
   std::string filter;       // only shapes whose name contains this
   std::string shape;        // only the shape of this name, when given
