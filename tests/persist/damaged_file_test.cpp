@@ -45,17 +45,29 @@ struct Boundary {
 };
 
 TEST_F(DamagedFiles, StringLength) {
-  // "x": length 2 at offset 16, 2 bytes left before the table at 22.
-  const Bytes file = SavedFile(bytesFromHex("00000003 00000002 7800"));
-  const Boundary cases[] = {
-      {0, error::kRead},                              // not even the zero byte
-      {1, error::kRead},                              // "x" without its zero byte
-      {2, error::kOk, "\"x\""},   {3, error::kRead},  // beyond the table's position
-      {0x7FFFFFFF, error::kRead}, {0xFFFFFFFF, error::kRead},
+  // "x": length 2, 2 bytes left before the table; on its own, its length
+  // at offset 16, and as a list's entry, which the list's loop reads, at 22.
+  struct Placement {
+    const char* record;
+    uint32_t lengthAt;
+    const char* loadsAs;
   };
-  for (const Boundary& c : cases) {
-    SCOPED_TRACE(c.value);
-    Check(With32(file, 16, c.value), c.expected, c.loadsAs);
+  const Placement placements[] = {
+      {"00000003 00000002 7800", 16, "\"x\""},
+      {"00000007 0001 00000003 00000002 7800", 22, "[\"x\"]"},
+  };
+  for (const Placement& p : placements) {
+    const Bytes file = SavedFile(bytesFromHex(p.record));
+    const Boundary cases[] = {
+        {0, error::kRead},                              // not even the zero byte
+        {1, error::kRead},                              // "x" without its zero byte
+        {2, error::kOk, p.loadsAs}, {3, error::kRead},  // beyond the table's position
+        {0x7FFFFFFF, error::kRead}, {0xFFFFFFFF, error::kRead},
+    };
+    for (const Boundary& c : cases) {
+      SCOPED_TRACE(std::string(p.record) + " " + std::to_string(c.value));
+      Check(With32(file, p.lengthAt, c.value), c.expected, c.loadsAs);
+    }
   }
 }
 
