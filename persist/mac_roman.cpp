@@ -78,19 +78,21 @@ void ConvertText(char* buffer, uint32_t count, char mode) {
   const auto load = [bytes](uint32_t at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
   };
-  const auto tops = [&load](uint32_t at) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(load(at))));
-  };
   // 64 bytes a step: their top bits gathered into one word, whose set bits
   // are the bytes to map, so that a text with an upper byte now and then
   // costs a few instructions per 64 bytes and one lookup per such byte.
-  for (; count - i >= 64; i += 64) {
-    for (uint64_t marks = tops(i) | tops(i + 16) << 16 | tops(i + 32) << 32 | tops(i + 48) << 48;
-         marks != 0; marks &= marks - 1) {
-      const uint32_t at = i + static_cast<uint32_t>(std::countr_zero(marks));
-      bytes[at] = (*map)[bytes[at]];
+  uint8_t* block = bytes;
+  for (uint8_t* const blocksEnd = bytes + (count & ~63u); block != blocksEnd; block += 64) {
+    const auto tops = [block](int k) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+      return uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(sixteen))} << (16 * k);
+    };
+    for (uint64_t marks = tops(0) | tops(1) | tops(2) | tops(3); marks != 0; marks &= marks - 1) {
+      uint8_t& b = block[static_cast<unsigned>(std::countr_zero(marks))];
+      b = (*map)[b];
     }
   }
+  i = static_cast<uint32_t>(block - bytes);
   while (count - i >= 16) {
     if (count - i >= 32 && _mm_movemask_epi8(_mm_or_si128(load(i), load(i + 16))) == 0) {
       i += 32;
