@@ -221,10 +221,16 @@ namespace {
   return CommitEntry(t, scan);
 }
 
-// The rest of AddSymbol where the direct table does not cover the number.
-[[gnu::noinline]] int32_t AddSymbolOutside(Operation& op, HostSymbol symbol, NameScan scan) {
+// AddSymbol past the host's call for every name but the commonest: one
+// of 16 bytes or more, one that needs converting, or one whose number the
+// direct table does not cover. The name is in place after the entry's
+// length field.
+[[gnu::noinline]] int32_t AddSymbolRest(Operation& op, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
-  if (!t.lookup.AddOutside(op.services.memory, symbol, t.count)) return -error::kMemory.value();
+  const NameScan scan =
+      ScanName(reinterpret_cast<const char*>(t.entries.End() + format::kNameLengthSize));
+  if (scan.length > format::kMaxSymbolNameLength) return -error::kFromLingo.value();
+  if (!t.lookup.Add(op.services.memory, symbol, t.count)) return -error::kMemory.value();
   if (scan.upper) return CommitConvertedEntry(t, scan);
   return CommitEntry(t, scan);
 }
@@ -233,8 +239,8 @@ namespace {
 
 // Every new name takes this step: its common path keeps only the
 // operation and the symbol through the host's call, and leaves each rare
-// step (a new chunk, a lookup that grows, a name to convert) to a call at
-// its end, so that it saves few registers.
+// step (a new chunk, a lookup that grows, a name to convert or of 16 bytes
+// or more) to a call at its end, so that it saves few registers.
 int32_t AddSymbol(Operation& op, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
   // A new symbol. Refusals that would make a wrong file come first, while
@@ -256,11 +262,27 @@ int32_t AddSymbol(Operation& op, HostSymbol symbol) {
       return -error::kFromLingo.value();
     }
   }
+#if defined(__SSE2__)
   // The entry's place read again rather than held through the host's call.
-  const NameScan scan =
-      ScanName(reinterpret_cast<const char*>(t.entries.End() + format::kNameLengthSize));
-  if (scan.length > format::kMaxSymbolNameLength) return -error::kFromLingo.value();
-  if (!t.lookup.AddDirect(symbol, t.count)) return AddSymbolOutside(op, symbol, scan);
-  if (scan.upper) return CommitConvertedEntry(t, scan);
-  return CommitEntry(t, scan);
+  uint8_t* const entry = t.entries.End();
+  const __m128i first =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + format::kNameLengthSize));
+  const auto zeros =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_setzero_si128())));
+  const auto tops = static_cast<uint32_t>(_mm_movemask_epi8(first));
+  // The commonest name: a zero byte among its first 16 and no top bit set
+  // up to it (zeros ^ (zeros - 1) has the bits up to the first zero byte's,
+  // whose own top bit is clear), its number in the direct table.
+  if (zeros != 0 && (tops & (zeros ^ (zeros - 1))) == 0) {
+    const uint32_t index = t.count;
+    if (t.lookup.AddDirect(symbol, index)) {
+      const uint32_t stored = static_cast<uint32_t>(std::countr_zero(zeros)) + 1;  // its zero
+      t.entries.Advance(format::kNameLengthSize + stored);
+      t.count = index + 1;
+      StoreBe16(entry, static_cast<uint16_t>(stored));
+      return static_cast<int32_t>(index);
+    }
+  }
+#endif
+  return AddSymbolRest(op, symbol);
 }
