@@ -48,7 +48,7 @@ class ChunkChain {
   uint8_t* End() { return end_; }
   // Counts count bytes written at End().
   void Advance(uint32_t count) { end_ += count; }
-  // Reserve and Advance in one: room for count bytes (at most
+  // Reserve and Advance in one: room for count bytes (1 to
   // kLargestPiece) in one piece, counted as written, at the place it
   // returns, where the caller writes them. Null when the chain cannot
   // grow; Failure() then tells why. The caller keeps the place in a
@@ -57,6 +57,9 @@ class ChunkChain {
   uint8_t* Take(uint32_t count) {
     uint8_t* const at = end_;
     if (count > static_cast<uint32_t>(limit_ - at)) return TakeInNextChunk(count);
+    // Room for count > 0 bytes is in a chunk: said so that the callers'
+    // test for null stays on the other path.
+    if (at == nullptr) __builtin_unreachable();
     end_ = at + count;
     return at;
   }

@@ -16,10 +16,10 @@
 namespace {
 
 constexpr uint32_t kFirstLookupSlots = 64;
-// The direct table's least size (512 bytes, as the first slots), and how
-// many numbers it may cover for each symbol: 4 bytes a number against at
-// least two slots of 8 bytes a symbol in open addressing.
-constexpr uint32_t kFirstDirectCount = 128;
+// How many numbers the direct table may cover for each symbol: 4 bytes a
+// number against at least two slots of 8 bytes a symbol in open
+// addressing.
+constexpr uint32_t kFirstDirectCount = SymbolLookup::kFirstDirectCount;
 constexpr uint64_t kDirectNumbersPerSymbol = 4;
 
 // A name is asked for with one byte more than the table's 63-byte name
@@ -127,12 +127,16 @@ bool SymbolLookup::MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint
 }
 
 bool SymbolLookup::GrowDirect(HostMemoryInterface* memory, uint32_t newCount) {
-  const HostHandle grown = memory->NewHandle(newCount * static_cast<uint32_t>(sizeof(uint32_t)));
+  // The lookup's own table where the first size does.
+  const HostHandle grown =
+      direct_ == nullptr && newCount <= kFirstDirectCount
+          ? OwnDirect()
+          : memory->NewHandle(newCount * static_cast<uint32_t>(sizeof(uint32_t)));
   if (grown == nullptr) return false;
   uint32_t* entries = static_cast<uint32_t*>(*grown);
   if (direct_ != nullptr) {
     std::memcpy(entries, Direct(), directCount_ * sizeof(uint32_t));
-    memory->FreeHandle(direct_);
+    if (direct_ != OwnDirect()) memory->FreeHandle(direct_);
   }
   std::memset(entries + directCount_, 0, (newCount - directCount_) * sizeof(uint32_t));
   direct_ = grown;
@@ -168,14 +172,21 @@ void SymbolLookup::InsertHashed(HostSymbol symbol, uint32_t index) {
 }
 
 uint64_t SymbolLookup::Bytes() const {
-  return uint64_t{directCount_} * sizeof(uint32_t) +
+  const bool hostDirect = direct_ != nullptr && direct_ != &ownMaster_;
+  return (hostDirect ? uint64_t{directCount_} * sizeof(uint32_t) : 0) +
          (slots_ != nullptr ? (uint64_t{mask_} + 1) * sizeof(Slot) : 0);
 }
 
 void SymbolLookup::Clear(HostMemoryInterface* memory) {
-  if (direct_ != nullptr) memory->FreeHandle(direct_);
+  if (direct_ != nullptr && direct_ != OwnDirect()) memory->FreeHandle(direct_);
   if (slots_ != nullptr) memory->FreeHandle(slots_);
-  *this = SymbolLookup();
+  direct_ = nullptr;
+  base_ = 0;
+  directCount_ = 0;
+  slots_ = nullptr;
+  mask_ = 0;
+  hashed_ = 0;
+  hint_ = 0;
 }
 
 bool SymbolLookup::AddOutside(HostMemoryInterface* memory, HostSymbol symbol, uint32_t index) {

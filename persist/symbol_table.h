@@ -31,11 +31,22 @@ struct Operation;
 // is not dense, and every new symbol after it that the table does not
 // cover already, goes to open addressing keyed by symbol, which doubles
 // when half full. Both live in handles of the host's, reached through the
-// handle directly like the load's block; the direct table holds at most 8
-// numbers of 4 bytes a symbol, no more than open addressing at its
-// fullest before it doubles (4 slots of 8 bytes a symbol).
+// handle directly like the load's block, but for the direct table's first
+// size (128 numbers), which the lookup holds itself, so that a save of
+// few symbols asks the host for no memory of the lookup's; the direct
+// table holds at most 8 numbers of 4 bytes a symbol, no more than open
+// addressing at its fullest before it doubles (4 slots of 8 bytes a
+// symbol).
 class SymbolLookup {
  public:
+  // The direct table's least size (512 bytes, as the first slots).
+  static constexpr uint32_t kFirstDirectCount = 128;
+
+  SymbolLookup() = default;
+  // It points into itself.
+  SymbolLookup(const SymbolLookup&) = delete;
+  SymbolLookup& operator=(const SymbolLookup&) = delete;
+
   // The index of symbol, or -1 when it is not in the lookup.
   int32_t Find(HostSymbol symbol) const {
     const uint32_t at = symbol - base_;  // below base_: far beyond the table
@@ -65,7 +76,7 @@ class SymbolLookup {
   }
   // Add for a number outside the direct table as it stands.
   [[gnu::noinline]] bool AddOutside(HostMemoryInterface* memory, HostSymbol symbol, uint32_t index);
-  // The bytes of the handles it holds.
+  // The bytes of the host's handles it holds.
   uint64_t Bytes() const;
   // Gives the memory back.
   void Clear(HostMemoryInterface* memory);
@@ -113,6 +124,10 @@ class SymbolLookup {
   bool GrowHashed(HostMemoryInterface* memory, uint32_t newCount);
   void InsertHashed(HostSymbol symbol, uint32_t index);
   uint32_t* Direct() const { return static_cast<uint32_t*>(*direct_); }
+  // The direct table in the lookup itself, reached as a handle is: through
+  // a pointer to its master pointer, so that Find takes the same steps
+  // for either.
+  HostHandle OwnDirect() { return &ownMaster_; }
   Slot* Slots() const { return static_cast<Slot*>(*slots_); }
 
   // Indexed by the symbol's number less base_: its index + 1, 0 for a
@@ -123,9 +138,11 @@ class SymbolLookup {
   // The symbols outside the direct table; while it holds none, the direct
   // table may still grow.
   HostHandle slots_ = nullptr;
-  uint32_t mask_ = 0;    // slot count - 1; the slot count is a power of two
-  uint32_t hashed_ = 0;  // symbols in the slots
-  uint32_t hint_ = 0;    // distinct symbols a value announced
+  uint32_t mask_ = 0;                // slot count - 1; the slot count is a power of two
+  uint32_t hashed_ = 0;              // symbols in the slots
+  uint32_t hint_ = 0;                // distinct symbols a value announced
+  uint32_t own_[kFirstDirectCount];  // zeroed when it becomes the direct table
+  void* ownMaster_ = own_;
 };
 
 struct SymbolTable {

@@ -268,10 +268,18 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
   ErrorCode result = error::kOk;
   const size_t length = std::strlen(text) + 1;  // the zero byte is stored too
   static_assert(format::kFixedSize<format::kString> == format::kLengthSize);
-  if (length > UINT32_MAX - format::kLengthSize) {
+  constexpr uint32_t kHead = format::kTypeCodeSize + format::kLengthSize;
+  if (length <= ChunkChain::kLargestPiece - kHead && out_.Room() >= kHead + length) {
+    // A text that the last chunk holds whole, with its code and length,
+    // in one piece: the chunks end where they would end piece by piece.
+    uint8_t* const at = out_.Take(kHead + static_cast<uint32_t>(length));
+    StoreBe32(at, format::kString);
+    StoreBe32(at + format::kTypeCodeSize, static_cast<uint32_t>(length));
+    CopyConvertedText(reinterpret_cast<char*>(at + kHead), text, static_cast<uint32_t>(length),
+                      kWindowsToMac);
+  } else if (length > UINT32_MAX - format::kLengthSize) {
     result = error::kFromLingo;
-  } else if (uint8_t* const at = out_.Take(format::kTypeCodeSize + format::kLengthSize);
-             at == nullptr) {
+  } else if (uint8_t* const at = out_.Take(kHead); at == nullptr) {
     result = out_.Failure();
   } else {
     StoreBe32(at, format::kString);

@@ -59,17 +59,18 @@ TEST_F(SymbolTableTest, GrowsGeometrically) {
   };
   const Case cases[] = {
       // First, while the host has numbers left for this numbering: the
-      // first symbol in the table by number, the rest in open addressing,
-      // 64 slots doubled to 131,072.
-      {"colliding", hostsim::SymbolNumbering::kColliding, 0, 1 + 12, 11},
-      // Dense: the table by number, 128 numbers doubled to 65,536.
-      {"dense", hostsim::SymbolNumbering::kDense, 0, 10, 9},
+      // first symbol in the table by number (the lookup's own first 128
+      // numbers), the rest in open addressing, 64 slots doubled to 131,072.
+      {"colliding", hostsim::SymbolNumbering::kColliding, 0, 12, 11},
+      // Dense: the table by number, its own 128 numbers doubled to 65,536
+      // in the host's memory.
+      {"dense", hostsim::SymbolNumbering::kDense, 0, 9, 8},
       // Four apart, always within four times the symbols met: the table by
-      // number, doubling from 128 to 262,144 numbers.
-      {"stride4", hostsim::SymbolNumbering::kStride4, 0, 12, 11},
-      // Five apart: the table of 128 numbers holds the first few; the rest
-      // go to open addressing, 64 slots doubled to 131,072.
-      {"sparse", hostsim::SymbolNumbering::kDense, 4, 1 + 12, 11},
+      // number, doubling from its own 128 to 262,144 numbers.
+      {"stride4", hostsim::SymbolNumbering::kStride4, 0, 11, 10},
+      // Five apart: the own table of 128 numbers holds the first few; the
+      // rest go to open addressing, 64 slots doubled to 131,072.
+      {"sparse", hostsim::SymbolNumbering::kDense, 4, 12, 11},
   };
   for (const Case& c : cases) {
     SetUpFresh();
@@ -204,12 +205,12 @@ TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
     int after = 0;
   };
   const Case cases[] = {
+      // The lookup's first table of 128 numbers is its own: no handle.
       {"the entries' first 4 KiB", 0, 1, 1},
-      {"the lookup's first table", 0, 2, 1},
-      {"the table by number doubled", 0, 3, 0},
+      {"the table by number doubled", 0, 2, 0},
       // Ten apart: the table of 128 numbers holds the first 13.
-      {"the first slots", 9, 3, 0},
-      {"the slots doubled: more than half full", 9, 4, 0, 32},
+      {"the first slots", 9, 2, 0},
+      {"the slots doubled: more than half full", 9, 3, 0, 32},
   };
   int made = 0;
   for (const Case& c : cases) {
@@ -235,10 +236,10 @@ TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
 TEST_F(SymbolTableTest, EntriesThatCannotGrowAnswer9000) {
   // 62-character names take 65 bytes each: the 63rd no longer fits the
   // first chunk's 4 KiB with its head. The host's new handles: the first
-  // chunk, the lookup's table of 128 numbers, then the second chunk.
+  // chunk, then the second (the lookup's table of 128 numbers is its own).
   const std::vector<HostSymbol> symbols = Symbols(63, std::string(60, 'n'));
   ASSERT_LT(symbols.back() - symbols.front(), 128u);
-  host.faults().failOn("memory.NewHandle", 3);
+  host.faults().failOn("memory.NewHandle", 2);
   uint16_t index;
   for (int i = 0; i < 62; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk) << i;
   EXPECT_EQ(Index(symbols[62], &index), error::kMemory);
