@@ -232,10 +232,9 @@ namespace {
   return CommitEntry(t, scan);
 }
 
-// AddSymbol past the host's call for every name but the commonest: one
-// of 16 bytes or more, one that needs converting, or one whose number the
-// direct table does not cover. The name is in place after the entry's
-// length field.
+// AddSymbol past the host's call for a name of 16 bytes or more or one
+// that needs converting. The name is in place after the entry's length
+// field.
 [[gnu::noinline]] int32_t AddSymbolRest(Operation& op, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
   const NameScan scan =
@@ -244,6 +243,14 @@ namespace {
   if (!t.lookup.Add(op.services.memory, symbol, t.count)) return -error::kMemory.value();
   if (scan.upper) return CommitConvertedEntry(t, scan);
   return CommitEntry(t, scan);
+}
+
+// AddSymbol for a short plain name whose number the direct table does not
+// cover, its length known.
+[[gnu::noinline]] int32_t AddPlainOutside(Operation& op, HostSymbol symbol, uint32_t length) {
+  SymbolTable& t = op.symbols;
+  if (!t.lookup.AddOutside(op.services.memory, symbol, t.count)) return -error::kMemory.value();
+  return CommitEntry(t, NameScan{length, false});
 }
 
 }  // namespace
@@ -285,14 +292,14 @@ int32_t AddSymbol(Operation& op, HostSymbol symbol) {
   // up to it (zeros ^ (zeros - 1) has the bits up to the first zero byte's,
   // whose own top bit is clear), its number in the direct table.
   if (zeros != 0 && (tops & (zeros ^ (zeros - 1))) == 0) {
+    const auto length = static_cast<uint32_t>(std::countr_zero(zeros));
     const uint32_t index = t.count;
-    if (t.lookup.AddDirect(symbol, index)) {
-      const uint32_t stored = static_cast<uint32_t>(std::countr_zero(zeros)) + 1;  // its zero
-      t.entries.Advance(format::kNameLengthSize + stored);
-      t.count = index + 1;
-      StoreBe16(entry, static_cast<uint16_t>(stored));
-      return static_cast<int32_t>(index);
-    }
+    if (!t.lookup.AddDirect(symbol, index)) return AddPlainOutside(op, symbol, length);
+    const uint32_t stored = length + 1;  // its zero byte too
+    t.entries.Advance(format::kNameLengthSize + stored);
+    t.count = index + 1;
+    StoreBe16(entry, static_cast<uint16_t>(stored));
+    return static_cast<int32_t>(index);
   }
 #endif
   return AddSymbolRest(op, symbol);
