@@ -214,56 +214,87 @@ ErrorCode SymbolToIndex(Operation& op, uint16_t* index, HostSymbol symbol) {
 
 namespace {
 
-// The entry that AddSymbol has asked into place and scanned counted as
-// the table's, its name converted first where it needs it; the symbol's
-// index. The lookup holds the symbol already.
-[[gnu::always_inline]] inline int32_t CommitEntry(SymbolTable& t, NameScan scan) {
-  uint8_t* entry = t.entries.End();
-  const uint32_t stored = scan.length + 1;  // the zero byte the scan stopped at
+// CommitPendingEntry for every name but the commonest: one of 16 bytes
+// or more, or one with a letter to convert.
+[[gnu::noinline]] void CommitScannedEntry(SymbolTable& t) {
+  uint8_t* const entry = t.entries.End();
+  char* const name = reinterpret_cast<char*>(entry + format::kNameLengthSize);
+  const NameScan scan = ScanName(name);
+  const uint32_t stored = scan.length + 1;  // its zero byte too
+  if (scan.upper) ConvertText(name, stored, kWindowsToMac);
   StoreBe16(entry, static_cast<uint16_t>(stored));
   t.entries.Advance(format::kNameLengthSize + stored);
-  const uint32_t index = t.count++;
+}
+
+// The pending entry counted as the table's: its name, which the host
+// wrote into place and which has a zero byte among its first 63, scanned,
+// converted where it needs it, and its length stored.
+[[gnu::always_inline]] inline void CommitPendingEntry(SymbolTable& t) {
+  t.entryPending = false;
+#if defined(__SSE2__)
+  uint8_t* const entry = t.entries.End();
+  const __m128i first =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + format::kNameLengthSize));
+  const auto zeros =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_setzero_si128())));
+  const auto tops = static_cast<uint32_t>(_mm_movemask_epi8(first));
+  // The commonest name: a zero byte among its first 16 and no top bit set
+  // up to it (zeros ^ (zeros - 1) has the bits up to the first zero byte's,
+  // whose own top bit is clear).
+  if (zeros != 0 && (tops & (zeros ^ (zeros - 1))) == 0) {
+    const uint32_t stored = static_cast<uint32_t>(std::countr_zero(zeros)) + 1;
+    t.entries.Advance(format::kNameLengthSize + stored);
+    StoreBe16(entry, static_cast<uint16_t>(stored));
+    return;
+  }
+#endif
+  CommitScannedEntry(t);
+}
+
+// The new symbol added past the host's call, its name in place: its index,
+// or the error code negated. The entry stays pending.
+[[gnu::always_inline]] inline int32_t AddPending(Operation& op, HostSymbol symbol) {
+  SymbolTable& t = op.symbols;
+  const uint32_t index = t.count;
+  if (!t.lookup.Add(op.services.memory, symbol, index)) return -error::kMemory.value();
+  t.count = index + 1;
+  t.entryPending = true;
   return static_cast<int32_t>(index);
 }
 
-[[gnu::noinline]] int32_t CommitConvertedEntry(SymbolTable& t, NameScan scan) {
-  ConvertText(reinterpret_cast<char*>(t.entries.End() + format::kNameLengthSize), scan.length + 1,
-              kWindowsToMac);
-  return CommitEntry(t, scan);
-}
-
-// AddSymbol past the host's call for a name of 16 bytes or more or one
-// that needs converting. The name is in place after the entry's length
-// field.
-[[gnu::noinline]] int32_t AddSymbolRest(Operation& op, HostSymbol symbol) {
-  SymbolTable& t = op.symbols;
+// AddSymbol for a name without a zero byte where the one byte read looks:
+// a name too long to store, or one after which the host wrote more.
+[[gnu::noinline]] int32_t AddScannedName(Operation& op, HostSymbol symbol) {
   const NameScan scan =
-      ScanName(reinterpret_cast<const char*>(t.entries.End() + format::kNameLengthSize));
+      ScanName(reinterpret_cast<const char*>(op.symbols.entries.End() + format::kNameLengthSize));
   if (scan.length > format::kMaxSymbolNameLength) return -error::kFromLingo.value();
-  if (!t.lookup.Add(op.services.memory, symbol, t.count)) return -error::kMemory.value();
-  if (scan.upper) return CommitConvertedEntry(t, scan);
-  return CommitEntry(t, scan);
+  return AddPending(op, symbol);
 }
 
-// AddSymbol for a short plain name whose number the direct table does not
-// cover, its length known.
-[[gnu::noinline]] int32_t AddPlainOutside(Operation& op, HostSymbol symbol, uint32_t length) {
-  SymbolTable& t = op.symbols;
-  if (!t.lookup.AddOutside(op.services.memory, symbol, t.count)) return -error::kMemory.value();
-  return CommitEntry(t, NameScan{length, false});
+// AddSymbol for a number that the direct table does not cover.
+[[gnu::noinline]] int32_t AddSymbolOutside(Operation& op, HostSymbol symbol) {
+  return AddPending(op, symbol);
 }
 
 }  // namespace
 
+void FinishEntries(SymbolTable& t) {
+  if (t.entryPending) CommitPendingEntry(t);
+}
+
 // Every new name takes this step: its common path keeps only the
 // operation and the symbol through the host's call, and leaves each rare
-// step (a new chunk, a lookup that grows, a name to convert or of 16 bytes
-// or more) to a call at its end, so that it saves few registers.
+// step (a new chunk, a lookup that grows, a name to look at closely) to a
+// call at its end, so that it saves few registers. The name is read for
+// its length only when the next new name comes (or the save finishes):
+// read right after the host's writes, the 16 bytes of the scan would wait
+// for those writes to land, each one of them.
 int32_t AddSymbol(Operation& op, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
   if (t.count >= format::kMaxSymbols) return -error::kFromLingo.value();
+  if (t.entryPending) CommitPendingEntry(t);
 
   // The entry: the name's length with its zero byte, then the name in Mac
   // Roman and the zero byte, taken from the host straight into place.
@@ -273,34 +304,21 @@ int32_t AddSymbol(Operation& op, HostSymbol symbol) {
   {
     char* name = reinterpret_cast<char*>(t.entries.End() + format::kNameLengthSize);
     // Zeros first: a host that writes nothing gives an empty name, and the
-    // scan below reads whole words of what the host left.
+    // scan reads whole words of what the host left.
     std::memset(name, 0, kAskedNameBytes);
     // A symbol stored without its name would load as some other symbol.
     if (op.services.value->SymbolToText(symbol, name, kAskedNameBytes) != kStatusOk) {
       return -error::kFromLingo.value();
     }
   }
-#if defined(__SSE2__)
   // The entry's place read again rather than held through the host's call.
-  uint8_t* const entry = t.entries.End();
-  const __m128i first =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + format::kNameLengthSize));
-  const auto zeros =
-      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_setzero_si128())));
-  const auto tops = static_cast<uint32_t>(_mm_movemask_epi8(first));
-  // The commonest name: a zero byte among its first 16 and no top bit set
-  // up to it (zeros ^ (zeros - 1) has the bits up to the first zero byte's,
-  // whose own top bit is clear), its number in the direct table.
-  if (zeros != 0 && (tops & (zeros ^ (zeros - 1))) == 0) {
-    const auto length = static_cast<uint32_t>(std::countr_zero(zeros));
-    const uint32_t index = t.count;
-    if (!t.lookup.AddDirect(symbol, index)) return AddPlainOutside(op, symbol, length);
-    const uint32_t stored = length + 1;  // its zero byte too
-    t.entries.Advance(format::kNameLengthSize + stored);
-    t.count = index + 1;
-    StoreBe16(entry, static_cast<uint16_t>(stored));
-    return static_cast<int32_t>(index);
-  }
-#endif
-  return AddSymbolRest(op, symbol);
+  // A zero at the last place a name may end tells, in one byte, a name
+  // short enough to store.
+  const uint8_t* const name = t.entries.End() + format::kNameLengthSize;
+  if (name[format::kMaxSymbolNameLength] != 0) return AddScannedName(op, symbol);
+  const uint32_t index = t.count;
+  if (!t.lookup.AddDirect(symbol, index)) return AddSymbolOutside(op, symbol);
+  t.count = index + 1;
+  t.entryPending = true;
+  return static_cast<int32_t>(index);
 }

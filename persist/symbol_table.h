@@ -149,7 +149,10 @@ struct SymbolTable {
   explicit SymbolTable(HostMemoryInterface* memory)
       : entries(memory, ChunkChain::Sizes::kDoubling) {}
 
-  uint32_t count = 0;          // entries in use
+  uint32_t count = 0;  // entries in use
+  // save: the last entry's name is in place but not counted yet
+  // (FinishEntries)
+  bool entryPending = false;
   HostHandle table = nullptr;  // load: block of 32-bit host symbols, entry 0 first
   SymbolLookup lookup;         // save: symbol to index
   ChunkChain entries;          // save: the table's bytes as the file holds them
@@ -165,6 +168,9 @@ ErrorCode SymbolToIndex(Operation& op, /*out*/ uint16_t* index, HostSymbol symbo
 // the error code negated. One result in a register, so that the writer's
 // loop keeps no slot in memory for it.
 int32_t AddSymbol(Operation& op, HostSymbol symbol);
+// Counts the last new symbol's entry in `entries`: once every symbol is
+// in, before the entries are read.
+void FinishEntries(SymbolTable& table);
 
 // The symbol at index during a load; the caller has checked index against
 // the count.

@@ -113,6 +113,7 @@ TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
   ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
   ASSERT_EQ(Index(Symbol("caf\xe9"), &index), error::kOk);
   ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
+  FinishEntries(table());  // the last new name is counted once the symbols are in
   Bytes entries;
   table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
     entries.insert(entries.end(), bytes, bytes + count);
@@ -121,6 +122,25 @@ TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
   EXPECT_EQ(entries, bytesFromHex("0002 6100"           // "a"
                                   "0005 6361668E 00"))  // "café", 0xE9 as Mac Roman 0x8E
       << hexBytes(entries);
+}
+
+// A name is counted in the entries once the next new name comes or the
+// symbols are in; a refused name between two others leaves no trace.
+TEST_F(SymbolTableTest, ARefusedNameLeavesTheEntriesBeforeAndAfterIt) {
+  uint16_t index = 0;
+  ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
+  EXPECT_EQ(Index(Symbol(std::string(63, 'n')), &index), error::kFromLingo);
+  ASSERT_EQ(Index(Symbol("b\xe9"), &index), error::kOk);
+  EXPECT_EQ(index, 1);
+  FinishEntries(table());
+  FinishEntries(table());  // once is enough: nothing more is counted
+  Bytes entries;
+  table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
+    entries.insert(entries.end(), bytes, bytes + count);
+    return error::kOk;
+  });
+  EXPECT_EQ(hexBytes(entries), hexBytes(bytesFromHex("0002 6100 0003 628E00")));
+  EXPECT_EQ(table().count, 2u);
 }
 
 // Every length a name may have, plain and with a letter to convert at its
@@ -143,6 +163,7 @@ TEST_F(SymbolTableTest, EntriesOfEveryLengthAndWhereALetterNeedsConverting) {
       expected.push_back(0);
     }
   }
+  FinishEntries(table());
   Bytes entries;
   table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
     entries.insert(entries.end(), bytes, bytes + count);
