@@ -25,10 +25,18 @@ class ValueWriter {
   // where the list's loop meets them, without a call; every other record
   // takes Composite, the one step of the recursion beside List.
   ErrorCode Record(const HostValue* value, ValueType code, uint32_t depth);
+  ErrorCode SymbolRecord(const HostValue* value);
+  // A property's key: a symbol most often, looked for first.
+  ErrorCode KeyRecord(const HostValue* value, ValueType code, uint32_t depth) {
+    return code == format::kSymbol ? SymbolRecord(value) : Record(value, code, depth);
+  }
   [[gnu::noinline]] ErrorCode Composite(const HostValue* value, ValueType code, uint32_t depth);
   // The record of a list or property list: its code, its count, then
   // its entries.
   ErrorCode List(const HostValue* list, ValueType code, uint32_t level);
+  // A list's n entries, each with its key before it in a property list.
+  template <bool kProperties>
+  ErrorCode Entries(const HostValue* list, int32_t n, uint32_t level);
   // Everything but the lists and integers; kept out of the recursive frames so that
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(ValueType code, const HostValue* value);
@@ -94,23 +102,7 @@ class ValueWriter {
     StoreBe32(at + format::kTypeCodeSize, number);
     return error::kOk;
   }
-  // A symbol, the commonest record after the integer (every property's
-  // key): its code and index in one piece, the index found without the
-  // general payload step.
-  if (code == format::kSymbol) {
-    constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kSymbol>;
-    const HostSymbol symbol = value->payload;
-    uint8_t* const at = out_.Take(kRecord);
-    if (at == nullptr) return out_.Failure();
-    int32_t found = op_.symbols.lookup.Find(symbol);
-    if (found < 0) {
-      found = AddSymbol(op_, symbol);
-      if (found < 0) return ErrorCode(-found);
-    }
-    StoreBe32(at, code);
-    StoreBe16(at + format::kTypeCodeSize, static_cast<uint16_t>(found));
-    return error::kOk;
-  }
+  if (code == format::kSymbol) return SymbolRecord(value);
   // A text goes straight to its step, without the general one's.
   if (code == format::kString) return Text(value);
   // A float, in one piece as the integer.
@@ -125,6 +117,24 @@ class ValueWriter {
     return error::kOk;
   }
   return Composite(value, code, depth);
+}
+
+// A symbol, the commonest record after the integer (every property's
+// key): its code and index in one piece, the index found without the
+// general payload step.
+[[gnu::always_inline]] inline ErrorCode ValueWriter::SymbolRecord(const HostValue* value) {
+  constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kSymbol>;
+  const HostSymbol symbol = value->payload;
+  uint8_t* const at = out_.Take(kRecord);
+  if (at == nullptr) return out_.Failure();
+  int32_t found = op_.symbols.lookup.Find(symbol);
+  if (found < 0) {
+    found = AddSymbol(op_, symbol);
+    if (found < 0) return ErrorCode(-found);
+  }
+  StoreBe32(at, format::kSymbol);
+  StoreBe16(at + format::kTypeCodeSize, static_cast<uint16_t>(found));
+  return error::kOk;
 }
 
 [[gnu::always_inline]] inline ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
@@ -167,14 +177,22 @@ ErrorCode ValueWriter::List(const HostValue* list, ValueType code, uint32_t leve
     op_.symbols.lookup.ReserveFor(static_cast<uint32_t>(n));
   }
 
+  return properties ? Entries<true>(list, n, level) : Entries<false>(list, n, level);
+}
+
+template <bool kProperties>
+[[gnu::always_inline]] inline ErrorCode ValueWriter::Entries(const HostValue* list, int32_t n,
+                                                             uint32_t level) {
   for (int32_t i = 1; i <= n; ++i) {
     HostValue item = kVoidValue;
-    if (properties) {
+    if constexpr (kProperties) {
       if (list_->GetPropertyName(list, i, &item) != kStatusOk) {
         Release(&item);
         return error::kListAccess;
       }
-      const ErrorCode e = Value(&item, level);
+      ValueType code = kTypeVoid;
+      value_->GetValueType(&item, &code);  // status not looked at
+      const ErrorCode e = KeyRecord(&item, code, level);
       Release(&item);
       if (e) return e;
       item = kVoidValue;
