@@ -105,10 +105,12 @@ bool SymbolLookup::MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint
     // The announced symbols still to come are taken to follow as far
     // apart as those met so far, so that a host that numbers with a
     // stride makes the table grow to its end at once instead of copying
-    // it as it doubles.
+    // it as it doubles. The first symbol tells no spacing: it takes the
+    // lookup's own table, and the first that this does not cover sizes
+    // the table for the rest.
     const uint64_t apart = count > 0 ? (uint64_t{at} + count - 1) / count : 1;
     const uint64_t wanted =
-        hint_ > count
+        hint_ > count && count > 0
             ? std::min(limit, std::max(least, uint64_t{at} + uint64_t{hint_ - count} * apart))
             : least;
     // Only a hint: without its memory the table grows as it goes.

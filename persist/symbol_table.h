@@ -54,8 +54,8 @@ class SymbolLookup {
     return FindHashed(symbol);
   }
   // Takes note that a value tells it may hold `count` distinct symbols:
-  // the first symbol's room is made for as many at once. Asks nothing of
-  // the host.
+  // once the symbols met show how far apart the host numbers them, room
+  // is made for as many at once. Asks nothing of the host.
   void ReserveFor(uint32_t count) {
     if (count > hint_) hint_ = count;
   }
