@@ -95,24 +95,27 @@ bool SymbolLookup::MakeRoom(HostMemoryInterface* memory, HostSymbol symbol, uint
   const uint64_t limit = std::max<uint64_t>(kFirstDirectCount, kDirectNumbersPerSymbol * symbols);
   if (directCount_ == 0 && hashed_ == 0) base_ = symbol;  // the first symbol
   const uint32_t at = symbol - base_;                     // below base_: far beyond
-  if (hashed_ == 0 && at < limit) {
+  // The announced symbols still to come are taken to follow as far apart
+  // as those met so far.
+  const uint64_t apart = count > 0 ? (uint64_t{at} + count - 1) / count : 1;
+  const uint64_t announcedEnd =
+      hint_ > count && count > 0 ? uint64_t{at} + uint64_t{hint_ - count} * apart : 0;
+  // Dense: this number, and where that spacing takes the announced
+  // symbols, within the limit; a host whose numbers leap (the same bits
+  // in both halves, say) goes to open addressing at its second symbol
+  // instead of making a large table that holds two.
+  if (hashed_ == 0 && at < limit && announcedEnd <= limit) {
     // Dense numbers: the direct table covers this one, at least doubling
     // (at most twice the limit: at < limit, and the table, which does not
     // cover at, is smaller still), or at once the numbers that the
     // announced symbols take when they follow it.
     const uint64_t least =
         std::max({uint64_t{at} + 1, uint64_t{directCount_} * 2, uint64_t{kFirstDirectCount}});
-    // The announced symbols still to come are taken to follow as far
-    // apart as those met so far, so that a host that numbers with a
-    // stride makes the table grow to its end at once instead of copying
-    // it as it doubles. The first symbol tells no spacing: it takes the
-    // lookup's own table, and the first that this does not cover sizes
-    // the table for the rest.
-    const uint64_t apart = count > 0 ? (uint64_t{at} + count - 1) / count : 1;
-    const uint64_t wanted =
-        hint_ > count && count > 0
-            ? std::min(limit, std::max(least, uint64_t{at} + uint64_t{hint_ - count} * apart))
-            : least;
+    // A host that numbers with a stride makes the table grow to the
+    // announced symbols' end at once instead of copying it as it doubles.
+    // The first symbol tells no spacing: it takes the lookup's own table,
+    // and the first that this does not cover sizes the table for the rest.
+    const uint64_t wanted = announcedEnd > least ? announcedEnd : least;
     // Only a hint: without its memory the table grows as it goes.
     if (wanted > least && GrowDirect(memory, static_cast<uint32_t>(wanted))) return true;
     return GrowDirect(memory, static_cast<uint32_t>(least));

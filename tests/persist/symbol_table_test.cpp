@@ -172,6 +172,43 @@ TEST_F(SymbolTableTest, EntriesOfEveryLengthAndWhereALetterNeedsConverting) {
   EXPECT_EQ(hexBytes(entries), hexBytes(expected));
 }
 
+// With a top property list's keys announced, the lookup is made for all of
+// them once the first symbols show how far apart the host numbers them:
+// the table by number grows to the keys' end in one step, and a host
+// whose numbers leap far past the others goes to open addressing at its
+// second symbol rather than to a table by number that would hold two.
+TEST_F(SymbolTableTest, AnnouncedKeysSizeTheLookupOnceTheirSpacingShows) {
+  constexpr uint32_t kKeys = 40000;
+  struct Case {
+    const char* numbers;
+    uint32_t first;
+    uint32_t apart;
+    uint64_t bytes;  // of the host's memory, the lookup's own 128 numbers aside
+  };
+  const Case cases[] = {
+      {"dense", 1000, 1, uint64_t{kKeys} * 4},
+      {"four apart", 1000, 4, uint64_t{kKeys} * 4 * 4},
+      // The second number lies within four numbers a key of the first but
+      // the keys would reach far beyond: 131,072 slots of 8 bytes.
+      {"65,537 apart", 0, 65537, 131072 * 8},
+  };
+  for (const Case& c : cases) {
+    SymbolLookup lookup;
+    lookup.ReserveFor(kKeys);
+    host.log().clear();
+    for (uint32_t i = 0; i < kKeys; ++i) {
+      ASSERT_TRUE(lookup.Add(host.memory(), c.first + i * c.apart, i)) << c.numbers << " " << i;
+    }
+    EXPECT_EQ(lookup.Bytes(), c.bytes) << c.numbers;
+    EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 1u) << c.numbers;  // made once
+    for (uint32_t i = 0; i < kKeys; ++i) {
+      ASSERT_EQ(lookup.Find(c.first + i * c.apart), static_cast<int32_t>(i)) << c.numbers;
+    }
+    EXPECT_EQ(lookup.Find(c.first + kKeys * c.apart), -1) << c.numbers;
+    lookup.Clear(host.memory());
+  }
+}
+
 // The indices are exactly those of a search of the table from entry 0: the
 // position at which the symbol was first met, whether the host numbers the
 // symbols densely, sparsely, or densely at first and sparsely after.
