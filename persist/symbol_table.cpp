@@ -233,9 +233,9 @@ namespace {
 
 // The pending entry counted as the table's: its name, which the host
 // wrote into place and which has a zero byte among its first 63, scanned,
-// converted where it needs it, and its length stored.
+// converted where it needs it, and its length stored. The flag is the
+// caller's to clear or set again.
 [[gnu::always_inline]] inline void CommitPendingEntry(SymbolTable& t) {
-  t.entryPending = false;
 #if defined(__SSE2__)
   uint8_t* const entry = t.entries.End();
   const __m128i first =
@@ -256,12 +256,18 @@ namespace {
   CommitScannedEntry(t);
 }
 
+// A new name refused once the pending one is counted: nothing is pending.
+int32_t Refuse(SymbolTable& t, ErrorCode e) {
+  t.entryPending = false;
+  return -e.value();
+}
+
 // The new symbol added past the host's call, its name in place: its index,
 // or the error code negated. The entry stays pending.
 [[gnu::always_inline]] inline int32_t AddPending(Operation& op, HostSymbol symbol) {
   SymbolTable& t = op.symbols;
   const uint32_t index = t.count;
-  if (!t.lookup.Add(op.services.memory, symbol, index)) return -error::kMemory.value();
+  if (!t.lookup.Add(op.services.memory, symbol, index)) return Refuse(t, error::kMemory);
   t.count = index + 1;
   t.entryPending = true;
   return static_cast<int32_t>(index);
@@ -272,7 +278,7 @@ namespace {
 [[gnu::noinline]] int32_t AddScannedName(Operation& op, HostSymbol symbol) {
   const NameScan scan =
       ScanName(reinterpret_cast<const char*>(op.symbols.entries.End() + format::kNameLengthSize));
-  if (scan.length > format::kMaxSymbolNameLength) return -error::kFromLingo.value();
+  if (scan.length > format::kMaxSymbolNameLength) return Refuse(op.symbols, error::kFromLingo);
   return AddPending(op, symbol);
 }
 
@@ -284,7 +290,9 @@ namespace {
 }  // namespace
 
 void FinishEntries(SymbolTable& t) {
-  if (t.entryPending) CommitPendingEntry(t);
+  if (!t.entryPending) return;
+  CommitPendingEntry(t);
+  t.entryPending = false;
 }
 
 // Every new name takes this step: its common path keeps only the
@@ -299,12 +307,14 @@ int32_t AddSymbol(Operation& op, HostSymbol symbol) {
   // A new symbol. Refusals that would make a wrong file come first, while
   // nothing has changed.
   if (t.count >= format::kMaxSymbols) return -error::kFromLingo.value();
+  // The last new name counted; its flag stays set for this one, which
+  // each path below adds (setting it) or refuses (clearing it).
   if (t.entryPending) CommitPendingEntry(t);
 
   // The entry: the name's length with its zero byte, then the name in Mac
   // Roman and the zero byte, taken from the host straight into place.
   if (ErrorCode e = t.entries.Reserve(format::kNameLengthSize + kAskedNameBytes)) {
-    return -e.value();
+    return Refuse(t, e);
   }
   {
     char* name = reinterpret_cast<char*>(t.entries.End() + format::kNameLengthSize);
@@ -313,7 +323,7 @@ int32_t AddSymbol(Operation& op, HostSymbol symbol) {
     std::memset(name, 0, kAskedNameBytes);
     // A symbol stored without its name would load as some other symbol.
     if (op.services.value->SymbolToText(symbol, name, kAskedNameBytes) != kStatusOk) {
-      return -error::kFromLingo.value();
+      return Refuse(t, error::kFromLingo);
     }
   }
   // The entry's place read again rather than held through the host's call.
