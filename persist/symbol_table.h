@@ -25,7 +25,9 @@ struct Operation;
 // subtraction, a comparison and a load. A new symbol is dense when its
 // number, from the first symbol's number on, is below four times the
 // symbols met or the keys the value's top property list announces (and
-// at least 128); the table then grows to cover it, at least doubling, so
+// at least 128), and, with such keys, where the spacing of the symbols
+// met would take the keys still to come is below that too; the table
+// then grows to cover it, at least doubling, so
 // that a host that numbers with gaps (every fourth number, say) still
 // makes it grow only a logarithmic number of times. The first symbol that
 // is not dense, and every new symbol after it that the table does not
