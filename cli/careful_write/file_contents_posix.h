@@ -13,11 +13,15 @@ namespace cli {
 // as root). false with *problem.
 bool KeepWhatTheFileCarries(int oldFile, int newFile, std::string* problem);
 
-// Writes the bytes of `from` over the file `to` and cuts it to their
-// length, then syncs it. The space is reserved first, so that a full disk
-// leaves the old file as it was; a kill during the copy can still leave it
-// part old, part new, and a copy-on-write file system (btrfs, ZFS) may run
-// out of space whatever was reserved.
+// Writes the bytes of `from` over the file `to`, of their length, then
+// syncs it. The space is reserved first and the file made its new length
+// before the first old byte is overwritten (a longer value's bytes past
+// the old end written first, a shorter value's file cut first), so that a
+// full disk or a failing cut leaves the old file as it was, and *problem
+// says so ("; the file is as it was"); a failure once an old byte is
+// overwritten says "; it may be part old, part new". A kill during the
+// copy can leave it so too, and a copy-on-write file system (btrfs, ZFS)
+// may run out of space whatever was reserved.
 bool WriteOver(int from, int to, std::string* problem);
 
 }  // namespace cli

@@ -100,12 +100,17 @@ bool CutAt(HANDLE file, LONGLONG size) {
   return sys::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && sys::SetEndOfFile(file);
 }
 
+constexpr char kAsItWas[] = "; the file is as it was";
+constexpr char kPartNew[] = "; it may be part old, part new";
+
 // Every name of a file with hard links must see the new value, which only a
-// write into the file itself gives. The bytes past the old end are written
-// first: when the disk is full, that fails before the first old byte is
-// overwritten, and the file is cut back to what it was. (Wine has no
-// FileAllocationInfo to reserve the space with, and a longer end of file
-// alone reserves nothing on a Unix file system.)
+// write into the file itself gives. The file takes its new length before
+// the first old byte is overwritten: a longer value's bytes past the old
+// end are written first, so that a full disk stops the write there and the
+// file is cut back to what it was (Wine has no FileAllocationInfo to
+// reserve the space with, and a longer end of file alone reserves nothing
+// on a Unix file system); a shorter value's file is cut first, so that a
+// cut that fails leaves it whole.
 bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
   HANDLE to = sys::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -113,28 +118,32 @@ bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
     *problem = "cannot open the file for writing: " + WriteErrorText(GetLastError(), path);
     return false;
   }
+  const auto failed = [&](const char* doing, DWORD error, const char* left) {
+    CloseHandle(to);
+    *problem = std::string(doing) + WriteErrorText(error, path) + left;
+    return false;
+  };
   LARGE_INTEGER newSize = {}, oldSize = {};
-  bool ok = sys::GetFileSizeEx(from, &newSize) && sys::GetFileSizeEx(to, &oldSize);
-  if (ok && newSize.QuadPart > oldSize.QuadPart) {
-    ok = CopyRange(from, to, oldSize.QuadPart, newSize.QuadPart - oldSize.QuadPart) &&
-         sys::FlushFileBuffers(to);
-    if (!ok) {
-      const DWORD error = GetLastError();
-      CutAt(to, oldSize.QuadPart);
-      sys::FlushFileBuffers(to);
-      CloseHandle(to);
-      *problem = "cannot write the file in place: " + WriteErrorText(error, path) +
-                 "; the file is as it was";
-      return false;
-    }
+  if (!sys::GetFileSizeEx(from, &newSize) || !sys::GetFileSizeEx(to, &oldSize)) {
+    return failed("cannot look at the files: ", GetLastError(), kAsItWas);
   }
-  if (ok) {
-    ok = CopyRange(from, to, 0, std::min(oldSize.QuadPart, newSize.QuadPart)) &&
-         CutAt(to, newSize.QuadPart) && sys::FlushFileBuffers(to);
+  const LONGLONG size = newSize.QuadPart, old = oldSize.QuadPart;
+  if (size > old && (!CopyRange(from, to, old, size - old) || !sys::FlushFileBuffers(to))) {
+    const DWORD error = GetLastError();
+    const bool cutBack = CutAt(to, old) && sys::FlushFileBuffers(to);
+    return failed("cannot write the file in place: ", error, cutBack ? kAsItWas : kPartNew);
   }
-  if (!ok) *problem = "cannot write the file in place: " + WriteErrorText(GetLastError(), path);
+  if (size < old && !CutAt(to, size)) {
+    return failed("cannot write the file in place: ", GetLastError(), kAsItWas);
+  }
+  if (!CopyRange(from, to, 0, std::min(old, size))) {
+    return failed("cannot write the file in place: ", GetLastError(), kPartNew);
+  }
+  if (!sys::FlushFileBuffers(to)) {
+    return failed("cannot sync the file written in place: ", GetLastError(), kPartNew);
+  }
   CloseHandle(to);
-  return ok;
+  return true;
 }
 
 // Whether the new file has the old one's access list already. A rename
