@@ -28,9 +28,6 @@ mode_t KeepOwner(int fd, const struct stat& old, const struct stat& now, bool* g
   return mode & ~static_cast<mode_t>(S_ISGID | S_IRWXG);
 }
 
-constexpr char kAsItWas[] = "; the file is as it was";
-constexpr char kPartNew[] = "; it may be part old, part new";
-
 // How far a copy went when it failed.
 struct Copied {
   bool reading = false;  // the read of the new file failed
@@ -63,45 +60,45 @@ int CopyRange(int from, int to, off_t begin, off_t end, Copied* copied) {
   return 0;
 }
 
-std::string CopyFailure(int error, const Copied& copied) {
-  return (copied.reading ? "cannot read the new file: " : "cannot write the file in place: ") +
-         CauseText(error);
+SystemFailure CopyFailed(int error, const Copied& copied, Left left) {
+  return StepFailed(error, copied.reading ? "read the new file" : "write the file in place", {},
+                    left);
 }
 
 }  // namespace
 
-bool KeepWhatTheFileCarries(int oldFile, int newFile, std::string* problem) {
+bool KeepWhatTheFileCarries(int oldFile, int newFile, SystemFailure* failure) {
   struct stat old, now;
   if (sys::fstat(oldFile, &old) != 0 || sys::fstat(newFile, &now) != 0) {
-    *problem = "cannot prepare the new file: " + CauseText(errno);
+    *failure = StepFailed(errno, "prepare the new file");
     return false;
   }
   bool groupKept = true;
   if (sys::fchmod(newFile, KeepOwner(newFile, old, now, &groupKept)) != 0) {
-    *problem = "cannot prepare the new file: " + CauseText(errno);
+    *failure = StepFailed(errno, "prepare the new file");
     return false;
   }
   // The ACL names the group's members; a file whose group changed keeps
   // only the mode.
   if (groupKept && CarefulCalls().copyAcl(oldFile, newFile) != 0) {
-    *problem = "cannot keep the file's access control list: " + CauseText(errno);
+    *failure = StepFailed(errno, "keep the file's access control list");
     return false;
   }
   if (CarefulCalls().copyAttributes(oldFile, newFile) != 0) {
-    *problem = "cannot keep the file's extended attributes: " + CauseText(errno);
+    *failure = StepFailed(errno, "keep the file's extended attributes");
     return false;
   }
   return true;
 }
 
-bool WriteOver(int from, int to, std::string* problem) {
+bool WriteOver(int from, int to, SystemFailure* failure) {
   struct stat fresh, old;
   if (sys::fstat(from, &fresh) != 0) {
-    *problem = "cannot read the new file: " + CauseText(errno) + kAsItWas;
+    *failure = StepFailed(errno, "read the new file", {}, Left::kAsItWas);
     return false;
   }
   if (sys::fstat(to, &old) != 0) {
-    *problem = "cannot look at the file: " + CauseText(errno) + kAsItWas;
+    *failure = StepFailed(errno, "look at the file", {}, Left::kAsItWas);
     return false;
   }
   const off_t size = fresh.st_size, oldSize = old.st_size;
@@ -109,7 +106,7 @@ bool WriteOver(int from, int to, std::string* problem) {
   // cannot reserve (EOPNOTSUPP) is written without.
   if (size > 0 && sys::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
       errno != ENOSYS) {
-    *problem = "cannot write the file in place: " + CauseText(errno) + kAsItWas;
+    *failure = StepFailed(errno, "write the file in place", {}, Left::kAsItWas);
     return false;
   }
   Copied copied;
@@ -119,13 +116,13 @@ bool WriteOver(int from, int to, std::string* problem) {
     // end.
     if (const int error = CopyRange(from, to, oldSize, size, &copied); error != 0) {
       const bool cutBack = sys::ftruncate(to, oldSize) == 0;
-      *problem = CopyFailure(error, copied) + (cutBack ? kAsItWas : kPartNew);
+      *failure = CopyFailed(error, copied, cutBack ? Left::kAsItWas : Left::kPartNew);
       return false;
     }
   } else if (size < oldSize && sys::ftruncate(to, size) != 0) {
     // Cut before any old byte is overwritten, so that a cut that fails
     // leaves the old value whole.
-    *problem = "cannot write the file in place: " + CauseText(errno) + kAsItWas;
+    *failure = StepFailed(errno, "write the file in place", {}, Left::kAsItWas);
     return false;
   }
   copied = {};
@@ -134,11 +131,11 @@ bool WriteOver(int from, int to, std::string* problem) {
     // has (or can be cut back to) its old length.
     const bool whole =
         !copied.wrote && (size == oldSize || (size > oldSize && sys::ftruncate(to, oldSize) == 0));
-    *problem = CopyFailure(error, copied) + (whole ? kAsItWas : kPartNew);
+    *failure = CopyFailed(error, copied, whole ? Left::kAsItWas : Left::kPartNew);
     return false;
   }
   if (sys::fsync(to) != 0) {
-    *problem = "cannot sync the file written in place: " + CauseText(errno) + kPartNew;
+    *failure = StepFailed(errno, "sync the file written in place", {}, Left::kPartNew);
     return false;
   }
   return true;

@@ -9,6 +9,9 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+
+#include "client/session/outcome.h"
 
 namespace cli {
 
@@ -66,9 +69,14 @@ const CarefulWriteCalls& SystemCarefulCalls();
 // Puts every entry back as the system has it.
 void RestoreCarefulCalls();
 
-// The system's text for errno, as a message goes on: "no space left on
-// device".
-std::string CauseText(int error);
+// A step the system refused, as data that the command's edge words
+// (cli/edge/command_result.h): "cannot OPERATION[ NAME]: CAUSE".
+using SystemFailure = client::Outcome::System;
+using Left = SystemFailure::Left;
+inline SystemFailure StepFailed(int error, std::string operation, std::string name = {},
+                                Left left = Left::kUnsaid) {
+  return {std::move(operation), std::move(name), error, left};
+}
 
 // The careful write's files call these, never the system directly.
 namespace sys {

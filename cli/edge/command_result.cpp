@@ -1,5 +1,9 @@
 #include "cli/edge/command_result.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <cctype>
 #include <cerrno>
 #include <system_error>
@@ -73,6 +77,23 @@ std::string SystemCauseWords(int error) {
       std::islower(static_cast<unsigned char>(words[1]))) {
     words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
   }
+#ifndef _WIN32
+  struct rlimit limit;
+  if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    words += " (this process may write files of at most " + std::to_string(limit.rlim_cur) +
+             " bytes: ulimit -f)";
+  }
+#endif
+  return words;
+}
+
+std::string SystemFailureWords(const client::Outcome::System& system) {
+  using Left = client::Outcome::System::Left;
+  std::string words = "cannot " + system.operation;
+  if (!system.name.empty()) words += " " + ShownName(system.name);
+  words += ": " + SystemCauseWords(system.error);
+  if (system.left == Left::kAsItWas) words += "; the file is as it was";
+  if (system.left == Left::kPartNew) words += "; it may be part old, part new";
   return words;
 }
 
@@ -109,8 +130,7 @@ CallResult::CallResult(const client::Outcome& outcome) {
       return;
     case Kind::kSystemFailure:
       status = kExitModuleFault;
-      message = "cannot " + outcome.system.operation + " " + ShownName(outcome.system.name) + ": " +
-                SystemCauseWords(outcome.system.error);
+      message = SystemFailureWords(outcome.system);
       return;
     case Kind::kModuleFault:
       status = kExitModuleFault;
@@ -129,6 +149,10 @@ CallResult CallResult::Code(int32_t code, std::string file) {
 
 CallResult CallResult::Refused(std::string message, std::string file) {
   return {kExitResultCode, std::nullopt, std::move(file), std::move(message), {}};
+}
+
+CallResult CallResult::SystemRefused(const client::Outcome::System& system, std::string file) {
+  return Refused(SystemFailureWords(system), std::move(file));
 }
 
 CallResult CallResult::Warning(std::string message, std::string file) {

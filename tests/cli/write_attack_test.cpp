@@ -466,8 +466,7 @@ const FailedCall kFailedCalls[] = {
        };
      },
      false, 1,
-     "cannot keep the file's access control list: operation not permitted; the file is as it was",
-     false},
+     "cannot keep the file's access control list: permission denied; the file is as it was", false},
     {"copy of the attributes",
      [](auto& c) {
        c.copyAttributes = [](int, int) {
