@@ -9,9 +9,8 @@
 #include <sys/types.h>
 
 #include <string>
-#include <utility>
 
-#include "client/session/outcome.h"
+#include "cli/careful_write/system_failure.h"
 
 namespace cli {
 
@@ -68,15 +67,6 @@ CarefulWriteCalls& CarefulCalls();
 const CarefulWriteCalls& SystemCarefulCalls();
 // Puts every entry back as the system has it.
 void RestoreCarefulCalls();
-
-// A step the system refused, as data that the command's edge words
-// (cli/edge/command_result.h): "cannot OPERATION[ NAME]: CAUSE".
-using SystemFailure = client::Outcome::System;
-using Left = SystemFailure::Left;
-inline SystemFailure StepFailed(int error, std::string operation, std::string name = {},
-                                Left left = Left::kUnsaid) {
-  return {std::move(operation), std::move(name), error, left};
-}
 
 // The careful write's files call these, never the system directly.
 namespace sys {

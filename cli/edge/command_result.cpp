@@ -11,6 +11,9 @@
 #include "cli/edge/exit_status.h"
 #include "client/forms/limit_text.h"
 #include "client/session/lingo_values.h"
+#ifdef _WIN32
+#include "cli/platform/wide_text_windows.h"
+#endif
 
 namespace cli {
 
@@ -71,6 +74,11 @@ std::string FileKindWords(client::FileKind kind) {
 
 std::string SystemCauseWords(int error) {
   if (error == EACCES || error == EPERM) return "permission denied";
+#ifdef _WIN32
+  // What the Windows build's sharing violations are taken for: another
+  // program holds the file open.
+  if (error == EBUSY) return "the file is in use by another program; close it there and try again";
+#endif
   std::string words = std::generic_category().message(error);
   // "No space left on device" reads on after a colon as "no space ...".
   if (words.size() > 1 && std::isupper(static_cast<unsigned char>(words[0])) &&
@@ -89,9 +97,21 @@ std::string SystemCauseWords(int error) {
 
 std::string SystemFailureWords(const client::Outcome::System& system) {
   using Left = client::Outcome::System::Left;
-  std::string words = "cannot " + system.operation;
-  if (!system.name.empty()) words += " " + ShownName(system.name);
-  words += ": " + SystemCauseWords(system.error);
+  std::string words;
+  if (!system.operation.empty()) {
+    words = "cannot " + system.operation;
+    if (!system.name.empty()) words += " " + ShownName(system.name);
+    words += ": ";
+  }
+  if (system.error == 0 && system.native != 0) {
+#ifdef _WIN32
+    words += WindowsErrorText(system.native);
+#else
+    words += "system error " + std::to_string(system.native);
+#endif
+  } else {
+    words += SystemCauseWords(system.error);
+  }
   if (system.left == Left::kAsItWas) words += "; the file is as it was";
   if (system.left == Left::kPartNew) words += "; it may be part old, part new";
   return words;

@@ -75,8 +75,9 @@ std::string FileKindWords(client::FileKind kind);
 std::string SystemCauseWords(int error);
 
 // The system's refusal in the command's words: "cannot OPERATION NAME:
-// CAUSE", without NAME where it is empty, and what the failure left of the
-// file: "; the file is as it was", "; it may be part old, part new".
+// CAUSE", without NAME where it is empty (only CAUSE without OPERATION),
+// and what the failure left of the file: "; the file is as it was", "; it
+// may be part old, part new".
 std::string SystemFailureWords(const client::Outcome::System& system);
 
 // "stashbox: TEXT" on err, with the pointer to --help after a usage error,

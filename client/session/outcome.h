@@ -62,6 +62,9 @@ struct Outcome {
     std::string operation;  // "open", "write", "write the file in place", ...
     std::string name;       // the file or folder concerned; "" when the caller names it
     int error = 0;          // errno (in the Windows build, mapped from its error where one fits)
+    // Where no errno fits, the system's own error (the Windows build's
+    // GetLastError), which the front end words; 0 otherwise.
+    unsigned long native = 0;
     Left left = Left::kUnsaid;
   };
 
