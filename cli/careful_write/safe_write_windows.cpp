@@ -144,8 +144,13 @@ CallResult SafeWrite::Steps::SaveByShortName(const ModuleSave& save, const std::
   if (CallResult saved = save(shortName); !saved.ok()) return saved;
   std::error_code failed;
   std::filesystem::copy_file(PathFromUtf8(shortName.name), PathFromUtf8(newFile), failed);
-  // The filesystem library's errors in this build are Windows' own.
-  if (failed) return Fail(WindowsFailure(failed.value(), "copy the new file beside it"));
+  // The filesystem library answers errno or Windows' own error.
+  if (failed) {
+    const char* doing = "copy the new file beside it";
+    return Fail(failed.category() == std::generic_category()
+                    ? StepFailed(failed.value(), doing)
+                    : WindowsFailure(static_cast<unsigned long>(failed.value()), doing));
+  }
   return CallResult::Ok();
 }
 
