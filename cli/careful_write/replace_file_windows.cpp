@@ -217,21 +217,23 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile,
                  const std::function<void()>& beforeRename, SystemFailure* failure) {
   const std::wstring fresh = WideFromUtf8(newFile);
   const std::wstring old = WideFromUtf8(target.path);
+  // Until it is renamed over or written into, the old file is whole.
+  const Left untouched = target.exists ? Left::kAsItWas : Left::kUnsaid;
   // Looked at before the new file is held open without sharing.
   const bool keptAccess = !RunsUnderWine() || !target.exists || HasOldAccess(old, fresh);
   HANDLE file = sys::CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    *failure = WindowsFailure(GetLastError(), "open the new file");
+    *failure = WindowsFailure(GetLastError(), "open the new file", untouched);
     return false;
   }
   bool ok = sys::FlushFileBuffers(file) != 0;
-  if (!ok) *failure = WindowsFailure(GetLastError(), "flush the new file");
+  if (!ok) *failure = WindowsFailure(GetLastError(), "flush the new file", untouched);
   BY_HANDLE_FILE_INFORMATION oldInfo = {};
   if (ok && target.exists) {
     HANDLE look = OpenToLook(old);
     ok = look != INVALID_HANDLE_VALUE && sys::GetFileInformationByHandle(look, &oldInfo);
-    if (!ok) *failure = WindowsFailure(GetLastError(), "look at the file");
+    if (!ok) *failure = WindowsFailure(GetLastError(), "look at the file", untouched);
     if (look != INVALID_HANDLE_VALUE) CloseHandle(look);
   }
   // Under Wine a rename gives the file the access a new file gets: a file
@@ -273,7 +275,7 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile,
     // one is there): a rename still refused as access denied is another
     // program's hold on the file.
     if (error == ERROR_ACCESS_DENIED && MayWriteFile(target.path)) error = ERROR_SHARING_VIOLATION;
-    *failure = WindowsFailure(error, "replace the file");
+    *failure = WindowsFailure(error, "replace the file", untouched);
     return false;
   }
   return true;
@@ -283,7 +285,7 @@ bool WriteInto(const WalkedName& target, const std::string& newFile, SystemFailu
   HANDLE from = sys::CreateFileW(WideFromUtf8(newFile).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (from == INVALID_HANDLE_VALUE) {
-    *failure = WindowsFailure(GetLastError(), "open the new file");
+    *failure = WindowsFailure(GetLastError(), "open the new file", Left::kAsItWas);
     return false;
   }
   const bool ok = CopyInto(from, target.path, failure);
