@@ -9,16 +9,19 @@
 namespace bench {
 namespace {
 
+// The file's name is made once, as the floor makes its own: making a
+// script's argument is the script's work, not the module's.
 class StashboxSave : public Variant {
  public:
   explicit StashboxSave(const ShapeContext& shape)
-      : session_(shape.session), value_(shape.value), file_(shape.directory + "/stashbox_save") {}
-  int Run() override { return session_.Save(file_, value_); }
+      : session_(shape.session),
+        args_{session_.host().makeString(shape.directory + "/stashbox_save"), shape.value} {}
+  ~StashboxSave() override { session_.host().release(args_[0]); }
+  int Run() override { return session_.Call(client::kSaveMethod, args_).failureCode.value_or(0); }
 
  private:
   client::LinkedSession& session_;
-  const HostValue& value_;
-  std::string file_;
+  const HostValue args_[2];  // the name, then the value (the shape's)
 };
 
 class StashboxLoad : public Variant {

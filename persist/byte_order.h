@@ -56,9 +56,15 @@ inline void ReverseBytes(void* buffer, int8_t n) {
   return number;
 }
 
+// The bits taken as one word and reversed at once, the bytes that
+// ReverseBytes would give: one instruction where the bytes stored one by
+// one and reversed in place took some thirty.
 [[gnu::always_inline]] inline void StoreDouble(uint8_t* out, double number) {
-  std::memcpy(out, &number, sizeof(number));
-  ReverseBytes(out, sizeof(number));
+  uint64_t bits;
+  static_assert(sizeof(bits) == sizeof(number));
+  std::memcpy(&bits, &number, sizeof(bits));
+  bits = __builtin_bswap64(bits);
+  std::memcpy(out, &bits, sizeof(bits));
 }
 
 // Doubles go through ReverseBytes, which is right only where the machine

@@ -33,6 +33,16 @@ ErrorCode ChunkChain::NextChunk(uint32_t count) {
   return error::kOk;
 }
 
+uint8_t* ChunkChain::TakeInNextChunk(uint32_t count) {
+  if (ErrorCode e = NextChunk(count)) {
+    failure_ = e;
+    return nullptr;
+  }
+  uint8_t* const at = end_;
+  end_ = at + count;
+  return at;
+}
+
 void ChunkChain::Free() {
   for (Head* head = firstHead_; head != nullptr;) {
     Head* next = head->next;

@@ -48,6 +48,25 @@ class ChunkChain {
   uint8_t* End() { return end_; }
   // Counts count bytes written at End().
   void Advance(uint32_t count) { end_ += count; }
+  // Reserve and Advance in one: room for count bytes (1 to
+  // kLargestPiece) in one piece, counted as written, at the place it
+  // returns, where the caller writes them. Null when the chain cannot
+  // grow; Failure() then tells why. The caller keeps the place in a
+  // register: its stores, through a byte pointer that may alias anything,
+  // then make the compiler read nothing of the chain again.
+  uint8_t* Take(uint32_t count) {
+    uint8_t* const at = end_;
+    if (count > static_cast<uint32_t>(limit_ - at)) return TakeInNextChunk(count);
+    // Room for count > 0 bytes is in a chunk: said so that the callers'
+    // test for null stays on the other path.
+    if (at == nullptr) __builtin_unreachable();
+    end_ = at + count;
+    return at;
+  }
+  // The bytes that the last chunk has room for after End().
+  uint32_t Room() const { return static_cast<uint32_t>(limit_ - end_); }
+  // Why the last Take gave null.
+  ErrorCode Failure() const { return failure_; }
 
   // count bytes of any length at the end, in as many pieces as the chunks
   // need: fill(dest, done, n) writes n bytes at dest, the bytes from done
@@ -106,6 +125,7 @@ class ChunkChain {
     uint32_t reserved;  // keeps the bytes 8-aligned on 32-bit machines
   };
   [[gnu::noinline]] ErrorCode NextChunk(uint32_t count);
+  [[gnu::noinline]] uint8_t* TakeInNextChunk(uint32_t count);
   // The size of the chunk `steps` chunks after one of `bytes`.
   static constexpr uint32_t SizeAfter(uint32_t bytes, uint32_t steps, Sizes sizes) {
     for (uint32_t i = 0; i < steps && bytes < kChunkBytes; ++i) {
@@ -124,4 +144,5 @@ class ChunkChain {
   uint8_t* limit_ = nullptr;  // the end of its room
   uint64_t before_ = 0;       // the bytes of the chunks before the last
   uint32_t nextBytes_ = kFirstChunkBytes;
+  ErrorCode failure_;  // of the last Take that gave null
 };

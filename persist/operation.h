@@ -22,6 +22,7 @@ struct Operation {
     symbols.table = nullptr;
     symbols.lookup.Clear(memory);
     symbols.entries.Free();
+    symbols.entryPending = false;
     if (scratch != nullptr) memory->FreeHandle(scratch);
     scratch = nullptr;
   }

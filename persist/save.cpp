@@ -69,6 +69,7 @@ ErrorCode Save::Steps(CallInfo* call) {
   if (ErrorCode e = file_.Reserve(format::kValueOffset)) return e;
   file_.Advance(format::kValueOffset);
   if (ErrorCode e = WriteValue(op_, &call->args[1], file_)) return e;
+  FinishEntries(op_.symbols);
   const uint32_t tablePosition = file_.size();
   if (uint64_t{tablePosition} + op_.symbols.entries.size() > UINT32_MAX) return error::kFromLingo;
   uint8_t* header = file_.First();  // the first chunk holds the header whole

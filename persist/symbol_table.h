@@ -25,17 +25,30 @@ struct Operation;
 // subtraction, a comparison and a load. A new symbol is dense when its
 // number, from the first symbol's number on, is below four times the
 // symbols met or the keys the value's top property list announces (and
-// at least 128); the table then grows to cover it, at least doubling, so
+// at least 128), and, with such keys, where the spacing of the symbols
+// met would take the keys still to come is below that too; the table
+// then grows to cover it, at least doubling, so
 // that a host that numbers with gaps (every fourth number, say) still
 // makes it grow only a logarithmic number of times. The first symbol that
 // is not dense, and every new symbol after it that the table does not
 // cover already, goes to open addressing keyed by symbol, which doubles
 // when half full. Both live in handles of the host's, reached through the
-// handle directly like the load's block; the direct table holds at most 8
-// numbers of 4 bytes a symbol, no more than open addressing at its
-// fullest before it doubles (4 slots of 8 bytes a symbol).
+// handle directly like the load's block, but for the direct table's first
+// size (128 numbers), which the lookup holds itself, so that a save of
+// few symbols asks the host for no memory of the lookup's; the direct
+// table holds at most 8 numbers of 4 bytes a symbol, no more than open
+// addressing at its fullest before it doubles (4 slots of 8 bytes a
+// symbol).
 class SymbolLookup {
  public:
+  // The direct table's least size (512 bytes, as the first slots).
+  static constexpr uint32_t kFirstDirectCount = 128;
+
+  SymbolLookup() = default;
+  // It points into itself.
+  SymbolLookup(const SymbolLookup&) = delete;
+  SymbolLookup& operator=(const SymbolLookup&) = delete;
+
   // The index of symbol, or -1 when it is not in the lookup.
   int32_t Find(HostSymbol symbol) const {
     const uint32_t at = symbol - base_;  // below base_: far beyond the table
@@ -43,8 +56,8 @@ class SymbolLookup {
     return FindHashed(symbol);
   }
   // Takes note that a value tells it may hold `count` distinct symbols:
-  // the first symbol's room is made for as many at once. Asks nothing of
-  // the host.
+  // once the symbols met show how far apart the host numbers them, room
+  // is made for as many at once. Asks nothing of the host.
   void ReserveFor(uint32_t count) {
     if (count > hint_) hint_ = count;
   }
@@ -65,7 +78,7 @@ class SymbolLookup {
   }
   // Add for a number outside the direct table as it stands.
   [[gnu::noinline]] bool AddOutside(HostMemoryInterface* memory, HostSymbol symbol, uint32_t index);
-  // The bytes of the handles it holds.
+  // The bytes of the host's handles it holds.
   uint64_t Bytes() const;
   // Gives the memory back.
   void Clear(HostMemoryInterface* memory);
@@ -113,6 +126,10 @@ class SymbolLookup {
   bool GrowHashed(HostMemoryInterface* memory, uint32_t newCount);
   void InsertHashed(HostSymbol symbol, uint32_t index);
   uint32_t* Direct() const { return static_cast<uint32_t*>(*direct_); }
+  // The direct table in the lookup itself, reached as a handle is: through
+  // a pointer to its master pointer, so that Find takes the same steps
+  // for either.
+  HostHandle OwnDirect() { return &ownMaster_; }
   Slot* Slots() const { return static_cast<Slot*>(*slots_); }
 
   // Indexed by the symbol's number less base_: its index + 1, 0 for a
@@ -123,16 +140,21 @@ class SymbolLookup {
   // The symbols outside the direct table; while it holds none, the direct
   // table may still grow.
   HostHandle slots_ = nullptr;
-  uint32_t mask_ = 0;    // slot count - 1; the slot count is a power of two
-  uint32_t hashed_ = 0;  // symbols in the slots
-  uint32_t hint_ = 0;    // distinct symbols a value announced
+  uint32_t mask_ = 0;                // slot count - 1; the slot count is a power of two
+  uint32_t hashed_ = 0;              // symbols in the slots
+  uint32_t hint_ = 0;                // distinct symbols a value announced
+  uint32_t own_[kFirstDirectCount];  // zeroed when it becomes the direct table
+  void* ownMaster_ = own_;
 };
 
 struct SymbolTable {
   explicit SymbolTable(HostMemoryInterface* memory)
       : entries(memory, ChunkChain::Sizes::kDoubling) {}
 
-  uint32_t count = 0;          // entries in use
+  uint32_t count = 0;  // entries in use
+  // save: the last entry's name is in place but not counted yet
+  // (FinishEntries)
+  bool entryPending = false;
   HostHandle table = nullptr;  // load: block of 32-bit host symbols, entry 0 first
   SymbolLookup lookup;         // save: symbol to index
   ChunkChain entries;          // save: the table's bytes as the file holds them
@@ -148,6 +170,9 @@ ErrorCode SymbolToIndex(Operation& op, /*out*/ uint16_t* index, HostSymbol symbo
 // the error code negated. One result in a register, so that the writer's
 // loop keeps no slot in memory for it.
 int32_t AddSymbol(Operation& op, HostSymbol symbol);
+// Counts the last new symbol's entry in `entries`: once every symbol is
+// in, before the entries are read.
+void FinishEntries(SymbolTable& table);
 
 // The symbol at index during a load; the caller has checked index against
 // the count.

@@ -25,8 +25,18 @@ class ValueWriter {
   // where the list's loop meets them, without a call; every other record
   // takes Composite, the one step of the recursion beside List.
   ErrorCode Record(const HostValue* value, ValueType code, uint32_t depth);
+  ErrorCode SymbolRecord(const HostValue* value);
+  // A property's key: a symbol most often, looked for first.
+  ErrorCode KeyRecord(const HostValue* value, ValueType code, uint32_t depth) {
+    return code == format::kSymbol ? SymbolRecord(value) : Record(value, code, depth);
+  }
   [[gnu::noinline]] ErrorCode Composite(const HostValue* value, ValueType code, uint32_t depth);
-  ErrorCode List(const HostValue* list, bool properties, uint32_t level);
+  // The record of a list or property list: its code, its count, then
+  // its entries.
+  ErrorCode List(const HostValue* list, ValueType code, uint32_t level);
+  // A list's n entries, each with its key before it in a property list.
+  template <bool kProperties>
+  ErrorCode Entries(const HostValue* list, int32_t n, uint32_t level);
   // Everything but the lists and integers; kept out of the recursive frames so that
   // deep nesting costs little stack.
   [[gnu::noinline]] ErrorCode Payload(ValueType code, const HostValue* value);
@@ -34,33 +44,35 @@ class ValueWriter {
   ErrorCode HandleBytes(ValueType code, const HostValue* value);
   ErrorCode Symbol(HostSymbol symbol);
 
+  // Each Put takes its room first and stores through the place it got:
+  // nothing of the chain is read again after the stores.
   ErrorCode Put16(uint16_t v) {
-    if (ErrorCode e = out_.Reserve(sizeof(v))) return e;
-    StoreBe16(out_.End(), v);
-    out_.Advance(sizeof(v));
+    uint8_t* const at = out_.Take(sizeof(v));
+    if (at == nullptr) return out_.Failure();
+    StoreBe16(at, v);
     return error::kOk;
   }
   ErrorCode Put32(uint32_t v) {
-    if (ErrorCode e = out_.Reserve(sizeof(v))) return e;
-    StoreBe32(out_.End(), v);
-    out_.Advance(sizeof(v));
+    uint8_t* const at = out_.Take(sizeof(v));
+    if (at == nullptr) return out_.Failure();
+    StoreBe32(at, v);
     return error::kOk;
   }
   // Words of a point, a rect or a type-11 record, each big-endian: as
   // many as the kind's record holds.
   template <class Word>
   ErrorCode PutWords(const format::RecordKind& kind, const Word* words) {
-    if (ErrorCode e = out_.Reserve(kind.fixedSize)) return e;
+    uint8_t* const at = out_.Take(kind.fixedSize);
+    if (at == nullptr) return out_.Failure();
     for (uint32_t i = 0; i < kind.words; ++i) {
-      StoreBe32(out_.End() + format::kWordSize * i, static_cast<uint32_t>(words[i]));
+      StoreBe32(at + format::kWordSize * i, static_cast<uint32_t>(words[i]));
     }
-    out_.Advance(kind.fixedSize);
     return error::kOk;
   }
   ErrorCode PutDouble(double number) {
-    if (ErrorCode e = out_.Reserve(format::kDoubleSize)) return e;
-    StoreDouble(out_.End(), number);
-    out_.Advance(format::kDoubleSize);
+    uint8_t* const at = out_.Take(format::kDoubleSize);
+    if (at == nullptr) return out_.Failure();
+    StoreDouble(at, number);
     return error::kOk;
   }
   // A list's entry or property: given back also when the host's status
@@ -79,46 +91,50 @@ class ValueWriter {
 
 [[gnu::always_inline]] inline ErrorCode ValueWriter::Record(const HostValue* value, ValueType code,
                                                             uint32_t depth) {
-  // An integer, the commonest record, in one reservation: its payload is
-  // the value's own payload word.
+  // An integer, the commonest record, in one piece: its payload is the
+  // value's own payload word.
   if (code == format::kInteger) {
     constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kInteger>;
-    if (ErrorCode e = out_.Reserve(kRecord)) return e;
-    StoreBe32(out_.End(), code);
-    StoreBe32(out_.End() + format::kTypeCodeSize, value->payload);
-    out_.Advance(kRecord);
+    const uint32_t number = value->payload;  // read before the stores, which may alias it
+    uint8_t* const at = out_.Take(kRecord);
+    if (at == nullptr) return out_.Failure();
+    StoreBe32(at, code);
+    StoreBe32(at + format::kTypeCodeSize, number);
     return error::kOk;
   }
-  // A symbol, the commonest record after the integer (every property's
-  // key): its code and index in one reservation, the index found without
-  // the general payload step.
-  if (code == format::kSymbol) {
-    constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kSymbol>;
-    if (ErrorCode e = out_.Reserve(kRecord)) return e;
-    int32_t found = op_.symbols.lookup.Find(value->payload);
-    if (found < 0) {
-      found = AddSymbol(op_, value->payload);
-      if (found < 0) return ErrorCode(-found);
-    }
-    StoreBe32(out_.End(), code);
-    StoreBe16(out_.End() + format::kTypeCodeSize, static_cast<uint16_t>(found));
-    out_.Advance(kRecord);
-    return error::kOk;
-  }
+  if (code == format::kSymbol) return SymbolRecord(value);
   // A text goes straight to its step, without the general one's.
   if (code == format::kString) return Text(value);
-  // A float, in one reservation as the integer.
+  // A float, in one piece as the integer.
   if (code == format::kFloat) {
     constexpr uint32_t kRecord = format::kTypeCodeSize + format::kDoubleSize;
     double number = 0;
     value_->ValueToFloat(value, &number);  // status not looked at
-    if (ErrorCode e = out_.Reserve(kRecord)) return e;
-    StoreBe32(out_.End(), code);
-    StoreDouble(out_.End() + format::kTypeCodeSize, number);
-    out_.Advance(kRecord);
+    uint8_t* const at = out_.Take(kRecord);
+    if (at == nullptr) return out_.Failure();
+    StoreBe32(at, code);
+    StoreDouble(at + format::kTypeCodeSize, number);
     return error::kOk;
   }
   return Composite(value, code, depth);
+}
+
+// A symbol, the commonest record after the integer (every property's
+// key): its code and index in one piece, the index found without the
+// general payload step.
+[[gnu::always_inline]] inline ErrorCode ValueWriter::SymbolRecord(const HostValue* value) {
+  constexpr uint32_t kRecord = format::kTypeCodeSize + format::kFixedSize<format::kSymbol>;
+  const HostSymbol symbol = value->payload;
+  uint8_t* const at = out_.Take(kRecord);
+  if (at == nullptr) return out_.Failure();
+  int32_t found = op_.symbols.lookup.Find(symbol);
+  if (found < 0) {
+    found = AddSymbol(op_, symbol);
+    if (found < 0) return ErrorCode(-found);
+  }
+  StoreBe32(at, format::kSymbol);
+  StoreBe16(at + format::kTypeCodeSize, static_cast<uint16_t>(found));
+  return error::kOk;
 }
 
 [[gnu::always_inline]] inline ErrorCode ValueWriter::Value(const HostValue* value, uint32_t depth) {
@@ -128,36 +144,55 @@ class ValueWriter {
 }
 
 ErrorCode ValueWriter::Composite(const HostValue* value, ValueType code, uint32_t depth) {
-  if (code == format::kString) return Text(value);
+  if (code == format::kList || code == format::kPropList) return List(value, code, depth + 1);
   if (ErrorCode e = Put32(code)) return e;
-  if (code == format::kList || code == format::kPropList) {
-    return List(value, code == format::kPropList, depth + 1);
-  }
   return Payload(code, value);
 }
 
-ErrorCode ValueWriter::List(const HostValue* list, bool properties, uint32_t level) {
+ErrorCode ValueWriter::List(const HostValue* list, ValueType code, uint32_t level) {
+  const bool properties = code == format::kPropList;
+  // The code and the count in one piece where the last chunk has room for
+  // both. Where it has not, apart, as before: a chunk may end between
+  // them, and where the chunks end is part of what the save writes.
+  static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
+  constexpr uint32_t kHead = format::kTypeCodeSize + sizeof(uint16_t);
+  uint8_t* const head = out_.Room() >= kHead ? out_.Take(kHead) : nullptr;
+  if (head == nullptr) {
+    if (ErrorCode e = Put32(code)) return e;
+  }
   if (level > format::kMaxNesting) return error::kFromLingo;
   const int32_t n = list_->CountEntries(list);
   // The count is 16 bits wide: refuse rather than store a count that
   // differs from the entries that follow.
   if (n < 0 || static_cast<uint32_t>(n) > format::kMaxEntries) return error::kFromLingo;
-  static_assert(format::kFixedSize<format::kList> == sizeof(uint16_t));
-  if (ErrorCode e = Put16(static_cast<uint16_t>(n))) return e;
+  if (head != nullptr) {
+    StoreBe32(head, code);
+    StoreBe16(head + format::kTypeCodeSize, static_cast<uint16_t>(n));
+  } else if (ErrorCode e = Put16(static_cast<uint16_t>(n))) {
+    return e;
+  }
   if (level == 1 && properties && n > 0) {
     // The top property list's keys are most often as many distinct
     // symbols: so is the lookup, from the first of them on.
     op_.symbols.lookup.ReserveFor(static_cast<uint32_t>(n));
   }
 
+  return properties ? Entries<true>(list, n, level) : Entries<false>(list, n, level);
+}
+
+template <bool kProperties>
+[[gnu::always_inline]] inline ErrorCode ValueWriter::Entries(const HostValue* list, int32_t n,
+                                                             uint32_t level) {
   for (int32_t i = 1; i <= n; ++i) {
     HostValue item = kVoidValue;
-    if (properties) {
+    if constexpr (kProperties) {
       if (list_->GetPropertyName(list, i, &item) != kStatusOk) {
         Release(&item);
         return error::kListAccess;
       }
-      const ErrorCode e = Value(&item, level);
+      ValueType code = kTypeVoid;
+      value_->GetValueType(&item, &code);  // status not looked at
+      const ErrorCode e = KeyRecord(&item, code, level);
       Release(&item);
       if (e) return e;
       item = kVoidValue;
@@ -251,12 +286,22 @@ ErrorCode ValueWriter::Text(const HostValue* value) {
   ErrorCode result = error::kOk;
   const size_t length = std::strlen(text) + 1;  // the zero byte is stored too
   static_assert(format::kFixedSize<format::kString> == format::kLengthSize);
-  if (length > UINT32_MAX - format::kLengthSize) {
+  constexpr uint32_t kHead = format::kTypeCodeSize + format::kLengthSize;
+  if (length <= ChunkChain::kLargestPiece - kHead && out_.Room() >= kHead + length) {
+    // A text that the last chunk holds whole, with its code and length,
+    // in one piece: the chunks end where they would end piece by piece.
+    uint8_t* const at = out_.Take(kHead + static_cast<uint32_t>(length));
+    StoreBe32(at, format::kString);
+    StoreBe32(at + format::kTypeCodeSize, static_cast<uint32_t>(length));
+    CopyConvertedText(reinterpret_cast<char*>(at + kHead), text, static_cast<uint32_t>(length),
+                      kWindowsToMac);
+  } else if (length > UINT32_MAX - format::kLengthSize) {
     result = error::kFromLingo;
-  } else if (!(result = out_.Reserve(format::kTypeCodeSize + format::kLengthSize))) {
-    StoreBe32(out_.End(), format::kString);
-    StoreBe32(out_.End() + format::kTypeCodeSize, static_cast<uint32_t>(length));
-    out_.Advance(format::kTypeCodeSize + format::kLengthSize);
+  } else if (uint8_t* const at = out_.Take(kHead); at == nullptr) {
+    result = out_.Failure();
+  } else {
+    StoreBe32(at, format::kString);
+    StoreBe32(at + format::kTypeCodeSize, static_cast<uint32_t>(length));
     // A long text runs on over as many chunks as it needs.
     result = out_.Put(static_cast<uint32_t>(length), [&](uint8_t* dest, uint32_t done, uint32_t n) {
       CopyConvertedText(reinterpret_cast<char*>(dest), text + done, n, kWindowsToMac);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "cli/platform/wide_text_windows.h"
@@ -88,33 +89,59 @@ bool RunsUnderWine() {
   return wine;
 }
 
-std::string WriteErrorText(unsigned long error, const std::string& path) {
+namespace {
+
+// errno for the errors a file's write meets, 0 for one that none fits.
+int ErrnoOf(unsigned long error) {
   switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE:
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
-      return "the file is in use by another program; close it there and try again";
-    case ERROR_ACCESS_DENIED: {
-      const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return "permission denied: the file has the read-only attribute";
-      }
-      return "permission denied: " + WindowsErrorText(error);
-    }
+      return EBUSY;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return "no space left on device";
+      return ENOSPC;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return EEXIST;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
     default:
-      return WindowsErrorText(error);
+      return 0;
   }
 }
 
+}  // namespace
+
+SystemFailure WindowsFailure(unsigned long error, std::string operation, Left left) {
+  SystemFailure failure = StepFailed(ErrnoOf(error), std::move(operation), {}, left);
+  if (failure.error == 0) failure.native = error;
+  return failure;
+}
+
 std::string NotWritableText(const std::string& path) {
-  const std::string text = WriteErrorText(ERROR_ACCESS_DENIED, path);
-  return text == "permission denied: " + WindowsErrorText(ERROR_ACCESS_DENIED)
-             ? "permission denied: this user may not write the file"
-             : text;
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return "permission denied: the file has the read-only attribute";
+  }
+  return "permission denied: this user may not write the file";
 }
 
 }  // namespace cli

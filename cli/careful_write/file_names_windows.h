@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cli/careful_write/system_failure.h"
+
 namespace cli {
 
 // A name that Windows takes for a device whatever folder it stands in
@@ -28,10 +30,12 @@ bool HasOtherNames(const std::string& path);
 // step it is on Windows.
 bool RunsUnderWine();
 
-// The system's error with what it means for a file the command writes:
-// another program holding it open, a read-only attribute.
-std::string WriteErrorText(unsigned long error, const std::string& path);
-// Why this user may not write the existing file at `path`.
+// A Windows error as the careful write's failure: errno where one fits
+// (access denied EACCES, a full disk ENOSPC, another program holding the
+// file EBUSY, ...), else Windows' own error.
+SystemFailure WindowsFailure(unsigned long error, std::string operation, Left left = Left::kUnsaid);
+// Why this user may not write the existing file at `path`, where a
+// read-only attribute may be why.
 std::string NotWritableText(const std::string& path);
 
 }  // namespace cli

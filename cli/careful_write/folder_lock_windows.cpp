@@ -40,8 +40,9 @@ bool FolderFinalPath(const std::wstring& folder, std::wstring* path) {
 const char kNotTheLockFile[] =
     " is not a regular file of the command's; remove it so that writers can lock the folder";
 
-// The lock file, opened or made, or INVALID_HANDLE_VALUE with *problem.
-HANDLE OpenLockFile(const std::wstring& folder, std::string* problem) {
+// The lock file, opened or made, or INVALID_HANDLE_VALUE with *problem or
+// *failure.
+HANDLE OpenLockFile(const std::wstring& folder, std::string* problem, SystemFailure* failure) {
   const std::wstring lockName = WideFromUtf8(std::string(kWriteLockFileName));
   const std::wstring name = InFolder(folder, lockName);
   const std::string shownName = std::string(kWriteLockFileName);
@@ -59,14 +60,14 @@ HANDLE OpenLockFile(const std::wstring& folder, std::string* problem) {
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) break;
     if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-      *problem = WindowsErrorText(GetLastError());
+      *failure = WindowsFailure(GetLastError(), {});
       return INVALID_HANDLE_VALUE;
     }
     file =
         sys::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-      *problem = WindowsErrorText(GetLastError());
+      *failure = WindowsFailure(GetLastError(), {});
       return INVALID_HANDLE_VALUE;
     }
   }
@@ -106,10 +107,10 @@ FolderLock::~FolderLock() {
 }
 
 FolderLock::Outcome FolderLock::Lock(const std::string& folder, std::chrono::milliseconds wait,
-                                     std::string* problem) {
+                                     std::string* refusal, SystemFailure* failure) {
   // Every writer opens the same file and shares it; only the lock on its
   // bytes is exclusive. The file stays for the next writer, empty.
-  HANDLE file = OpenLockFile(WideFromUtf8(folder), problem);
+  HANDLE file = OpenLockFile(WideFromUtf8(folder), refusal, failure);
   if (file == INVALID_HANDLE_VALUE) return Outcome::kFailed;
   handle_ = reinterpret_cast<intptr_t>(file);
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -123,7 +124,7 @@ FolderLock::Outcome FolderLock::Lock(const std::string& folder, std::chrono::mil
     }
     const DWORD error = GetLastError();
     if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-      *problem = WindowsErrorText(error);
+      *failure = WindowsFailure(error, {});
       return Outcome::kFailed;
     }
     if (std::chrono::steady_clock::now() >= deadline) return Outcome::kBusy;

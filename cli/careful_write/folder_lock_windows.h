@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/careful_write/system_failure.h"
+
 namespace cli {
 
 class FolderLock {
@@ -24,8 +26,10 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   // Locks the folder ("" is the working folder), waiting up to `wait` for
-  // another writer; kFailed with *problem when it cannot be locked at all.
-  Outcome Lock(const std::string& folder, std::chrono::milliseconds wait, std::string* problem);
+  // another writer; kFailed when it cannot be locked at all, with *refusal
+  // where its lock file is not one the command may take, else *failure.
+  Outcome Lock(const std::string& folder, std::chrono::milliseconds wait, std::string* refusal,
+               SystemFailure* failure);
 
  private:
   intptr_t handle_ = -1;  // a descriptor, or a Windows HANDLE

@@ -75,7 +75,7 @@ bool ReplacedSince(const std::wstring& name, HANDLE held) {
 
 LockedFile::Outcome LockedFile::Lock(const std::string& path,
                                      std::chrono::steady_clock::time_point deadline,
-                                     std::string* problem) {
+                                     SystemFailure* failure) {
   Release();
   // Read and write access, so that Wine takes a write lock; shared in every
   // way, so that the module reads the file and the new one replaces it while
@@ -84,7 +84,7 @@ LockedFile::Outcome LockedFile::Lock(const std::string& path,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    *problem = WriteErrorText(GetLastError(), path);
+    *failure = WindowsFailure(GetLastError(), {});
     return Outcome::kFailed;
   }
   handle_ = reinterpret_cast<intptr_t>(file);
@@ -97,7 +97,7 @@ LockedFile::Outcome LockedFile::Lock(const std::string& path,
     }
     const DWORD error = GetLastError();
     if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-      *problem = WriteErrorText(error, path);
+      *failure = WindowsFailure(error, {});
       Release();
       return Outcome::kFailed;
     }
@@ -136,7 +136,7 @@ void LockedFile::Release() {
 
 ReaderLock::Outcome ReaderLock::Lock(const std::string& path, bool tryOnce,
                                      std::chrono::steady_clock::time_point deadline,
-                                     std::string* problem) {
+                                     SystemFailure* failure) {
   Release();
   const std::wstring name = WideFromUtf8(path);
   for (int opens = 1;; ++opens) {
@@ -153,7 +153,7 @@ ReaderLock::Outcome ReaderLock::Lock(const std::string& path, bool tryOnce,
       if (sys::LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
       const DWORD error = GetLastError();
       if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-        *problem = WriteErrorText(error, path);
+        *failure = WindowsFailure(error, {});
         Release();
         return Outcome::kFailed;
       }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/careful_write/system_failure.h"
+
 namespace cli {
 
 class LockedFile {
@@ -25,10 +27,10 @@ class LockedFile {
   LockedFile& operator=(const LockedFile&) = delete;
 
   // Opens the existing file and locks it, waiting until `deadline` for
-  // another writer; kFailed with *problem (another program holding the file
-  // open without sharing it, a read-only attribute ...).
+  // another writer; kFailed with *failure (another program holding the file
+  // open without sharing it, ...), whose operation the caller names.
   Outcome Lock(const std::string& path, std::chrono::steady_clock::time_point deadline,
-               std::string* problem);
+               SystemFailure* failure);
   // Whether `path` still names the file that was locked: a writer that held
   // the lock before may have put a new file in its place.
   bool StillAt(const std::string& path) const;
@@ -55,9 +57,10 @@ class ReaderLock {
 
   // Locks the file at `path`, waiting until `deadline` for a writer, or
   // trying once when `tryOnce`; a file that a writer put in the name's
-  // place meanwhile is locked instead. kFailed with *problem.
+  // place meanwhile is locked instead. kFailed with *failure, whose
+  // operation the caller names.
   Outcome Lock(const std::string& path, bool tryOnce,
-               std::chrono::steady_clock::time_point deadline, std::string* problem);
+               std::chrono::steady_clock::time_point deadline, SystemFailure* failure);
   void Release();
 
  private:

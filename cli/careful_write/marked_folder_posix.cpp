@@ -202,9 +202,7 @@ bool HoldsOnly(int folder, std::string_view also) {
 
 MarkedFolder::~MarkedFolder() { Remove(); }
 
-bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* problem, int* error) {
-  int ignored = 0;
-  if (error == nullptr) error = &ignored;
+bool MarkedFolder::Make(int parent, std::string_view prefix, int* error) {
   // No signal between making the folder and arming its removal.
   const SignalsHeld whole;
   parent_ = UniqueFd(sys::fcntl(parent, F_DUPFD_CLOEXEC, 0L));
@@ -214,7 +212,6 @@ bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* proble
   mark_ = UniqueFd(sys::openat(parent, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (mark_.valid() && !WriteMark(mark_.get())) {
     *error = errno;
-    *problem = CauseText(errno);
     mark_.reset();
     return false;
   }
@@ -226,7 +223,6 @@ bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* proble
     }
     if (errno != EEXIST || attempt == 100) {
       *error = errno;
-      *problem = CauseText(errno);
       mark_.reset();
       return false;
     }
@@ -247,7 +243,6 @@ bool MarkedFolder::Make(int parent, std::string_view prefix, std::string* proble
   }
   if (!marked) {
     *error = errno;
-    *problem = CauseText(errno);
     if (folder_.valid()) sys::unlinkat(folder_.get(), kPrivateMarkName.data(), 0);
     sys::unlinkat(parent, name_.c_str(), AT_REMOVEDIR);
     folder_.reset();

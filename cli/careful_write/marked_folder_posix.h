@@ -22,8 +22,8 @@ class MarkedFolder {
   MarkedFolder& operator=(const MarkedFolder&) = delete;
 
   // Makes it in `parent` (a descriptor of a folder), named `prefix` and six
-  // letters or digits; false with *problem and *error (errno).
-  bool Make(int parent, std::string_view prefix, std::string* problem, int* error = nullptr);
+  // letters or digits; false with *error (errno).
+  bool Make(int parent, std::string_view prefix, int* error);
   int fd() const { return folder_.get(); }
   // The mark's descriptor, which holds its lock: a process that inherits
   // it keeps the folder from being taken for a leftover while it runs.

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <random>
 #include <string>
 
@@ -182,7 +183,7 @@ bool IsOurs(const std::string& name, std::string_view prefix) {
 
 MarkedFolder::~MarkedFolder() { Remove(); }
 
-bool MarkedFolder::Make(const std::string& parent, std::string* problem, std::string_view prefix,
+bool MarkedFolder::Make(const std::string& parent, SystemFailure* failure, std::string_view prefix,
                         std::string_view also) {
   if (prefix.empty()) prefix = kPrivateFolderPrefix;
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -191,8 +192,8 @@ bool MarkedFolder::Make(const std::string& parent, std::string* problem, std::st
   for (int i = 0; i < kSlots && slot < 0; ++i) {
     if (gArmed[i].armed == 0 && gArmed[i].handle == INVALID_HANDLE_VALUE) slot = i;
   }
-  if (slot < 0) {
-    *problem = "too many private folders at once";
+  if (slot < 0) {  // more folders at once than Ctrl+C could remove
+    *failure = StepFailed(EMFILE, "make a private folder");
     return false;
   }
   Armed& armed = gArmed[slot];
@@ -211,7 +212,7 @@ bool MarkedFolder::Make(const std::string& parent, std::string* problem, std::st
       armed.mark = WideFromUtf8(InFolder(folder_, kPrivateMarkName));
       armed.handle = MakeMark(armed.mark, also);
       if (armed.handle == INVALID_HANDLE_VALUE) {
-        *problem = "cannot mark the private folder: " + WindowsErrorText(GetLastError());
+        *failure = WindowsFailure(GetLastError(), "mark the private folder");
         sys::RemoveDirectoryW(armed.folder.c_str());
         folder_.clear();
         return false;
@@ -223,7 +224,7 @@ bool MarkedFolder::Make(const std::string& parent, std::string* problem, std::st
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  *problem = "cannot make a private folder: " + WindowsErrorText(GetLastError());
+  *failure = WindowsFailure(GetLastError(), "make a private folder");
   return false;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/careful_write/system_failure.h"
+
 namespace cli {
 
 class MarkedFolder {
@@ -23,9 +25,9 @@ class MarkedFolder {
 
   // Makes it in `parent` (UTF-8; "" is the working folder), named `prefix`
   // and six letters or digits; `also` is the one other file the command
-  // will put there, which the mark names. False with *problem when none
+  // will put there, which the mark names. False with *failure when none
   // can be made.
-  bool Make(const std::string& parent, std::string* problem, std::string_view prefix = "",
+  bool Make(const std::string& parent, SystemFailure* failure, std::string_view prefix = "",
             std::string_view also = "");
   const std::string& folder() const { return folder_; }
   // The name the new file gets in it.

@@ -29,6 +29,14 @@ CallResult Failed(const std::string& message, const std::string& name) {
   return failed;
 }
 
+// The system's refusal to write the output (exit status 3), worded at the
+// command's edge.
+CallResult Failed(const SystemFailure& failure, const std::string& name) {
+  client::Outcome failed = client::Outcome::SystemFailure(failure.operation, {}, failure.error);
+  failed.file = name;
+  return failed;
+}
+
 // The descriptor that /dev/stdout, /dev/stderr or /dev/fd/N names, or -1.
 int NamedDescriptor(const std::string& name) {
   if (name == "/dev/stdout") return STDOUT_FILENO;
@@ -51,7 +59,7 @@ CallResult WriteAll(int fd, const std::string& bytes, const std::string& name) {
     const ssize_t put = sys::write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      return Failed("cannot write the output: " + CauseText(put < 0 ? errno : EIO), name);
+      return Failed(StepFailed(put < 0 ? errno : EIO, "write the output"), name);
     }
     done += static_cast<size_t>(put);
   }
@@ -82,7 +90,7 @@ CallResult WriteToNode(const UniqueFd& held, bool fifo, const std::string& bytes
   for (;;) {
     out = UniqueFd(sys::open(reopen.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (out.valid()) break;
-    if (errno != ENXIO || !fifo) return Failed("cannot open the output: " + CauseText(errno), name);
+    if (errno != ENXIO || !fifo) return Failed(StepFailed(errno, "open the output"), name);
     if (std::chrono::steady_clock::now() >= deadline) {
       return Failed("no program reads the FIFO; nothing was written after " +
                         std::to_string(kReaderWait.count()) + " seconds",
@@ -100,15 +108,17 @@ CallResult WriteToNode(const UniqueFd& held, bool fifo, const std::string& bytes
 CallResult WriteOutputFile(const std::string& name, const std::string& bytes) {
   if (const int fd = NamedDescriptor(name); fd >= 0) {
     const UniqueFd copy(sys::fcntl(fd, F_DUPFD_CLOEXEC, 0L));
-    if (!copy.valid()) return Failed("cannot write the output: " + CauseText(errno), name);
+    if (!copy.valid()) return Failed(StepFailed(errno, "write the output"), name);
     return WriteAll(copy.get(), bytes, name);
   }
   WalkedName walked;
   std::string problem;
-  switch (WalkToFile(name, &walked, &problem)) {
+  SystemFailure failure;
+  switch (WalkToFile(name, &walked, &problem, &failure)) {
     case WalkOutcome::kRefused:
-    case WalkOutcome::kFailed:
       return Failed(problem, name);
+    case WalkOutcome::kFailed:
+      return Failed(failure, name);
     case WalkOutcome::kUnreachable:
     case WalkOutcome::kChanged:
       return WriteOutputCarefully(name, bytes);  // which walks again and answers

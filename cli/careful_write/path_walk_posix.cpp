@@ -61,17 +61,16 @@ UniqueFd OpenStart(bool absolute) {
 }  // namespace
 
 WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string* problem,
-                       int* error) {
-  int ignored = 0;
-  if (error == nullptr) error = &ignored;
-  const auto failed = [&](const std::string& step) {
-    *error = errno;
-    *problem = step + ": " + CauseText(errno);
+                       SystemFailure* failure) {
+  SystemFailure ignored;
+  if (failure == nullptr) failure = &ignored;
+  const auto failed = [&](const char* operation, const std::string& name = {}) {
+    *failure = StepFailed(errno, operation, name);
     return WalkOutcome::kFailed;
   };
   if (path.empty()) return WalkOutcome::kUnreachable;
   UniqueFd folder = OpenStart(path.front() == '/');
-  if (!folder.valid()) return failed("cannot open the folder the path starts from");
+  if (!folder.valid()) return failed("open the folder the path starts from");
   std::deque<std::string> parts = PartsOf(path);
   // "dir/" and "." name a folder, which the module answers for.
   if (parts.empty() || path.back() == '/') return WalkOutcome::kUnreachable;
@@ -87,15 +86,15 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
         return WalkOutcome::kFound;
       }
       if (IsChange(errno)) return WalkOutcome::kUnreachable;
-      return failed("cannot look at " + part);
+      return failed("look at", part);
     }
     if (S_ISLNK(info.st_mode) || !parts.empty()) CarefulCalls().step(CarefulStep::kPartChecked);
     if (S_ISLNK(info.st_mode)) {
       const UniqueFd link(sys::openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       struct stat opened;
-      if (!link.valid() && !IsChange(errno)) return failed("cannot open the link " + part);
+      if (!link.valid() && !IsChange(errno)) return failed("open the link", part);
       if (link.valid() && sys::fstat(link.get(), &opened) != 0) {
-        return failed("cannot look at the link " + part);
+        return failed("look at the link", part);
       }
       if (!link.valid() || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev) {
         return WalkOutcome::kChanged;
@@ -111,14 +110,14 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
         return WalkOutcome::kRefused;
       }
       std::string target;
-      if (!ReadLink(link.get(), &target)) return failed("cannot read the link " + part);
+      if (!ReadLink(link.get(), &target)) return failed("read the link", part);
       if (target.empty()) return WalkOutcome::kUnreachable;
       std::deque<std::string> spliced = PartsOf(target);
       if (target.back() == '/' && parts.empty()) return WalkOutcome::kUnreachable;
       parts.insert(parts.begin(), spliced.begin(), spliced.end());
       if (target.front() == '/') {
         folder = OpenStart(true);
-        if (!folder.valid()) return failed("cannot open the root folder");
+        if (!folder.valid()) return failed("open the root folder");
       }
       if (parts.empty()) return WalkOutcome::kUnreachable;  // a link to "/"
       continue;
@@ -133,9 +132,9 @@ WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string*
     UniqueFd inner(
         sys::openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened;
-    if (!inner.valid() && !IsChange(errno)) return failed("cannot open the folder " + part);
+    if (!inner.valid() && !IsChange(errno)) return failed("open the folder", part);
     if (inner.valid() && sys::fstat(inner.get(), &opened) != 0) {
-      return failed("cannot look at the folder " + part);
+      return failed("look at the folder", part);
     }
     // Swapped for a link, or for another folder, since it was looked at.
     if (!inner.valid() || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "cli/careful_write/system_calls_posix.h"
 #include "cli/careful_write/unique_fd_posix.h"
 
 namespace cli {
@@ -25,10 +26,10 @@ enum class WalkOutcome {
   kUnreachable,  // a part of the path is missing or no folder: left to the module
   kChanged,      // a part changed between the look at it and its use: walk again
   kFailed,       // the system refused a step (no descriptor left, no memory,
-                 // permission denied ...); *problem says so, *error is errno
+                 // permission denied ...): *failure says which
 };
 
 WalkOutcome WalkToFile(const std::string& path, WalkedName* walked, std::string* problem,
-                       int* error = nullptr);
+                       SystemFailure* failure = nullptr);
 
 }  // namespace cli

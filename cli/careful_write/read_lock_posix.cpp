@@ -73,14 +73,15 @@ CallResult ReadLock::Take(const ModuleFile& file) {
       return CallResult::Ok();
     }
     if (HoldsWriteLock(info.st_dev, info.st_ino)) return CallResult::Ok();  // under that lock
-    std::string problem;
+    int error = 0;
     const LockOutcome locked =
         HoldsAnyWriteLock()
             ? (TryLockRange(fd.get(), kFileLockOffset, 1, false) ? LockOutcome::kLocked
                                                                  : LockOutcome::kBusy)
-            : LockRange(fd.get(), kFileLockOffset, 1, false, deadline, &problem);
+            : LockRange(fd.get(), kFileLockOffset, 1, false, deadline, &error);
     if (locked == LockOutcome::kFailed) {
-      return CallResult::Refused("cannot lock the file against writers: " + problem, file.shown);
+      return CallResult::SystemRefused(StepFailed(error, "lock the file against writers"),
+                                       file.shown);
     }
     if (locked == LockOutcome::kBusy) {
       const std::string who = HolderOf(fd.get(), kFileLockOffset, 1).who;

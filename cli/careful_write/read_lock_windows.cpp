@@ -37,13 +37,14 @@ CallResult ReadLock::Take(const ModuleFile& file) {
   if (IsReservedDeviceName(name)) return CallResult::Ok();
   // One that holds a writer's lock never waits for another lock.
   const bool tryOnce = HoldsAnyWriteLock();
-  std::string problem;
-  switch (held_->lock.Lock(name, tryOnce, std::chrono::steady_clock::now() + kLockWait, &problem)) {
+  SystemFailure failure;
+  switch (held_->lock.Lock(name, tryOnce, std::chrono::steady_clock::now() + kLockWait, &failure)) {
     case ReaderLock::Outcome::kLocked:
     case ReaderLock::Outcome::kNone:
       return CallResult::Ok();
     case ReaderLock::Outcome::kFailed:
-      return CallResult::Refused("cannot lock the file against writers: " + problem, file.shown);
+      failure.operation = "lock the file against writers";
+      return CallResult::SystemRefused(failure, file.shown);
     case ReaderLock::Outcome::kBusy:
       break;
   }

@@ -101,40 +101,46 @@ bool CutAt(HANDLE file, LONGLONG size) {
 }
 
 // Every name of a file with hard links must see the new value, which only a
-// write into the file itself gives. The bytes past the old end are written
-// first: when the disk is full, that fails before the first old byte is
-// overwritten, and the file is cut back to what it was. (Wine has no
-// FileAllocationInfo to reserve the space with, and a longer end of file
-// alone reserves nothing on a Unix file system.)
-bool CopyInto(HANDLE from, const std::string& path, std::string* problem) {
+// write into the file itself gives. The file takes its new length before
+// the first old byte is overwritten: a longer value's bytes past the old
+// end are written first, so that a full disk stops the write there and the
+// file is cut back to what it was (Wine has no FileAllocationInfo to
+// reserve the space with, and a longer end of file alone reserves nothing
+// on a Unix file system); a shorter value's file is cut first, so that a
+// cut that fails leaves it whole.
+bool CopyInto(HANDLE from, const std::string& path, SystemFailure* failure) {
   HANDLE to = sys::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (to == INVALID_HANDLE_VALUE) {
-    *problem = "cannot open the file for writing: " + WriteErrorText(GetLastError(), path);
+    *failure = WindowsFailure(GetLastError(), "open the file for writing");
     return false;
   }
+  const auto failed = [&](const char* doing, DWORD error, Left left) {
+    CloseHandle(to);
+    *failure = WindowsFailure(error, doing, left);
+    return false;
+  };
   LARGE_INTEGER newSize = {}, oldSize = {};
-  bool ok = sys::GetFileSizeEx(from, &newSize) && sys::GetFileSizeEx(to, &oldSize);
-  if (ok && newSize.QuadPart > oldSize.QuadPart) {
-    ok = CopyRange(from, to, oldSize.QuadPart, newSize.QuadPart - oldSize.QuadPart) &&
-         sys::FlushFileBuffers(to);
-    if (!ok) {
-      const DWORD error = GetLastError();
-      CutAt(to, oldSize.QuadPart);
-      sys::FlushFileBuffers(to);
-      CloseHandle(to);
-      *problem = "cannot write the file in place: " + WriteErrorText(error, path) +
-                 "; the file is as it was";
-      return false;
-    }
+  if (!sys::GetFileSizeEx(from, &newSize) || !sys::GetFileSizeEx(to, &oldSize)) {
+    return failed("look at the files", GetLastError(), Left::kAsItWas);
   }
-  if (ok) {
-    ok = CopyRange(from, to, 0, std::min(oldSize.QuadPart, newSize.QuadPart)) &&
-         CutAt(to, newSize.QuadPart) && sys::FlushFileBuffers(to);
+  const LONGLONG size = newSize.QuadPart, old = oldSize.QuadPart;
+  if (size > old && (!CopyRange(from, to, old, size - old) || !sys::FlushFileBuffers(to))) {
+    const DWORD error = GetLastError();
+    const bool cutBack = CutAt(to, old) && sys::FlushFileBuffers(to);
+    return failed("write the file in place", error, cutBack ? Left::kAsItWas : Left::kPartNew);
   }
-  if (!ok) *problem = "cannot write the file in place: " + WriteErrorText(GetLastError(), path);
+  if (size < old && !CutAt(to, size)) {
+    return failed("write the file in place", GetLastError(), Left::kAsItWas);
+  }
+  if (!CopyRange(from, to, 0, std::min(old, size))) {
+    return failed("write the file in place", GetLastError(), Left::kPartNew);
+  }
+  if (!sys::FlushFileBuffers(to)) {
+    return failed("sync the file written in place", GetLastError(), Left::kPartNew);
+  }
   CloseHandle(to);
-  return ok;
+  return true;
 }
 
 // Whether the new file has the old one's access list already. A rename
@@ -162,9 +168,10 @@ bool HasOldAccess(const std::wstring& old, const std::wstring& fresh) {
 
 }  // namespace
 
-bool WalkToFile(const std::string& path, WalkedName* target, std::string* problem) {
+bool WalkToFile(const std::string& path, WalkedName* target, CallResult* problem) {
   if (IsReservedDeviceName(path)) {
-    *problem = "a reserved device name on Windows, not a file's name; choose another name";
+    *problem = CallResult::Refused(
+        "a reserved device name on Windows, not a file's name; choose another name", path);
     return false;
   }
   const std::wstring name = WideFromUtf8(path);
@@ -172,7 +179,7 @@ bool WalkToFile(const std::string& path, WalkedName* target, std::string* proble
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-      *problem = WriteErrorText(error, path);
+      *problem = CallResult::SystemRefused(WindowsFailure(error, "look at the file"), path);
       return false;
     }
     *target = {path, FolderOf(path), false, false};
@@ -207,30 +214,32 @@ bool IsFolder(const std::string& folder) {
 }
 
 bool ReplaceWith(const WalkedName& target, const std::string& newFile,
-                 const std::function<void()>& beforeRename, std::string* problem) {
+                 const std::function<void()>& beforeRename, SystemFailure* failure) {
   const std::wstring fresh = WideFromUtf8(newFile);
   const std::wstring old = WideFromUtf8(target.path);
+  // Until it is renamed over or written into, the old file is whole.
+  const Left untouched = target.exists ? Left::kAsItWas : Left::kUnsaid;
   // Looked at before the new file is held open without sharing.
   const bool keptAccess = !RunsUnderWine() || !target.exists || HasOldAccess(old, fresh);
   HANDLE file = sys::CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    *problem = "cannot open the new file: " + WindowsErrorText(GetLastError());
+    *failure = WindowsFailure(GetLastError(), "open the new file", untouched);
     return false;
   }
   bool ok = sys::FlushFileBuffers(file) != 0;
-  if (!ok) *problem = "cannot flush the new file: " + WindowsErrorText(GetLastError());
+  if (!ok) *failure = WindowsFailure(GetLastError(), "flush the new file", untouched);
   BY_HANDLE_FILE_INFORMATION oldInfo = {};
   if (ok && target.exists) {
     HANDLE look = OpenToLook(old);
     ok = look != INVALID_HANDLE_VALUE && sys::GetFileInformationByHandle(look, &oldInfo);
-    if (!ok) *problem = "cannot look at the file: " + WriteErrorText(GetLastError(), target.path);
+    if (!ok) *failure = WindowsFailure(GetLastError(), "look at the file", untouched);
     if (look != INVALID_HANDLE_VALUE) CloseHandle(look);
   }
   // Under Wine a rename gives the file the access a new file gets: a file
   // of other access is written in place, as hard-linked files are.
   const bool inPlace = ok && target.exists && (oldInfo.nNumberOfLinks > 1 || !keptAccess);
-  if (inPlace) ok = CopyInto(file, target.path, problem);
+  if (inPlace) ok = CopyInto(file, target.path, failure);
   CloseHandle(file);
   if (!ok || inPlace) return ok;
   if (!target.exists) {
@@ -238,7 +247,7 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile,
     if (!RenamedWhenFree([&] {
           return sys::MoveFileExW(fresh.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
         })) {
-      *problem = "cannot put the new file in place: " + WriteErrorText(GetLastError(), target.path);
+      *failure = WindowsFailure(GetLastError(), "put the new file in place");
       return false;
     }
     return true;
@@ -266,20 +275,20 @@ bool ReplaceWith(const WalkedName& target, const std::string& newFile,
     // one is there): a rename still refused as access denied is another
     // program's hold on the file.
     if (error == ERROR_ACCESS_DENIED && MayWriteFile(target.path)) error = ERROR_SHARING_VIOLATION;
-    *problem = "cannot replace the file: " + WriteErrorText(error, target.path);
+    *failure = WindowsFailure(error, "replace the file", untouched);
     return false;
   }
   return true;
 }
 
-bool WriteInto(const WalkedName& target, const std::string& newFile, std::string* problem) {
+bool WriteInto(const WalkedName& target, const std::string& newFile, SystemFailure* failure) {
   HANDLE from = sys::CreateFileW(WideFromUtf8(newFile).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (from == INVALID_HANDLE_VALUE) {
-    *problem = "cannot open the new file: " + WindowsErrorText(GetLastError());
+    *failure = WindowsFailure(GetLastError(), "open the new file", Left::kAsItWas);
     return false;
   }
-  const bool ok = CopyInto(from, target.path, problem);
+  const bool ok = CopyInto(from, target.path, failure);
   CloseHandle(from);
   return ok;
 }

@@ -11,6 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "cli/careful_write/system_failure.h"
+#include "cli/edge/command_result.h"
+
 namespace cli {
 
 struct WalkedName {
@@ -21,8 +24,9 @@ struct WalkedName {
 };
 
 // Follows symbolic links from `path` to the name that holds (or would
-// hold) the file. false with *problem when the chain cannot be followed.
-bool WalkToFile(const std::string& path, WalkedName* target, std::string* problem);
+// hold) the file. false with *problem (naming `path`) when the chain
+// cannot be followed.
+bool WalkToFile(const std::string& path, WalkedName* target, CallResult* problem);
 
 // Whether this user may write the existing file (access W_OK), or make
 // files in the folder.
@@ -32,15 +36,15 @@ bool IsFolder(const std::string& folder);
 
 // newFile, complete, takes target's place: given the old file's permissions
 // and owner, synced, renamed over it and the folder synced; or, for a file
-// of more than one name, copied into it and synced. false with *problem.
+// of more than one name, copied into it and synced. false with *failure.
 // `beforeRename` runs just before an existing file is renamed over, once
 // it is known that the file will not be written in place: the moment for
 // the caller to let go of its hold on the old file, which a rename needs.
 bool ReplaceWith(const WalkedName& target, const std::string& newFile,
-                 const std::function<void()>& beforeRename, std::string* problem);
+                 const std::function<void()>& beforeRename, SystemFailure* failure);
 
 // Copies newFile into the existing target and syncs it: for a file this
 // user may write in a folder where no new file can be made. Not atomic.
-bool WriteInto(const WalkedName& target, const std::string& newFile, std::string* problem);
+bool WriteInto(const WalkedName& target, const std::string& newFile, SystemFailure* failure);
 
 }  // namespace cli

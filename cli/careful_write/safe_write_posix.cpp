@@ -39,6 +39,8 @@ class SafeWrite::Steps {
 
  private:
   CallResult Refuse(const std::string& cause) const;
+  // A step the system refused, worded at the command's edge.
+  CallResult Fail(const SystemFailure& failure) const;
   // A failed save with the system's cause, where it is the file system's.
   CallResult WithCause(CallResult saved, const std::string& newFile) const;
   CallResult Hold(std::chrono::steady_clock::time_point deadline, bool* again);
@@ -46,7 +48,7 @@ class SafeWrite::Steps {
   // Whether the folder still holds the file that was locked (or still no
   // file), by the same path.
   enum class Held { kHeld, kChanged, kFailed };
-  Held StillHeld(std::string* problem) const;
+  Held StillHeld(std::string* problem, SystemFailure* failure) const;
 
   bool changesFile_ = false;
   bool direct_ = false;  // the module saves under the file's own name
@@ -125,12 +127,13 @@ std::string SpaceCause(const std::string& newFile, off_t oldSize) {
     const off_t wanted = std::max<off_t>(oldSize, info.st_size + (1 << 16));
     if (sys::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, wanted) != 0 &&
         (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-      return CauseText(errno);
+      return SystemCauseWords(errno);
     }
     return "";
   }
-  return errno == ENOSPC || errno == EDQUOT || errno == EROFS || errno == EFBIG ? CauseText(errno)
-                                                                                : "";
+  return errno == ENOSPC || errno == EDQUOT || errno == EROFS || errno == EFBIG
+             ? SystemCauseWords(errno)
+             : "";
 }
 
 }  // namespace
@@ -155,6 +158,10 @@ CallResult SafeWrite::Steps::WithCause(CallResult saved, const std::string& newF
 
 CallResult SafeWrite::Steps::Refuse(const std::string& cause) const {
   return CallResult::Refused(cause, file_.shown);
+}
+
+CallResult SafeWrite::Steps::Fail(const SystemFailure& failure) const {
+  return CallResult::SystemRefused(failure, file_.shown);
 }
 
 CallResult SafeWrite::Steps::Begin(const ModuleFile& file, bool changesFile) {
@@ -184,11 +191,13 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
   direct_ = exists_ = inPlace_ = false;
   load_ = file_;
   std::string problem;
-  switch (WalkToFile(file_.shown, &walked_, &problem)) {
+  SystemFailure failure;
+  int error = 0;
+  switch (WalkToFile(file_.shown, &walked_, &problem, &failure)) {
     case WalkOutcome::kRefused:
       return Refuse(problem);
     case WalkOutcome::kFailed:
-      return Refuse(problem);
+      return Fail(failure);
     case WalkOutcome::kChanged:
       *again = true;
       return CallResult::Ok();
@@ -202,7 +211,7 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
   const char* name = walked_.name.c_str();
   struct stat info;
   exists_ = sys::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists_ && errno != ENOENT) return Refuse(CauseText(errno));
+  if (!exists_ && errno != ENOENT) return Fail(StepFailed(errno, "look at the file"));
   if (exists_ && S_ISLNK(info.st_mode)) {  // a link came since the walk
     *again = true;
     return CallResult::Ok();
@@ -236,11 +245,11 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
       if (errno == EACCES || errno == EPERM) {
         return Refuse("permission denied: this user may not write the file");
       }
-      return Refuse("cannot open the file for writing: " + CauseText(errno));
+      return Fail(StepFailed(errno, "open the file for writing"));
     }
     CarefulCalls().step(CarefulStep::kFileOpened);
     if (sys::fstat(target_.get(), &opened) != 0) {
-      return Refuse("cannot look at the opened file: " + CauseText(errno));
+      return Fail(StepFailed(errno, "look at the opened file"));
     }
     if (!SameFile(opened, info)) {
       *again = true;
@@ -251,7 +260,7 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
     if (errno == EACCES || errno == EPERM) {
       return Refuse("permission denied: this user may not make files in its folder");
     }
-    return Refuse("cannot tell whether a file can be made in its folder: " + CauseText(errno));
+    return Fail(StepFailed(errno, "tell whether a file can be made in its folder"));
   }
 
   // The folder first, then the file: every writer takes them in that order.
@@ -260,13 +269,13 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
   folderLock_ = UniqueFd(sys::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderLock_.valid()) {
     noted_.Note();  // no wait for a reader's lock from here on
-    switch (LockFolder(folderLock_.get(), deadline, &problem)) {
+    switch (LockFolder(folderLock_.get(), deadline, &error)) {
       case LockOutcome::kLocked:
         break;
       case LockOutcome::kBusy:
         return Refuse(Busy(LockHolder(folderLock_.get()), true));
       case LockOutcome::kFailed:
-        return Refuse("cannot lock the file's folder against other writers: " + problem);
+        return Fail(StepFailed(error, "lock the file's folder against other writers"));
     }
   }
   CarefulCalls().step(CarefulStep::kFolderLocked);
@@ -285,39 +294,39 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
     windowsLock_.reset();  // not a lock file that any writer takes
   }
   if (windowsLock_.valid()) {
-    switch (LockRange(windowsLock_.get(), 0, 0, writable, deadline, &problem)) {
+    switch (LockRange(windowsLock_.get(), 0, 0, writable, deadline, &error)) {
       case LockOutcome::kLocked:
         break;
       case LockOutcome::kBusy:
         return Refuse(Busy(LockHolder(windowsLock_.get()), true));
       case LockOutcome::kFailed:
-        return Refuse("cannot lock the file's folder against other writers: " + problem);
+        return Fail(StepFailed(error, "lock the file's folder against other writers"));
     }
   }
   noted_.Note();
   if (exists_) {
     noted_.Note(info);
-    switch (LockRange(target_.get(), kFileLockOffset, 1, true, deadline, &problem)) {
+    switch (LockRange(target_.get(), kFileLockOffset, 1, true, deadline, &error)) {
       case LockOutcome::kLocked:
         break;
       case LockOutcome::kBusy:
         return Refuse(Busy(LockHolder(target_.get()), false,
                            HolderOf(target_.get(), kFileLockOffset, 1).reading));
       case LockOutcome::kFailed:
-        return Refuse("cannot lock the file against other writers: " + problem);
+        return Fail(StepFailed(error, "lock the file against other writers"));
     }
   }
   // The file may have been replaced, or the path may lead elsewhere, while
   // the locks were awaited.
   CarefulCalls().step(CarefulStep::kFileLocked);
-  switch (StillHeld(&problem)) {
+  switch (StillHeld(&problem, &failure)) {
     case Held::kHeld:
       break;
     case Held::kChanged:
       *again = true;
       return CallResult::Ok();
     case Held::kFailed:
-      return Refuse(problem);
+      return Fail(failure);
   }
   if (exists_) {
     struct stat now;
@@ -331,11 +340,12 @@ CallResult SafeWrite::Steps::Hold(std::chrono::steady_clock::time_point deadline
   return CallResult::Ok();
 }
 
-// kHeld, kChanged, or kFailed with *problem when the system refused a step
+// kHeld, kChanged, or kFailed with *failure when the system refused a step
 // of the look.
-SafeWrite::Steps::Held SafeWrite::Steps::StillHeld(std::string* problem) const {
+SafeWrite::Steps::Held SafeWrite::Steps::StillHeld(std::string* problem,
+                                                   SystemFailure* failure) const {
   WalkedName again;
-  switch (WalkToFile(file_.shown, &again, problem)) {
+  switch (WalkToFile(file_.shown, &again, problem, failure)) {
     case WalkOutcome::kFound:
       break;
     case WalkOutcome::kFailed:
@@ -347,20 +357,20 @@ SafeWrite::Steps::Held SafeWrite::Steps::StillHeld(std::string* problem) const {
   struct stat before, after, named;
   if (sys::fstat(walked_.folder.get(), &before) != 0 ||
       sys::fstat(again.folder.get(), &after) != 0) {
-    *problem = "cannot look at the file's folder: " + CauseText(errno);
+    *failure = StepFailed(errno, "look at the file's folder");
     return Held::kFailed;
   }
   if (!SameFile(before, after)) return Held::kChanged;
   const bool found =
       sys::fstatat(walked_.folder.get(), walked_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
   if (!found && errno != ENOENT) {
-    *problem = "cannot look at the file: " + CauseText(errno);
+    *failure = StepFailed(errno, "look at the file");
     return Held::kFailed;
   }
   if (!exists_) return found ? Held::kChanged : Held::kHeld;
   struct stat locked;
   if (found && sys::fstat(target_.get(), &locked) != 0) {
-    *problem = "cannot look at the locked file: " + CauseText(errno);
+    *failure = StepFailed(errno, "look at the locked file");
     return Held::kFailed;
   }
   return found && SameFile(named, locked) ? Held::kHeld : Held::kChanged;
@@ -369,12 +379,12 @@ SafeWrite::Steps::Held SafeWrite::Steps::StillHeld(std::string* problem) const {
 // A file of several names, or one in a folder where this user may make no
 // file: the new bytes are made whole elsewhere first, then written into it.
 CallResult SafeWrite::Steps::WriteInPlace(const ModuleSave& save) {
-  std::string problem;
+  int error = 0;
   MarkedFolder beside;
   PipedFile spare;
   ModuleFile elsewhere;
   if (MayWriteFolder(walked_.folder.get()) &&
-      beside.Make(walked_.folder.get(), kPrivateFolderPrefix, &problem)) {
+      beside.Make(walked_.folder.get(), kPrivateFolderPrefix, &error)) {
     elsewhere = {beside.AnchoredName(kPrivateFileName), false, file_.shown};
   } else {
     if (CallResult made = spare.MakeEmpty(); !made.ok()) return made;
@@ -382,8 +392,9 @@ CallResult SafeWrite::Steps::WriteInPlace(const ModuleSave& save) {
   }
   if (CallResult saved = save(elsewhere); !saved.ok()) return WithCause(saved, elsewhere.name);
   const UniqueFd fresh(sys::open(elsewhere.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fresh.valid()) return Refuse("cannot open the new file: " + CauseText(errno));
-  if (!WriteOver(fresh.get(), target_.get(), &problem)) return Refuse(problem);
+  if (!fresh.valid()) return Fail(StepFailed(errno, "open the new file", {}, Left::kAsItWas));
+  SystemFailure failure;
+  if (!WriteOver(fresh.get(), target_.get(), &failure)) return Fail(failure);
   return CallResult::Ok();
 }
 
@@ -391,9 +402,10 @@ CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
   if (direct_) return WithCause(save(file_), {});
   if (inPlace_) return WriteInPlace(save);
   std::string problem;
+  SystemFailure failure;
   MarkedFolder folder;
-  if (!folder.Make(walked_.folder.get(), kPrivateFolderPrefix, &problem)) {
-    return Refuse("cannot make a private folder beside the file: " + problem);
+  if (int error = 0; !folder.Make(walked_.folder.get(), kPrivateFolderPrefix, &error)) {
+    return Fail(StepFailed(error, "make a private folder beside the file"));
   }
   // Messages name the user's file, not the private one.
   const std::string anchored = folder.AnchoredName(kPrivateFileName);
@@ -403,34 +415,36 @@ CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
   const std::string newName(kPrivateFileName);
   const UniqueFd fresh(
       sys::openat(folder.fd(), newName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fresh.valid()) return Refuse("cannot open the new file: " + CauseText(errno));
-  if (exists_ && !KeepWhatTheFileCarries(target_.get(), fresh.get(), &problem)) {
-    return Refuse(problem + "; the file is as it was");
+  if (!fresh.valid()) return Fail(StepFailed(errno, "open the new file", {}, Left::kAsItWas));
+  if (exists_ && !KeepWhatTheFileCarries(target_.get(), fresh.get(), &failure)) {
+    failure.left = Left::kAsItWas;
+    return Fail(failure);
   }
   if (sys::fsync(fresh.get()) != 0) {
-    return Refuse("cannot sync the new file: " + CauseText(errno) + "; the file is as it was");
+    return Fail(StepFailed(errno, "sync the new file", {}, Left::kAsItWas));
   }
   CarefulCalls().step(CarefulStep::kNewFileMade);
-  switch (StillHeld(&problem)) {
+  switch (StillHeld(&problem, &failure)) {
     case Held::kHeld:
       break;
     case Held::kChanged:
       return Refuse(
           "another program replaced the file during the write; it is as that one left it");
     case Held::kFailed:
-      return Refuse(problem + "; the file is as it was");
+      failure.left = Left::kAsItWas;
+      return Fail(failure);
   }
   CarefulCalls().step(CarefulStep::kReplacing);
   if (sys::renameat(folder.fd(), newName.c_str(), walked_.folder.get(), walked_.name.c_str()) !=
       0) {
-    return Refuse("cannot replace the file: " + CauseText(errno) + "; the file is as it was");
+    return Fail(StepFailed(errno, "replace the file", {}, Left::kAsItWas));
   }
   // Replaced: the write has succeeded, and a script must not make it
   // again; a folder that does not sync only makes the rename less durable.
   const UniqueFd synced(sys::openat(walked_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (synced.valid() && sys::fsync(synced.get()) != 0) {
     return CallResult::Warning(
-        "the file is replaced, but its folder could not be synced: " + CauseText(errno),
+        "the file is replaced, but its folder could not be synced: " + SystemCauseWords(errno),
         file_.shown);
   }
   return CallResult::Ok();

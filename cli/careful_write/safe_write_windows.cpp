@@ -28,6 +28,8 @@ class SafeWrite::Steps {
 
  private:
   CallResult Refuse(const std::string& cause) const;
+  // A step the system refused, worded at the command's edge.
+  CallResult Fail(const SystemFailure& failure) const;
   // Finds the file behind any links and whether this user may replace it.
   CallResult Examine();
   CallResult SaveByShortName(const ModuleSave& save, const std::string& newFile);
@@ -66,20 +68,29 @@ CallResult SafeWrite::Steps::Refuse(const std::string& cause) const {
   return CallResult::Refused(cause, file_.shown);
 }
 
+CallResult SafeWrite::Steps::Fail(const SystemFailure& failure) const {
+  return CallResult::SystemRefused(failure, file_.shown);
+}
+
 CallResult SafeWrite::Steps::Begin(const ModuleFile& file, bool changesFile) {
   file_ = file;
   load_ = file;
   changesFile_ = changesFile;
   if (CallResult examined = Examine(); !examined.ok() || direct_) return examined;
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  std::string problem;
-  switch (lock_.Lock(target_.folder, kLockWait, &problem)) {
+  std::string refusal;
+  SystemFailure failure;
+  switch (lock_.Lock(target_.folder, kLockWait, &refusal, &failure)) {
     case FolderLock::Outcome::kLocked:
       break;
     case FolderLock::Outcome::kBusy:
       return Refuse(BusyText(true));
     case FolderLock::Outcome::kFailed:
-      return Refuse("cannot lock the file's folder against other writers: " + problem);
+      if (!refusal.empty()) {
+        return Refuse("cannot lock the file's folder against other writers: " + refusal);
+      }
+      failure.operation = "lock the file's folder against other writers";
+      return Fail(failure);
   }
   RemoveLeftoverFolders(target_.folder);
   // The file may have come, gone or changed while the lock was awaited.
@@ -91,14 +102,14 @@ CallResult SafeWrite::Steps::Begin(const ModuleFile& file, bool changesFile) {
 CallResult SafeWrite::Steps::LockTheFile(std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     if (!target_.exists) return CallResult::Ok();
-    std::string problem;
-    switch (fileLock_.Lock(target_.path, deadline, &problem)) {
+    SystemFailure failure;
+    switch (fileLock_.Lock(target_.path, deadline, &failure)) {
       case LockedFile::Outcome::kLocked:
         break;
       case LockedFile::Outcome::kBusy:
         return Refuse(BusyText(false));
       case LockedFile::Outcome::kFailed:
-        return Refuse(problem);
+        return Fail(failure);  // the cause alone: "the file is in use by another program ..."
     }
     if (fileLock_.StillAt(target_.path)) return CallResult::Ok();
     // A writer that held the lock first put a new file in the old one's
@@ -109,8 +120,7 @@ CallResult SafeWrite::Steps::LockTheFile(std::chrono::steady_clock::time_point d
 }
 
 CallResult SafeWrite::Steps::Examine() {
-  std::string problem;
-  if (!WalkToFile(file_.shown, &target_, &problem)) return Refuse(problem);
+  if (CallResult problem; !WalkToFile(file_.shown, &target_, &problem)) return problem;
   direct_ = (target_.exists && !target_.regular) || (changesFile_ && !target_.exists) ||
             !IsFolder(target_.folder);
   if (direct_) return CallResult::Ok();
@@ -134,13 +144,19 @@ CallResult SafeWrite::Steps::SaveByShortName(const ModuleSave& save, const std::
   if (CallResult saved = save(shortName); !saved.ok()) return saved;
   std::error_code failed;
   std::filesystem::copy_file(PathFromUtf8(shortName.name), PathFromUtf8(newFile), failed);
-  if (failed) return Refuse("cannot copy the new file beside it: " + failed.message());
+  // The filesystem library answers errno or Windows' own error.
+  if (failed) {
+    const char* doing = "copy the new file beside it";
+    return Fail(failed.category() == std::generic_category()
+                    ? StepFailed(failed.value(), doing)
+                    : WindowsFailure(static_cast<unsigned long>(failed.value()), doing));
+  }
   return CallResult::Ok();
 }
 
 CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
   if (direct_) return save(file_);
-  std::string problem;
+  SystemFailure failure;
   if (target_.exists && !MayWriteFolder(target_.folder)) {
     // A file this user may write in a folder where they may make no file:
     // the new bytes are made whole elsewhere first, then written into it.
@@ -148,10 +164,10 @@ CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
     if (CallResult made = spare.MakeEmpty(); !made.ok()) return made;
     const ModuleFile elsewhere = spare.ModuleFileFor(file_.shown.c_str());
     if (CallResult saved = save(elsewhere); !saved.ok()) return saved;
-    return WriteInto(target_, elsewhere.name, &problem) ? CallResult::Ok() : Refuse(problem);
+    return WriteInto(target_, elsewhere.name, &failure) ? CallResult::Ok() : Fail(failure);
   }
   MarkedFolder folder;
-  if (!folder.Make(target_.folder, &problem)) return Refuse(problem);
+  if (!folder.Make(target_.folder, &failure)) return Fail(failure);
   // Messages name the user's file, not the private one.
   CallResult saved = ModuleTakes(folder.file()) ? save({folder.file(), false, file_.shown})
                                                 : SaveByShortName(save, folder.file());
@@ -163,8 +179,8 @@ CallResult SafeWrite::Steps::Write(const ModuleSave& save) {
   // (several names, or access a rename would lose) keeps its lock
   // throughout, so that no reader sees it half written.
   if (!ReplaceWith(
-          target_, folder.file(), [this] { fileLock_.Release(); }, &problem)) {
-    return Refuse(problem);
+          target_, folder.file(), [this] { fileLock_.Release(); }, &failure)) {
+    return Fail(failure);
   }
   return CallResult::Ok();
 }

@@ -124,22 +124,6 @@ CarefulWriteCalls gCalls = kSystem;
 
 }  // namespace
 
-std::string CauseText(int error) {
-  std::string text = std::strerror(error);
-  // "No space left on device" reads on after a colon as "no space ...".
-  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
-      std::islower(static_cast<unsigned char>(text[1]))) {
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  }
-  // The limit that made a file too large, where it is this process's.
-  struct rlimit limit;
-  if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    text += " (this process may write files of at most " + std::to_string(limit.rlim_cur) +
-            " bytes: ulimit -f)";
-  }
-  return text;
-}
-
 CarefulWriteCalls& CarefulCalls() { return gCalls; }
 const CarefulWriteCalls& SystemCarefulCalls() { return kSystem; }
 void RestoreCarefulCalls() { gCalls = kSystem; }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "cli/careful_write/system_failure.h"
+
 namespace cli {
 
 // Where the write stands when it calls `step`: what it has just checked,
@@ -65,10 +67,6 @@ CarefulWriteCalls& CarefulCalls();
 const CarefulWriteCalls& SystemCarefulCalls();
 // Puts every entry back as the system has it.
 void RestoreCarefulCalls();
-
-// The system's text for errno, as a message goes on: "no space left on
-// device".
-std::string CauseText(int error);
 
 // The careful write's files call these, never the system directly.
 namespace sys {

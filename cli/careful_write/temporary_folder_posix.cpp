@@ -76,16 +76,16 @@ CallResult OpenBase(const Base& base, UniqueFd* opened) {
   WalkedName walked;
   for (int walks = 1;; ++walks) {
     std::string problem;
-    int error = 0;
+    SystemFailure failure;
     // Its links followed as any path's are, with the rule for links in
     // shared folders.
-    switch (WalkToFile(base.path + "/.stashbox", &walked, &problem, &error)) {
+    switch (WalkToFile(base.path + "/.stashbox", &walked, &problem, &failure)) {
       case WalkOutcome::kFound:
         break;
       case WalkOutcome::kRefused:
         return CallResult::Refused(ShownName(base.shown) + ": " + problem, {});
       case WalkOutcome::kFailed:
-        return Failed(base, "look for a folder", error);
+        return Failed(base, "look for a folder", failure.error);
       case WalkOutcome::kUnreachable:
         return Failed(base, "look for a folder", ENOENT);
       case WalkOutcome::kChanged:
@@ -125,9 +125,8 @@ CallResult TemporaryFolder::Open(std::string_view file) {
   if (CallResult opened = OpenBase(base, &parent); !opened.ok()) return opened;
   RemoveLeftoverFolders(parent.get(), kTemporaryFolderPrefix,
                         std::chrono::seconds(kTemporaryLeftoverSeconds));
-  std::string problem;
   int error = 0;
-  if (!held_->folder.Make(parent.get(), kTemporaryFolderPrefix, &problem, &error)) {
+  if (!held_->folder.Make(parent.get(), kTemporaryFolderPrefix, &error)) {
     return Failed(base, "make a folder", error);
   }
   held_->folder.AlsoRemove(file);

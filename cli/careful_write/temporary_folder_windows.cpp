@@ -19,9 +19,13 @@ CallResult TemporaryFolder::Open(std::string_view file) {
   const std::string base = TemporaryFolderPath();
   if (base.empty()) return CallResult::Fault("the user's temporary folder cannot be found");
   RemoveLeftoverFolders(base, kTemporaryFolderPrefix);
-  std::string problem;
-  if (!held_->folder.Make(base, &problem, kTemporaryFolderPrefix, file)) {
-    return CallResult::Fault("in the temporary folder " + base + ": " + problem);
+  SystemFailure failure;
+  if (!held_->folder.Make(base, &failure, kTemporaryFolderPrefix, file)) {
+    // A system failure (exit status 3), worded where every such failure is.
+    client::Outcome failed =
+        client::Outcome::SystemFailure("make a folder in", base, failure.error);
+    failed.system.native = failure.native;
+    return failed;
   }
   file_ = held_->folder.folder() + "\\" + std::string(file);
   anchored_ = file_;

@@ -95,12 +95,12 @@ std::string ProcessName(long pid) {
 }  // namespace
 
 LockOutcome LockRange(int fd, long long offset, long long length, bool forWriting,
-                      LockDeadline deadline, std::string* problem) {
+                      LockDeadline deadline, int* error) {
   for (;;) {
     struct flock range = RangeOf(forWriting ? F_WRLCK : F_RDLCK, offset, length);
     if (sys::fcntl(fd, F_OFD_SETLK, &range) == 0) return LockOutcome::kLocked;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-      *problem = CauseText(errno);
+      *error = errno;
       return LockOutcome::kFailed;
     }
     if (std::chrono::steady_clock::now() >= deadline) return LockOutcome::kBusy;
@@ -113,11 +113,11 @@ bool TryLockRange(int fd, long long offset, long long length, bool exclusive) {
   return sys::fcntl(fd, F_OFD_SETLK, &range) == 0;
 }
 
-LockOutcome LockFolder(int folder, LockDeadline deadline, std::string* problem) {
+LockOutcome LockFolder(int folder, LockDeadline deadline, int* error) {
   for (;;) {
     if (sys::flock(folder, LOCK_EX | LOCK_NB) == 0) return LockOutcome::kLocked;
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      *problem = CauseText(errno);
+      *error = errno;
       return LockOutcome::kFailed;
     }
     if (std::chrono::steady_clock::now() >= deadline) return LockOutcome::kBusy;

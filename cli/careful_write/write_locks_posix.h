@@ -23,13 +23,14 @@ using LockDeadline = std::chrono::steady_clock::time_point;
 
 // An exclusive OFD lock of [offset, offset + length) (length 0: to the end
 // of all offsets). A descriptor open only for reading takes a shared lock.
+// kFailed with *error, the system's errno.
 LockOutcome LockRange(int fd, long long offset, long long length, bool forWriting,
-                      LockDeadline deadline, std::string* problem);
+                      LockDeadline deadline, int* error);
 // Whether the range can be locked now (then it is, until fd closes):
 // exclusively, or shared.
 bool TryLockRange(int fd, long long offset, long long length, bool exclusive = true);
 // flock on a descriptor of the folder opened for reading.
-LockOutcome LockFolder(int folder, LockDeadline deadline, std::string* problem);
+LockOutcome LockFolder(int folder, LockDeadline deadline, int* error);
 
 // Who holds a lock of the file or folder, where the system tells:
 // "another stashbox (process 1234)", "process 1234 (name)", or

@@ -1,5 +1,9 @@
 #include "cli/edge/command_result.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <cctype>
 #include <cerrno>
 #include <system_error>
@@ -7,6 +11,9 @@
 #include "cli/edge/exit_status.h"
 #include "client/forms/limit_text.h"
 #include "client/session/lingo_values.h"
+#ifdef _WIN32
+#include "cli/platform/wide_text_windows.h"
+#endif
 
 namespace cli {
 
@@ -67,12 +74,46 @@ std::string FileKindWords(client::FileKind kind) {
 
 std::string SystemCauseWords(int error) {
   if (error == EACCES || error == EPERM) return "permission denied";
+#ifdef _WIN32
+  // What the Windows build's sharing violations are taken for: another
+  // program holds the file open.
+  if (error == EBUSY) return "the file is in use by another program; close it there and try again";
+#endif
   std::string words = std::generic_category().message(error);
   // "No space left on device" reads on after a colon as "no space ...".
   if (words.size() > 1 && std::isupper(static_cast<unsigned char>(words[0])) &&
       std::islower(static_cast<unsigned char>(words[1]))) {
     words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
   }
+#ifndef _WIN32
+  struct rlimit limit;
+  if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    words += " (this process may write files of at most " + std::to_string(limit.rlim_cur) +
+             " bytes: ulimit -f)";
+  }
+#endif
+  return words;
+}
+
+std::string SystemFailureWords(const client::Outcome::System& system) {
+  using Left = client::Outcome::System::Left;
+  std::string words;
+  if (!system.operation.empty()) {
+    words = "cannot " + system.operation;
+    if (!system.name.empty()) words += " " + ShownName(system.name);
+    words += ": ";
+  }
+  if (system.error == 0 && system.native != 0) {
+#ifdef _WIN32
+    words += WindowsErrorText(system.native);
+#else
+    words += "system error " + std::to_string(system.native);
+#endif
+  } else {
+    words += SystemCauseWords(system.error);
+  }
+  if (system.left == Left::kAsItWas) words += "; the file is as it was";
+  if (system.left == Left::kPartNew) words += "; it may be part old, part new";
   return words;
 }
 
@@ -109,8 +150,7 @@ CallResult::CallResult(const client::Outcome& outcome) {
       return;
     case Kind::kSystemFailure:
       status = kExitModuleFault;
-      message = "cannot " + outcome.system.operation + " " + ShownName(outcome.system.name) + ": " +
-                SystemCauseWords(outcome.system.error);
+      message = SystemFailureWords(outcome.system);
       return;
     case Kind::kModuleFault:
       status = kExitModuleFault;
@@ -129,6 +169,10 @@ CallResult CallResult::Code(int32_t code, std::string file) {
 
 CallResult CallResult::Refused(std::string message, std::string file) {
   return {kExitResultCode, std::nullopt, std::move(file), std::move(message), {}};
+}
+
+CallResult CallResult::SystemRefused(const client::Outcome::System& system, std::string file) {
+  return Refused(SystemFailureWords(system), std::move(file));
 }
 
 CallResult CallResult::Warning(std::string message, std::string file) {

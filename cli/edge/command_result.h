@@ -53,6 +53,9 @@ struct CallResult {
   // no result code names (exit status 1): a write it may not make, a lock
   // it cannot get.
   static CallResult Refused(std::string message, std::string file);
+  // A step of the command's own that the system refused (exit status 1):
+  // a write's open, lock, copy or rename, worded as SystemFailureWords says.
+  static CallResult SystemRefused(const client::Outcome::System& system, std::string file);
   // The call did what it was asked, with something the user should know
   // (exit status 0): "FILE: warning: MESSAGE".
   static CallResult Warning(std::string message, std::string file);
@@ -67,8 +70,15 @@ std::string ShownName(std::string_view name);
 std::string FileKindWords(client::FileKind kind);
 
 // The system's cause in the command's words: "permission denied", or the
-// system's own message for the error number, begun in lower case.
+// system's own message for the error number, begun in lower case; a file
+// too large says this process's limit where it has one (ulimit -f).
 std::string SystemCauseWords(int error);
+
+// The system's refusal in the command's words: "cannot OPERATION NAME:
+// CAUSE", without NAME where it is empty (only CAUSE without OPERATION),
+// and what the failure left of the file: "; the file is as it was", "; it
+// may be part old, part new".
+std::string SystemFailureWords(const client::Outcome::System& system);
 
 // "stashbox: TEXT" on err, with the pointer to --help after a usage error,
 // and a warning's text; returns the result's exit status.

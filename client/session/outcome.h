@@ -53,9 +53,19 @@ struct Outcome {
 
   // What the system refused, in its own terms.
   struct System {
-    std::string operation;  // "open", "write", ...
-    std::string name;       // the file or folder concerned
-    int error = 0;          // errno (the Windows error code in the Windows build)
+    // What a failed change left of the file it was changing.
+    enum class Left {
+      kUnsaid,   // nothing to say: it was not yet touched, or it is not a change
+      kAsItWas,  // the file holds its old bytes
+      kPartNew,  // the file may hold some of the new bytes over the old
+    };
+    std::string operation;  // "open", "write", "write the file in place", ...
+    std::string name;       // the file or folder concerned; "" when the caller names it
+    int error = 0;          // errno (in the Windows build, mapped from its error where one fits)
+    // Where no errno fits, the system's own error (the Windows build's
+    // GetLastError), which the front end words; 0 otherwise.
+    unsigned long native = 0;
+    Left left = Left::kUnsaid;
   };
 
   Kind kind = Kind::kOk;

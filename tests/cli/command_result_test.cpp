@@ -1,5 +1,6 @@
 // The command's one mapping of a call's outcome: each kind to its exit
-// status and the line standard error shows.
+// status and the line standard error shows; and the careful write's
+// refusals by the system, worded the same way.
 #include "cli/edge/command_result.h"
 
 #include <gtest/gtest.h>
@@ -103,5 +104,75 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fault", Outcome::Fault("cannot load module m.so: no such file"), 3,
              "stashbox: cannot load module m.so: no such file"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A step of a write that the system refused: its operation and name, the
+// cause, and what it left of the file, exit status 1.
+struct Refusal {
+  const char* name;
+  client::Outcome::System system;
+  const char* line;
+};
+
+using Left = client::Outcome::System::Left;
+
+client::Outcome::System Step(const char* operation, const char* name, int error,
+                             Left left = Left::kUnsaid) {
+  client::Outcome::System system;
+  system.operation = operation;
+  system.name = name;
+  system.error = error;
+  system.left = left;
+  return system;
+}
+
+class SystemRefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(SystemRefusalTest, SaysTheStepTheCauseAndWhatItLeft) {
+  std::ostringstream err;
+  EXPECT_EQ(cli::Report(cli::CallResult::SystemRefused(GetParam().system, "f.sbx"), err), 1);
+  EXPECT_EQ(err.str(), std::string(GetParam().line) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SystemRefusalTest,
+    testing::Values(
+        Refusal{"as_it_was", Step("replace the file", "", EXDEV, Left::kAsItWas),
+                "stashbox: f.sbx: cannot replace the file: invalid cross-device link; the file "
+                "is as it was"},
+        Refusal{"part_new", Step("write the file in place", "", EIO, Left::kPartNew),
+                "stashbox: f.sbx: cannot write the file in place: input/output error; it may be "
+                "part old, part new"},
+        Refusal{"named_part", Step("look at", "a\tb", EMFILE),
+                "stashbox: f.sbx: cannot look at a\\tb: too many open files"},
+        Refusal{"cause_alone", Step("", "", ENOSPC), "stashbox: f.sbx: no space left on device"},
+        Refusal{"permission", Step("keep the file's access control list", "", EPERM),
+                "stashbox: f.sbx: cannot keep the file's access control list: permission "
+                "denied"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// A failure that no errno fits carries the system's own error, which the
+// Windows build words as Windows does.
+TEST(SystemRefusalWordsTest, ANativeErrorIsWordedByItsSystem) {
+  client::Outcome::System system = Step("make a private folder", "", 0);
+  system.native = 31;
+  const std::string words = cli::SystemFailureWords(system);
+  EXPECT_EQ(words.rfind("cannot make a private folder: ", 0), 0u) << words;
+#ifdef _WIN32
+  EXPECT_EQ(words.find("system error"), std::string::npos) << words;
+#else
+  EXPECT_EQ(words, "cannot make a private folder: system error 31");
+#endif
+}
+
+// Another program's hold on a file, as the Windows build maps a sharing
+// violation.
+TEST(SystemRefusalWordsTest, BusyIsWordedForItsPlatform) {
+  const std::string words = cli::SystemCauseWords(EBUSY);
+#ifdef _WIN32
+  EXPECT_EQ(words, "the file is in use by another program; close it there and try again");
+#else
+  EXPECT_EQ(words, "device or resource busy");
+#endif
+}
 
 }  // namespace

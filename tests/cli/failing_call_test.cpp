@@ -1,8 +1,10 @@
 // Each system call of the careful write made to fail, one at a time, for a
-// write that replaces the file, one that writes a hard-linked file in
-// place and one that makes a new file: the file is its old value or its
-// new one, never something between; a failure says the system's cause;
-// and whatever the failure left behind, the next write removes.
+// write that replaces the file, ones that write a hard-linked file in place
+// with a shorter and with a longer value, and one that makes a new file:
+// the file is its old value or its new one, never something between,
+// unless the failure says that it may be part old, part new; a failure
+// says the system's cause; and whatever the failure left behind, the next
+// write removes.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -22,8 +24,8 @@ namespace fs = std::filesystem;
 using cli_test::CommandRun;
 using cli_test::runStashbox;
 
-const char* const kOld = "[#a: 1, #b: 2]";
-const char* const kNew = "[#a: 5, #b: 2]";
+const char* const kShort = "[#a: 1, #b: 2]";
+const char* const kLong = "[#a: \"a string that makes the value longer\", #b: 2]";
 
 // A function of an entry's type that fails with EIO.
 template <typename Entry>
@@ -57,7 +59,24 @@ const FailingCall kCalls[] = {
     SBX_FAILING(copyAttributes), SBX_FAILING(getFileFlags),
 };
 
-enum class Shape { kReplaced, kHardLinked, kNew };
+// A write in place makes the file its new length around the copy, so its
+// value is shorter or longer than the old one.
+enum class Shape { kReplaced, kHardLinkedShorter, kHardLinkedLonger, kNew };
+
+struct Values {
+  const char* old;
+  const char* setTo;  // what `set FILE a` is given
+  const char* fresh;  // the value after it
+};
+
+Values ValuesFor(Shape shape) {
+  if (shape == Shape::kHardLinkedShorter) return {kLong, "5", "[#a: 5, #b: 2]"};
+  return {kShort, "\"a string that makes the value longer\"", kLong};
+}
+
+bool HardLinked(Shape shape) {
+  return shape == Shape::kHardLinkedShorter || shape == Shape::kHardLinkedLonger;
+}
 
 struct Case {
   FailingCall call;
@@ -71,40 +90,46 @@ class FailingCallTest : public testing::TestWithParam<Case> {
 
 TEST_P(FailingCallTest, LeavesTheOldValueOrTheNewAndSaysWhy) {
   const Case& c = GetParam();
+  const Values values = ValuesFor(c.shape);
   const TempDir folder;
   const fs::path file = folder.path() / "f.sbx";
   // The file is made in place first (with a link, or through a link
   // through folders) so that a missing file reads as no file.
   if (c.shape != Shape::kNew) {
-    ASSERT_EQ(runStashbox({"save", file.string(), kOld}).status, 0);
+    ASSERT_EQ(runStashbox({"save", file.string(), values.old}).status, 0);
   }
-  if (c.shape == Shape::kHardLinked) fs::create_hard_link(file, folder.path() / "other.sbx");
+  if (HardLinked(c.shape)) fs::create_hard_link(file, folder.path() / "other.sbx");
   c.call.fail(cli::CarefulCalls());
-  const CommandRun failed = c.shape == Shape::kNew ? runStashbox({"save", file.string(), kNew})
-                                                   : runStashbox({"set", file.string(), "a", "5"});
+  const CommandRun failed = c.shape == Shape::kNew
+                                ? runStashbox({"save", file.string(), values.fresh})
+                                : runStashbox({"set", file.string(), "a", values.setTo});
   cli::RestoreCarefulCalls();
   const CommandRun loaded = runStashbox({"load", file.string()});
   if (failed.status == 0) {
-    EXPECT_EQ(loaded.out, std::string(kNew) + "\n") << failed.err;
+    EXPECT_EQ(loaded.out, std::string(values.fresh) + "\n") << failed.err;
   } else {
-    // A write in place may have gone on past the old bytes; it says so.
-    const bool either = c.shape == Shape::kHardLinked && loaded.out == std::string(kNew) + "\n";
-    if (!either) {
-      EXPECT_EQ(loaded.out, c.shape == Shape::kNew ? "" : std::string(kOld) + "\n") << failed.err;
-    }
     std::string said = failed.err;
     for (char& c : said) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Only a write in place may have gone on past the old bytes, and it
+    // says so.
+    if (said.find("it may be part old, part new") == std::string::npos) {
+      EXPECT_EQ(loaded.out, c.shape == Shape::kNew ? "" : std::string(values.old) + "\n")
+          << failed.err;
+    } else {
+      EXPECT_TRUE(HardLinked(c.shape)) << failed.err;
+    }
     EXPECT_NE(said.find("input/output error"), std::string::npos) << failed.err;
   }
   // The next write removes what the failed one left.
-  ASSERT_EQ(runStashbox({"save", file.string(), kOld}).status, 0);
-  EXPECT_EQ(cli_test::entriesBeside(folder.path()), c.shape == Shape::kHardLinked ? 2 : 1);
+  ASSERT_EQ(runStashbox({"save", file.string(), values.old}).status, 0);
+  EXPECT_EQ(cli_test::entriesBeside(folder.path()), HardLinked(c.shape) ? 2 : 1);
 }
 
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (const FailingCall& call : kCalls) {
-    for (const Shape shape : {Shape::kReplaced, Shape::kHardLinked, Shape::kNew}) {
+    for (const Shape shape :
+         {Shape::kReplaced, Shape::kHardLinkedShorter, Shape::kHardLinkedLonger, Shape::kNew}) {
       cases.push_back({call, shape});
     }
   }
@@ -112,7 +137,7 @@ std::vector<Case> AllCases() {
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  static const char* const kShapes[] = {"Replaced", "HardLinked", "New"};
+  static const char* const kShapes[] = {"Replaced", "HardLinkedShorter", "HardLinkedLonger", "New"};
   return std::string(info.param.call.name) + "_" + kShapes[static_cast<int>(info.param.shape)];
 }
 

@@ -172,16 +172,37 @@ rm -f n.sbx
 
 # Ctrl+C during writes of a big value: a write that it ends never ends
 # with status 0 (one that finished first did write the file), and nothing
-# is kept.
+# is kept. Each Ctrl+C waits until the command reads its piped value (the
+# position of its standard input moves), which it does only after its own
+# handler is in place: one that comes while Wine still starts the program
+# meets Wine's default handler, which ends it with status 0 (a limit of
+# Wine, doc/careful-write.md). Half of them then come at one of five
+# moments of the reading and the parse, the others once the write's
+# private folder beside the file has its mark.
 awk 'BEGIN { printf "\""; for (i = 0; i < 20000000; i++) printf "x"; print "\"" }' >big.txt
+# reading PID: whether the process has read from its standard input.
+reading() {
+  position=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$1/fdinfo/0" 2>/dev/null)
+  [ "${position:-0}" -gt 0 ]
+}
+marked() {
+  for mark in .stashbox-*/mark; do [ -e "$mark" ] && return 0; done
+  return 1
+}
 interrupts=0
 ended=0
 zero=0
 while [ "$interrupts" -lt 10 ]; do
   run save c.sbx '[#a: 1]' || fail "save for Ctrl+C"
+  # The runner's shell becomes Wine and then the program: one process.
   sh "$wine_run" "$exe" set c.sbx a - <big.txt >/dev/null 2>&1 &
   writer=$!
-  sleep "0.$((10 + 5 * interrupts))"
+  while kill -0 "$writer" 2>/dev/null && ! reading "$writer"; do sleep 0.005; done
+  if [ $((interrupts % 2)) -eq 0 ]; then
+    sleep "$(printf '0.%02d' $((3 * interrupts / 2)))"
+  else
+    while kill -0 "$writer" 2>/dev/null && ! marked; do sleep 0.002; done
+  fi
   kill -INT "$writer" 2>/dev/null
   wait "$writer"
   status=$?

@@ -466,8 +466,7 @@ const FailedCall kFailedCalls[] = {
        };
      },
      false, 1,
-     "cannot keep the file's access control list: operation not permitted; the file is as it was",
-     false},
+     "cannot keep the file's access control list: permission denied; the file is as it was", false},
     {"copy of the attributes",
      [](auto& c) {
        c.copyAttributes = [](int, int) {
@@ -486,7 +485,11 @@ const FailedCall kFailedCalls[] = {
          return -1;
        };
      },
-     true, 1, "no space left on device: the file is as it was", false},
+     true, 1, "cannot write the file in place: no space left on device; the file is as it was",
+     false},
+    {"sync in place", [](auto& c) { c.fsync = FailWith<EIO>; }, true, 1,
+     "cannot sync the file written in place: input/output error; it may be part old, part new",
+     true},
 };
 
 class FailedCallTest : public testing::TestWithParam<FailedCall> {

@@ -48,7 +48,7 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "memory.NewHandle(4096)",  // the table's entries
       "memory.LockHandle()",
       "value.SymbolToText(#a, 64)",  // a new symbol, right into its entry: it must fit
-      "memory.NewHandle(512)",       // the symbol lookup: 128 numbers
+                                     // (the lookup's first 128 numbers are its own)
       // Only now is the old file replaced.
       "file2.Prepare()",
       "file2.Exists()",
@@ -62,7 +62,6 @@ TEST_F(SaveOperationTest, HostCallsInOrder) {
       "stream.FinishWriting()",
       "stream.Close()",
       "stream.Release()",
-      "memory.FreeHandle()",
       "memory.UnlockHandle()",
       "memory.FreeHandle()",
       "memory.UnlockHandle()",
@@ -109,9 +108,10 @@ TEST_F(SaveOperationTest, OneWriteForTheHeaderThenOneForEachChunk) {
   const std::vector<std::string> writes = host.log().matching("stream.Write");
   ASSERT_EQ(writes.size(), 5u);
   EXPECT_EQ(writes.front(), "stream.Write(4)");
-  // The chunks, and the lookup's table of 128 symbol numbers doubled to
-  // 512, the host numbering the 500 symbols one after another.
-  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 3u + 1u + 3u);
+  // The chunks, and the lookup's own table of 128 symbol numbers doubled
+  // to 256 and 512 in the host's memory, the host numbering the 500
+  // symbols one after another.
+  EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 3u + 1u + 2u);
   EXPECT_TRUE(host.log().matching("stream.GetPosition").empty());
   EXPECT_TRUE(host.log().matching("stream.SetPosition").empty());
   EXPECT_TRUE(host.log().matching("memory.ResizeHandle").empty());
@@ -303,7 +303,7 @@ const SaveFault kSaveFaults[] = {
     {"memory.NewHandle", 1, error::kMemory, kOldFile, true},  // the file's bytes
     {"memory.LockHandle", 1, error::kMemory, kOldFile, true},
     {"memory.NewHandle", 2, error::kMemory, kOldFile, true},  // the table's entries
-    {"memory.NewHandle", 3, error::kMemory, kOldFile, true},  // the symbol lookup
+    // (The symbol lookup's first 128 numbers are its own: no handle here.)
     {"list.GetEntry", 1, error::kListAccess, kOldFile, true},
     // Replacing the file.
     {"file2.Prepare", 1, error::kDeleteFile, nullptr},

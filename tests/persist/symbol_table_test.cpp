@@ -59,17 +59,18 @@ TEST_F(SymbolTableTest, GrowsGeometrically) {
   };
   const Case cases[] = {
       // First, while the host has numbers left for this numbering: the
-      // first symbol in the table by number, the rest in open addressing,
-      // 64 slots doubled to 131,072.
-      {"colliding", hostsim::SymbolNumbering::kColliding, 0, 1 + 12, 11},
-      // Dense: the table by number, 128 numbers doubled to 65,536.
-      {"dense", hostsim::SymbolNumbering::kDense, 0, 10, 9},
+      // first symbol in the table by number (the lookup's own first 128
+      // numbers), the rest in open addressing, 64 slots doubled to 131,072.
+      {"colliding", hostsim::SymbolNumbering::kColliding, 0, 12, 11},
+      // Dense: the table by number, its own 128 numbers doubled to 65,536
+      // in the host's memory.
+      {"dense", hostsim::SymbolNumbering::kDense, 0, 9, 8},
       // Four apart, always within four times the symbols met: the table by
-      // number, doubling from 128 to 262,144 numbers.
-      {"stride4", hostsim::SymbolNumbering::kStride4, 0, 12, 11},
-      // Five apart: the table of 128 numbers holds the first few; the rest
-      // go to open addressing, 64 slots doubled to 131,072.
-      {"sparse", hostsim::SymbolNumbering::kDense, 4, 1 + 12, 11},
+      // number, doubling from its own 128 to 262,144 numbers.
+      {"stride4", hostsim::SymbolNumbering::kStride4, 0, 11, 10},
+      // Five apart: the own table of 128 numbers holds the first few; the
+      // rest go to open addressing, 64 slots doubled to 131,072.
+      {"sparse", hostsim::SymbolNumbering::kDense, 4, 12, 11},
   };
   for (const Case& c : cases) {
     SetUpFresh();
@@ -112,6 +113,7 @@ TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
   ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
   ASSERT_EQ(Index(Symbol("caf\xe9"), &index), error::kOk);
   ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
+  FinishEntries(table());  // the last new name is counted once the symbols are in
   Bytes entries;
   table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
     entries.insert(entries.end(), bytes, bytes + count);
@@ -120,6 +122,25 @@ TEST_F(SymbolTableTest, EntriesHoldTheNamesAsTheFileDoes) {
   EXPECT_EQ(entries, bytesFromHex("0002 6100"           // "a"
                                   "0005 6361668E 00"))  // "café", 0xE9 as Mac Roman 0x8E
       << hexBytes(entries);
+}
+
+// A name is counted in the entries once the next new name comes or the
+// symbols are in; a refused name between two others leaves no trace.
+TEST_F(SymbolTableTest, ARefusedNameLeavesTheEntriesBeforeAndAfterIt) {
+  uint16_t index = 0;
+  ASSERT_EQ(Index(Symbol("a"), &index), error::kOk);
+  EXPECT_EQ(Index(Symbol(std::string(63, 'n')), &index), error::kFromLingo);
+  ASSERT_EQ(Index(Symbol("b\xe9"), &index), error::kOk);
+  EXPECT_EQ(index, 1);
+  FinishEntries(table());
+  FinishEntries(table());  // once is enough: nothing more is counted
+  Bytes entries;
+  table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
+    entries.insert(entries.end(), bytes, bytes + count);
+    return error::kOk;
+  });
+  EXPECT_EQ(hexBytes(entries), hexBytes(bytesFromHex("0002 6100 0003 628E00")));
+  EXPECT_EQ(table().count, 2u);
 }
 
 // Every length a name may have, plain and with a letter to convert at its
@@ -142,12 +163,50 @@ TEST_F(SymbolTableTest, EntriesOfEveryLengthAndWhereALetterNeedsConverting) {
       expected.push_back(0);
     }
   }
+  FinishEntries(table());
   Bytes entries;
   table().entries.EachPiece([&](const uint8_t* bytes, uint32_t count) {
     entries.insert(entries.end(), bytes, bytes + count);
     return error::kOk;
   });
   EXPECT_EQ(hexBytes(entries), hexBytes(expected));
+}
+
+// With a top property list's keys announced, the lookup is made for all of
+// them once the first symbols show how far apart the host numbers them:
+// the table by number grows to the keys' end in one step, and a host
+// whose numbers leap far past the others goes to open addressing at its
+// second symbol rather than to a table by number that would hold two.
+TEST_F(SymbolTableTest, AnnouncedKeysSizeTheLookupOnceTheirSpacingShows) {
+  constexpr uint32_t kKeys = 40000;
+  struct Case {
+    const char* numbers;
+    uint32_t first;
+    uint32_t apart;
+    uint64_t bytes;  // of the host's memory, the lookup's own 128 numbers aside
+  };
+  const Case cases[] = {
+      {"dense", 1000, 1, uint64_t{kKeys} * 4},
+      {"four apart", 1000, 4, uint64_t{kKeys} * 4 * 4},
+      // The second number lies within four numbers a key of the first but
+      // the keys would reach far beyond: 131,072 slots of 8 bytes.
+      {"65,537 apart", 0, 65537, 131072 * 8},
+  };
+  for (const Case& c : cases) {
+    SymbolLookup lookup;
+    lookup.ReserveFor(kKeys);
+    host.log().clear();
+    for (uint32_t i = 0; i < kKeys; ++i) {
+      ASSERT_TRUE(lookup.Add(host.memory(), c.first + i * c.apart, i)) << c.numbers << " " << i;
+    }
+    EXPECT_EQ(lookup.Bytes(), c.bytes) << c.numbers;
+    EXPECT_EQ(host.log().matching("memory.NewHandle").size(), 1u) << c.numbers;  // made once
+    for (uint32_t i = 0; i < kKeys; ++i) {
+      ASSERT_EQ(lookup.Find(c.first + i * c.apart), static_cast<int32_t>(i)) << c.numbers;
+    }
+    EXPECT_EQ(lookup.Find(c.first + kKeys * c.apart), -1) << c.numbers;
+    lookup.Clear(host.memory());
+  }
 }
 
 // The indices are exactly those of a search of the table from entry 0: the
@@ -204,12 +263,12 @@ TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
     int after = 0;
   };
   const Case cases[] = {
+      // The lookup's first table of 128 numbers is its own: no handle.
       {"the entries' first 4 KiB", 0, 1, 1},
-      {"the lookup's first table", 0, 2, 1},
-      {"the table by number doubled", 0, 3, 0},
+      {"the table by number doubled", 0, 2, 0},
       // Ten apart: the table of 128 numbers holds the first 13.
-      {"the first slots", 9, 3, 0},
-      {"the slots doubled: more than half full", 9, 4, 0, 32},
+      {"the first slots", 9, 2, 0},
+      {"the slots doubled: more than half full", 9, 3, 0, 32},
   };
   int made = 0;
   for (const Case& c : cases) {
@@ -235,10 +294,10 @@ TEST_F(SymbolTableTest, MemoryRefusedAnswers9000) {
 TEST_F(SymbolTableTest, EntriesThatCannotGrowAnswer9000) {
   // 62-character names take 65 bytes each: the 63rd no longer fits the
   // first chunk's 4 KiB with its head. The host's new handles: the first
-  // chunk, the lookup's table of 128 numbers, then the second chunk.
+  // chunk, then the second (the lookup's table of 128 numbers is its own).
   const std::vector<HostSymbol> symbols = Symbols(63, std::string(60, 'n'));
   ASSERT_LT(symbols.back() - symbols.front(), 128u);
-  host.faults().failOn("memory.NewHandle", 3);
+  host.faults().failOn("memory.NewHandle", 2);
   uint16_t index;
   for (int i = 0; i < 62; ++i) ASSERT_EQ(Index(symbols[i], &index), error::kOk) << i;
   EXPECT_EQ(Index(symbols[62], &index), error::kMemory);
