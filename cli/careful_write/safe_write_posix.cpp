@@ -5,7 +5,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -147,12 +146,7 @@ CallResult SafeWrite::Steps::WithCause(CallResult saved, const std::string& newF
   // The module says no more than that a write failed; under a size limit
   // (the command ignores SIGXFSZ so as to get here) that is the likely
   // cause.
-  struct rlimit limit;
-  if (!saved.ok() && saved.detail.empty() && saved.code && getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
-      limit.rlim_cur != RLIM_INFINITY) {
-    saved.detail = "this process may write files of at most " + std::to_string(limit.rlim_cur) +
-                   " bytes: ulimit -f";
-  }
+  if (!saved.ok() && saved.detail.empty() && saved.code) saved.detail = FileSizeLimitWords();
   return saved;
 }
 

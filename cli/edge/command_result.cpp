@@ -85,14 +85,21 @@ std::string SystemCauseWords(int error) {
       std::islower(static_cast<unsigned char>(words[1]))) {
     words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
   }
+  if (error == EFBIG) {
+    if (const std::string limit = FileSizeLimitWords(); !limit.empty()) words += " (" + limit + ")";
+  }
+  return words;
+}
+
+std::string FileSizeLimitWords() {
 #ifndef _WIN32
   struct rlimit limit;
-  if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    words += " (this process may write files of at most " + std::to_string(limit.rlim_cur) +
-             " bytes: ulimit -f)";
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    return "this process may write files of at most " + std::to_string(limit.rlim_cur) +
+           " bytes: ulimit -f";
   }
 #endif
-  return words;
+  return "";
 }
 
 std::string SystemFailureWords(const client::Outcome::System& system) {

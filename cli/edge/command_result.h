@@ -74,6 +74,10 @@ std::string FileKindWords(client::FileKind kind);
 // too large says this process's limit where it has one (ulimit -f).
 std::string SystemCauseWords(int error);
 
+// This process's limit on the size of the files it writes, "this process
+// may write files of at most N bytes: ulimit -f"; "" where it has none.
+std::string FileSizeLimitWords();
+
 // The system's refusal in the command's words: "cannot OPERATION NAME:
 // CAUSE", without NAME where it is empty (only CAUSE without OPERATION),
 // and what the failure left of the file: "; the file is as it was", "; it
