@@ -103,6 +103,14 @@ awk '
     print " over the runs; ns/value is stashbox'"'"'s time above the floor per stored value, for"
     print " shapes of 100 values or more; us is stashbox'"'"'s time in microseconds)"
     if (run > 1) printf "largest spread of a ratio over the %d runs: %.1f%%\n", run, 100 * worst
+    if (run > 1) {
+      printf "\neach run'"'"'s /floor and /tuned, in the order of the runs:\n"
+      for (r = 1; r <= rows; r++) {
+        line = sprintf("%-28s", name[r])
+        for (k = 1; k <= run; k++) line = line sprintf("  %5.2f %5.2f", floor[r, k], tuned[r, k])
+        print line
+      }
+    }
     print "the order of the sides was shuffled every cycle from the seed(s) " seeds
     for (o = 1; o <= 2; o++) {
       op = o == 1 ? "save" : "load"
